@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test build (AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps
+
+jobs=$(nproc)
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONNWACHT_SANITIZE=ON -DSONNWACHT_TESTS=ON
+cmake --build build-test -j "$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd build-test
+ctest --output-on-failure -j "$jobs"

@@ -1,0 +1,77 @@
+#include "platform/Numbers.h"
+
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+using platform::Numbers;
+
+namespace {
+
+// Switches the C locale to German for one test; Qt does the same to a German user.
+class GermanLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = std::setlocale(LC_ALL, nullptr);
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+            GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+        ASSERT_EQ(*std::localeconv()->decimal_point, ',');
+    }
+    void TearDown() override { std::setlocale(LC_ALL, m_previous.c_str()); }
+
+    std::string m_previous;
+};
+
+TEST_F(GermanLocale, FileNumbersKeepThePoint)
+{
+    EXPECT_EQ(Numbers::format(12.5, 3), "12.500");
+    EXPECT_EQ(Numbers::format(0.12345, 5), "0.12345");
+    EXPECT_EQ(Numbers::format(1234.5, 2), "1234.50");
+    EXPECT_EQ(Numbers::formatInt(-42), "-42");
+    EXPECT_DOUBLE_EQ(Numbers::parseDouble("12.5"), 12.5);
+    EXPECT_EQ(Numbers::formatDisplay(12.5, 3), "12,500");
+    EXPECT_DOUBLE_EQ(Numbers::parseTyped("12,5"), 12.5);
+}
+
+TEST(Numbers, FormatsLikePrintf)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{0.0, 3, "0.000"},  {2.0005, 3, "2.001"}, {-1.5, 2, "-1.50"},
+                 {1e6, 2, "1000000.00"}, {0.125, 2, "0.12"}, {7.0, 0, "7"}};
+    for (const Case& c : cases) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.*f", c.decimals, c.value);
+        EXPECT_EQ(Numbers::format(c.value, c.decimals), expected);
+        EXPECT_EQ(Numbers::format(c.value, c.decimals), c.text);
+    }
+}
+
+TEST(Numbers, ReadsTheLeadingNumberLikeTheCLibrary)
+{
+    struct Case {
+        const char* text;
+        double value;
+        long integer;
+    } cases[] = {
+        {"  42", 42, 42},        {"12.5kWh", 12.5, 12}, {"-3.25", -3.25, -3}, {"+7", 7, 7},
+        {"abc", 0, 0},           {"", 0, 0},           {".5", 0.5, 0},      {"1e3x", 1000, 1},
+        {"1e", 1, 1},            {"12,5", 12, 12},     {"\t9\r\n", 9, 9},   {"0012", 12, 12},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(Numbers::parseDouble(c.text), c.value) << c.text;
+        EXPECT_EQ(Numbers::parseInt(c.text), c.integer) << c.text;
+    }
+}
+
+TEST(Numbers, TypedInputAcceptsACommaAndDisplayShowsOne)
+{
+    EXPECT_DOUBLE_EQ(Numbers::parseTyped("0,4711"), 0.4711);
+    EXPECT_DOUBLE_EQ(Numbers::parseTyped("3.5"), 3.5);
+    EXPECT_EQ(Numbers::toDisplay("1234.567"), "1234,567");
+}
+
+} // namespace
