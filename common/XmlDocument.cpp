@@ -1,0 +1,726 @@
+// XML document services on pugixml.
+//
+// pugixml works on UTF-8 only as far as we use it: the file's bytes are decoded here (by BOM,
+// else by the encoding declaration, which pugixml itself does not read) and encoded back on
+// save. What pugixml would not keep on its own is kept here:
+// - the whitespace between the top-level nodes (declaration, comments, document element) and
+//   at the end of the file;
+// - the line-end style: pugixml turns CR LF into LF on parse; a file that used CR LF gets CR
+//   LF again on save;
+// - the form "<a></a>" of an empty element (pugixml would write "<a/>"): such an element gets
+//   an empty text node, which pugixml writes as "<a></a>".
+// Known differences after a save (no file of the system uses them): attribute values in
+// single quotes come back in double quotes; "&quot;", "&apos;" and character references in
+// texts come back as the characters themselves; references to entities of an internal DTD
+// subset are not expanded (pugixml never does) and come back escaped as text.
+#include "XmlDocument.h"
+
+#include "platform/Cp1252.h"
+#include "platform/MessageService.h"
+#include "platform/TextFile.h"
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+namespace {
+
+enum class Codec { Utf8, Utf16LE, Utf16BE, Cp1252, Ascii };
+
+constexpr int kStatusUnsupportedEncoding = 20;
+
+constexpr unsigned int kParseFlags = pugi::parse_default | pugi::parse_declaration
+    | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
+constexpr unsigned int kFormatFlags = pugi::format_raw | pugi::format_no_declaration;
+
+// Windows-1252 bytes 0x80..0x9F as platform::Cp1252 decodes them: the five bytes the code page
+// leaves undefined are the C1 controls of the same number, so every byte round-trips.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Decodes one UTF-8 sequence at text[i]; length 0 marks an invalid byte.
+char32_t decodeUtf8(std::string_view text, std::size_t i, std::size_t& length)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    length = 0;
+    int extra;
+    char32_t cp;
+    if (c < 0x80) {
+        length = 1;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return c;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size())
+        return c;
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return c;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return c;
+    length = static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length;
+        decodeUtf8(text, i, length);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string decodeSingleByte(std::string_view bytes)
+{
+    // Bijective: the five bytes Windows-1252 leaves undefined come back as C1 controls.
+    return platform::Cp1252::toUtf8(bytes);
+}
+
+int encodeCp1252Char(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == cp)
+            return 0x80 + k;
+    return -1;
+}
+
+// UTF-8 to Windows-1252 (or ASCII); characters the code page cannot hold become character
+// references (they can only stem from texts written by callers). Invalid UTF-8 bytes are
+// taken as Windows-1252 bytes.
+std::string encodeSingleByte(std::string_view utf8, bool asciiOnly)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t length;
+        const char32_t cp = decodeUtf8(utf8, i, length);
+        if (length == 0) {
+            out.push_back(utf8[i]);
+            ++i;
+            continue;
+        }
+        i += length;
+        const int byte = asciiOnly ? (cp < 0x80 ? static_cast<int>(cp) : -1) : encodeCp1252Char(cp);
+        if (byte >= 0)
+            out.push_back(static_cast<char>(byte));
+        else
+            out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
+    }
+    return out;
+}
+
+std::string decodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const unsigned char a = static_cast<unsigned char>(bytes[i]);
+        const unsigned char b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
+    }
+    return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+}
+
+std::string encodeUtf16(std::string_view utf8, bool bigEndian)
+{
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    std::string out;
+    out.reserve(2 + text.size() * 2);
+    out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        if (bigEndian) {
+            out.push_back(hi);
+            out.push_back(lo);
+        } else {
+            out.push_back(lo);
+            out.push_back(hi);
+        }
+    }
+    return out;
+}
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The value of encoding="..." in an XML declaration at the start of an ASCII-compatible
+// buffer; empty when there is no declaration or no encoding in it.
+std::string declaredEncoding(std::string_view bytes)
+{
+    if (bytes.substr(0, 5) != "<?xml")
+        return std::string();
+    const std::size_t end = bytes.find("?>");
+    const std::string_view decl = bytes.substr(0, end == std::string_view::npos ? bytes.size() : end);
+    std::size_t pos = decl.find("encoding");
+    if (pos == std::string_view::npos)
+        return std::string();
+    pos += 8;
+    while (pos < decl.size() && (decl[pos] == ' ' || decl[pos] == '\t' || decl[pos] == '\r' || decl[pos] == '\n'))
+        ++pos;
+    if (pos >= decl.size() || decl[pos] != '=')
+        return std::string();
+    ++pos;
+    while (pos < decl.size() && (decl[pos] == ' ' || decl[pos] == '\t' || decl[pos] == '\r' || decl[pos] == '\n'))
+        ++pos;
+    if (pos >= decl.size() || (decl[pos] != '"' && decl[pos] != '\''))
+        return std::string();
+    const char quote = decl[pos++];
+    const std::size_t close = decl.find(quote, pos);
+    if (close == std::string_view::npos)
+        return std::string();
+    return std::string(decl.substr(pos, close - pos));
+}
+
+bool codecForName(const std::string& name, Codec& codec)
+{
+    const std::string n = lowerAscii(name);
+    if (n.empty() || n == "utf-8" || n == "utf8") {
+        codec = Codec::Utf8;
+        return true;
+    }
+    static const char* const kLatin[] = {"iso-8859-1", "iso8859-1", "iso_8859-1", "iso_8859-1:1987",
+                                         "latin1", "latin-1", "l1", "ibm819", "cp819",
+                                         "iso-ir-100", "csisolatin1", "windows-1252", "cp1252",
+                                         "x-cp1252", "cp-1252"};
+    for (const char* latin : kLatin)
+        if (n == latin) {
+            codec = Codec::Cp1252;
+            return true;
+        }
+    if (n == "us-ascii" || n == "ascii" || n == "iso646-us" || n == "ansi_x3.4-1968") {
+        codec = Codec::Ascii;
+        return true;
+    }
+    return false;
+}
+
+const char* germanReason(int status)
+{
+    switch (status) {
+    case pugi::status_file_not_found: return "Die Datei wurde nicht gefunden oder kann nicht geöffnet werden.";
+    case pugi::status_io_error: return "Die Datei kann nicht gelesen werden.";
+    case pugi::status_out_of_memory: return "Nicht genügend Arbeitsspeicher.";
+    case pugi::status_internal_error: return "Interner Fehler des XML-Parsers.";
+    case pugi::status_unrecognized_tag: return "Unbekanntes Tag.";
+    case pugi::status_bad_pi: return "Fehlerhafte Verarbeitungsanweisung oder XML-Deklaration.";
+    case pugi::status_bad_comment: return "Fehlerhafter Kommentar.";
+    case pugi::status_bad_cdata: return "Fehlerhafter CDATA-Abschnitt.";
+    case pugi::status_bad_doctype: return "Fehlerhafte Dokumenttyp-Deklaration.";
+    case pugi::status_bad_pcdata: return "Fehlerhafter Text.";
+    case pugi::status_bad_start_element: return "Fehlerhaftes Start-Tag.";
+    case pugi::status_bad_attribute: return "Fehlerhaftes Attribut.";
+    case pugi::status_bad_end_element: return "Fehlerhaftes End-Tag.";
+    case pugi::status_end_element_mismatch: return "End-Tag passt nicht zum Start-Tag.";
+    case pugi::status_append_invalid_root: return "Ungültiger Wurzelknoten.";
+    case pugi::status_no_document_element: return "Das Dokument hat kein Wurzelelement.";
+    case kStatusUnsupportedEncoding: return "Die Zeichenkodierung der Datei wird nicht unterstützt.";
+    default: return "Unbekannter Fehler.";
+    }
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isWhitespaceText(pugi::xml_node node)
+{
+    if (node.type() != pugi::node_pcdata)
+        return false;
+    const char* value = node.value();
+    if (!*value)
+        return false;
+    for (; *value; ++value)
+        if (!isXmlSpace(*value))
+            return false;
+    return true;
+}
+
+// Every line end as LF; callers may hand CR LF or CR.
+std::string normaliseLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string withCrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override
+    {
+        text.append(static_cast<const char*>(data), size);
+    }
+};
+
+void collectText(pugi::xml_node node, std::string& out)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            out += child.value();
+        else if (child.type() == pugi::node_element)
+            collectText(child, out);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- XmlDocument
+
+struct XmlDocument::Impl {
+    pugi::xml_document document;
+    bool loaded = false;
+    Codec codec = Codec::Utf8;
+    bool utf8Bom = false;
+    bool crlf = false;
+    // Whitespace before each top-level node and after the last one.
+    std::unordered_map<pugi::xml_node_struct*, std::string> gapBefore;
+    std::string trailing;
+    XmlParseError error;
+
+    void fail(const std::string& path, int status, int line, std::string sourceText)
+    {
+        error = XmlParseError();
+        error.path = path;
+        error.errorCode = status;
+        error.line = line;
+        error.reason = germanReason(status);
+        error.sourceText = std::move(sourceText);
+    }
+    void rememberLayout(const std::string& utf8);
+    void keepEmptyElementForm(pugi::xml_node node, const std::string& utf8);
+};
+
+void XmlDocument::Impl::rememberLayout(const std::string& utf8)
+{
+    gapBefore.clear();
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        const std::ptrdiff_t offset = node.offset_debug();
+        if (offset < 0 || static_cast<std::size_t>(offset) > utf8.size())
+            continue;
+        std::size_t start = static_cast<std::size_t>(offset);
+        while (start > 0 && utf8[start] != '<')
+            --start;
+        std::size_t gapStart = start;
+        while (gapStart > 0 && isXmlSpace(utf8[gapStart - 1]))
+            --gapStart;
+        gapBefore[node.internal_object()] = normaliseLineEnds(utf8.substr(gapStart, start - gapStart));
+    }
+    std::size_t end = utf8.size();
+    while (end > 0 && isXmlSpace(utf8[end - 1]))
+        --end;
+    trailing = normaliseLineEnds(utf8.substr(end));
+}
+
+void XmlDocument::Impl::keepEmptyElementForm(pugi::xml_node node, const std::string& utf8)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (child.first_child()) {
+            keepEmptyElementForm(child, utf8);
+            continue;
+        }
+        const std::ptrdiff_t offset = child.offset_debug();
+        if (offset < 0)
+            continue;
+        // Find the end of the start tag, skipping quoted attribute values.
+        std::size_t i = static_cast<std::size_t>(offset);
+        char quote = 0;
+        for (; i < utf8.size(); ++i) {
+            const char c = utf8[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (i < utf8.size() && i > 0 && utf8[i - 1] != '/')
+            child.append_child(pugi::node_pcdata);
+    }
+}
+
+XmlDocument::XmlDocument() : m_impl(std::make_unique<Impl>()) {}
+
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::load(const std::string& path)
+{
+    Impl& d = *m_impl;
+    d.document.reset();
+    d.loaded = false;
+    d.gapBefore.clear();
+    d.trailing.clear();
+    d.error = XmlParseError();
+
+    std::string bytes;
+    bool read = false;
+    try {
+        read = platform::TextFile::readBytes(path, bytes);
+    } catch (const std::exception&) {
+        read = false; // the stream library throws on some read errors
+    }
+    if (!read) {
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(path, ec);
+        d.fail(path, exists ? pugi::status_io_error : pugi::status_file_not_found, 0, std::string());
+        return false;
+    }
+
+    // Sniff the encoding: byte-order mark first, else the declaration.
+    std::string utf8;
+    d.utf8Bom = false;
+    const std::string_view view(bytes);
+    if (view.substr(0, 3) == "\xEF\xBB\xBF") {
+        d.codec = Codec::Utf8;
+        d.utf8Bom = true;
+        utf8 = bytes.substr(3);
+    } else if (view.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)
+               || view.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) {
+        d.fail(path, kStatusUnsupportedEncoding, 1, std::string());
+        return false;
+    } else if (view.substr(0, 2) == "\xFF\xFE" || view.substr(0, 2) == "\xFE\xFF") {
+        d.codec = view[0] == '\xFF' ? Codec::Utf16LE : Codec::Utf16BE;
+        utf8 = decodeUtf16(view.substr(2), d.codec == Codec::Utf16BE);
+    } else {
+        const std::string declared = declaredEncoding(view);
+        if (!codecForName(declared, d.codec)) {
+            const std::size_t lineEnd = view.find('\n');
+            std::string firstLine(view.substr(0, lineEnd));
+            if (!firstLine.empty() && firstLine.back() == '\r')
+                firstLine.pop_back();
+            d.fail(path, kStatusUnsupportedEncoding, 1, decodeSingleByte(firstLine));
+            d.error.reason += " (" + declared + ")";
+            return false;
+        }
+        // A file without a declared encoding that is not valid UTF-8 was written in the
+        // Windows code page: read it so, and write it back so.
+        if (declared.empty() && !isValidUtf8(bytes))
+            d.codec = Codec::Cp1252;
+        utf8 = d.codec == Codec::Utf8 ? bytes : decodeSingleByte(bytes);
+    }
+
+    const std::size_t firstLf = utf8.find('\n');
+    d.crlf = firstLf != std::string::npos && firstLf > 0 && utf8[firstLf - 1] == '\r';
+
+    const pugi::xml_parse_result result =
+        d.document.load_buffer(utf8.data(), utf8.size(), kParseFlags, pugi::encoding_utf8);
+    if (!result) {
+        std::size_t offset = result.offset < 0 ? 0 : static_cast<std::size_t>(result.offset);
+        offset = std::min(offset, utf8.size());
+        const int line = 1 + static_cast<int>(std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        std::size_t lineStart = offset;
+        while (lineStart > 0 && utf8[lineStart - 1] != '\n')
+            --lineStart;
+        std::size_t lineEnd = utf8.find('\n', offset);
+        if (lineEnd == std::string::npos)
+            lineEnd = utf8.size();
+        std::string sourceText = utf8.substr(lineStart, lineEnd - lineStart);
+        if (!sourceText.empty() && sourceText.back() == '\r')
+            sourceText.pop_back();
+        d.fail(path, result.status, line, std::move(sourceText));
+        d.document.reset();
+        return false;
+    }
+
+    d.rememberLayout(utf8);
+    d.keepEmptyElementForm(d.document, utf8);
+    d.loaded = true;
+    return true;
+}
+
+bool XmlDocument::isLoaded() const
+{
+    return m_impl->loaded;
+}
+
+const XmlParseError& XmlDocument::parseError() const
+{
+    return m_impl->error;
+}
+
+XmlNode XmlDocument::documentElement() const
+{
+    if (!m_impl->loaded)
+        return XmlNode();
+    return XmlNode(m_impl->document.document_element().internal_object());
+}
+
+std::vector<XmlNode> XmlDocument::selectAll(std::string_view name) const
+{
+    std::vector<XmlNode> found;
+    if (!m_impl->loaded)
+        return found;
+    struct Walker : pugi::xml_tree_walker {
+        std::string_view name;
+        std::vector<XmlNode>* found;
+        bool for_each(pugi::xml_node& node) override
+        {
+            if (node.type() == pugi::node_element && name == node.name())
+                found->push_back(XmlNode(node.internal_object()));
+            return true;
+        }
+    };
+    Walker walker;
+    walker.name = name;
+    walker.found = &found;
+    m_impl->document.traverse(walker);
+    return found;
+}
+
+bool XmlDocument::save(const std::string& path) const
+{
+    const Impl& d = *m_impl;
+    if (!d.loaded || path.empty())
+        return false;
+
+    std::string utf8;
+    for (pugi::xml_node node = d.document.first_child(); node; node = node.next_sibling()) {
+        const auto gap = d.gapBefore.find(node.internal_object());
+        if (gap != d.gapBefore.end())
+            utf8 += gap->second;
+        StringWriter writer;
+        node.print(writer, "", kFormatFlags, pugi::encoding_utf8);
+        utf8 += writer.text;
+    }
+    utf8 += d.trailing;
+    if (d.crlf)
+        utf8 = withCrLf(utf8);
+
+    std::string bytes;
+    switch (d.codec) {
+    case Codec::Utf8:
+        bytes = d.utf8Bom ? "\xEF\xBB\xBF" + utf8 : std::move(utf8);
+        break;
+    case Codec::Utf16LE:
+    case Codec::Utf16BE:
+        bytes = encodeUtf16(utf8, d.codec == Codec::Utf16BE);
+        break;
+    case Codec::Cp1252:
+    case Codec::Ascii:
+        bytes = encodeSingleByte(utf8, d.codec == Codec::Ascii);
+        break;
+    }
+    return platform::TextFile::replaceAtomically(path, bytes);
+}
+
+// ---------------------------------------------------------------- XmlNode
+
+namespace {
+
+pugi::xml_node handle(pugi::xml_node_struct* node)
+{
+    return pugi::xml_node(node);
+}
+
+} // namespace
+
+std::string XmlNode::name() const
+{
+    return m_node ? std::string(handle(m_node).name()) : std::string();
+}
+
+std::vector<XmlNode> XmlNode::selectNodes(std::string_view path) const
+{
+    std::vector<pugi::xml_node> current;
+    if (!m_node || path.empty())
+        return {};
+    current.push_back(handle(m_node));
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos)
+            slash = path.size();
+        const std::string step(path.substr(start, slash - start));
+        if (step.empty())
+            return {};
+        std::vector<pugi::xml_node> next;
+        for (const pugi::xml_node& node : current)
+            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+                if (child.type() == pugi::node_element && step == child.name())
+                    next.push_back(child);
+        current.swap(next);
+        start = slash + 1;
+    }
+    std::vector<XmlNode> result;
+    result.reserve(current.size());
+    for (const pugi::xml_node& node : current)
+        result.push_back(XmlNode(node.internal_object()));
+    return result;
+}
+
+XmlNode XmlNode::selectSingleNode(std::string_view path) const
+{
+    std::vector<XmlNode> nodes = selectNodes(path);
+    return nodes.empty() ? XmlNode() : nodes.front();
+}
+
+XmlNode XmlNode::parent() const
+{
+    if (!m_node)
+        return XmlNode();
+    const pugi::xml_node parent = handle(m_node).parent();
+    if (!parent || parent.type() != pugi::node_element)
+        return XmlNode();
+    return XmlNode(parent.internal_object());
+}
+
+std::string XmlNode::rawText() const
+{
+    std::string text;
+    if (m_node)
+        collectText(handle(m_node), text);
+    return text;
+}
+
+std::string XmlNode::text() const
+{
+    if (!m_node)
+        return std::string();
+    const std::string text = rawText();
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isXmlSpace(text[begin]))
+        ++begin;
+    while (end > begin && isXmlSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool XmlNode::setText(std::string_view utf8)
+{
+    if (!m_node)
+        return false;
+    pugi::xml_node node = handle(m_node);
+    if (node.type() != pugi::node_element)
+        return false;
+    while (pugi::xml_node child = node.first_child())
+        node.remove_child(child);
+    pugi::xml_node text = node.append_child(pugi::node_pcdata);
+    if (!text)
+        return false;
+    return text.set_value(normaliseLineEnds(utf8).c_str());
+}
+
+bool XmlNode::removeChild(const XmlNode& child)
+{
+    if (!m_node || !child.m_node)
+        return false;
+    pugi::xml_node node = handle(m_node);
+    pugi::xml_node victim = handle(child.m_node);
+    if (victim.parent() != node)
+        return false;
+    const pugi::xml_node before = victim.previous_sibling();
+    if (victim.type() == pugi::node_element && isWhitespaceText(before))
+        node.remove_child(before);
+    return node.remove_child(victim);
+}
+
+XmlNode XmlNode::insertCopyBefore(const XmlNode& original, const XmlNode& reference)
+{
+    if (!m_node || !original.m_node)
+        return XmlNode();
+    pugi::xml_node node = handle(m_node);
+    const pugi::xml_node source = handle(original.m_node);
+    pugi::xml_node copy;
+    if (reference.m_node) {
+        const pugi::xml_node ref = handle(reference.m_node);
+        if (ref.parent() != node)
+            return XmlNode();
+        const pugi::xml_node indent = ref.previous_sibling();
+        copy = node.insert_copy_before(source, ref);
+        if (copy && isWhitespaceText(indent))
+            node.insert_copy_before(indent, ref);
+    } else {
+        pugi::xml_node last;
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+            if (child.type() == pugi::node_element) {
+                last = child;
+                break;
+            }
+        if (!last) {
+            copy = node.append_copy(source);
+        } else {
+            const pugi::xml_node indent = last.previous_sibling();
+            if (isWhitespaceText(indent)) {
+                const pugi::xml_node gap = node.insert_copy_after(indent, last);
+                copy = gap ? node.insert_copy_after(source, gap) : pugi::xml_node();
+            } else {
+                copy = node.insert_copy_after(source, last);
+            }
+        }
+    }
+    return copy ? XmlNode(copy.internal_object()) : XmlNode();
+}
+
+// ---------------------------------------------------------------- parse error box
+
+int ShowXmlParseError(const XmlParseError& error)
+{
+    char head[160];
+    std::snprintf(head, sizeof head, "Fehler beim Oeffnen der XML-Datei!\n\nFehlerhafte Zeile; %i\nFehler-Nr: %i\nGrund: ",
+                  error.line, error.errorCode);
+    const std::string text = head + error.reason + "\nZeile: " + error.sourceText;
+    platform::messageBox(text, "FEHLER", platform::MessageButtons::Ok, platform::MessageIcon::None);
+    return -1;
+}
+
+int ShowXmlParseError(const XmlDocument& document)
+{
+    return ShowXmlParseError(document.parseError());
+}

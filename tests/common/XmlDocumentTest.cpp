@@ -1,0 +1,375 @@
+// XML document services.
+#include "XmlDocument.h"
+
+#include "platform/ScriptedMessageService.h"
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string fixture(const std::string& name)
+{
+    return std::string(SW_TEST_DATA_DIR) + "/common/" + name;
+}
+
+std::string replaceOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t pos = text.find(from);
+    EXPECT_NE(pos, std::string::npos) << from;
+    if (pos != std::string::npos)
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+class XmlDocumentTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+    // A working copy of a fixture, so no test writes into tests/data.
+    std::string copyOf(const std::string& name) const
+    {
+        writeBytes(path(name), readBytes(fixture(name)));
+        return path(name);
+    }
+    std::vector<std::string> objektIds(const XmlDocument& doc, std::size_t root = 0) const
+    {
+        std::vector<std::string> ids;
+        for (const XmlNode& g : doc.selectAll("Root_Element").at(root).selectNodes("GrafikObjekt"))
+            ids.push_back(g.selectSingleNode("Objekt-ID").text());
+        return ids;
+    }
+
+    QTemporaryDir m_dir;
+    platform::ScriptedMessageService::Guard m_boxes;
+};
+
+TEST_F(XmlDocumentTest, Latin1TextsReachCallersAsUtf8)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(fixture("latin1.xml")));
+    const std::vector<XmlNode> roots = doc.selectAll("Root_Element");
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0].name(), "Root_Element");
+    EXPECT_EQ(doc.documentElement().name(), "Projekt");
+    EXPECT_EQ(roots[0].selectSingleNode("ProjectName").text(), "Grünhaus Süd");
+    EXPECT_EQ(roots[0].selectSingleNode("Ort").text(), "München äöüß");
+    EXPECT_EQ(roots[0].selectSingleNode("Leer").text(), "");
+    EXPECT_TRUE(roots[0].selectSingleNode("Fehlt").isNull());
+    EXPECT_TRUE(roots[0].selectNodes("Fehlt").empty());
+}
+
+TEST_F(XmlDocumentTest, UnchangedLatin1FileSavesByteIdentical)
+{
+    const std::string file = copyOf("latin1.xml");
+    const std::string before = readBytes(file);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    ASSERT_TRUE(doc.save(file));
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(XmlDocumentTest, Latin1FileSavedByteIdenticalButForTheChangedElement)
+{
+    const std::string file = copyOf("latin1.xml");
+    const std::string before = readBytes(file);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    XmlNode name = doc.selectAll("Root_Element")[0].selectSingleNode("ProjectName");
+    ASSERT_TRUE(name.setText("Sonnenhof Müller"));
+    ASSERT_TRUE(doc.save(file));
+    // "ü" is the byte 0xFC again, the declaration and every CR LF stay.
+    EXPECT_EQ(readBytes(file),
+              replaceOnce(before, "Gr\xFCnhaus S\xFC" "d", "Sonnenhof M\xFCller"));
+}
+
+TEST_F(XmlDocumentTest, CharactersLatin1CannotHoldBecomeReferences)
+{
+    const std::string file = copyOf("latin1.xml");
+    const std::string before = readBytes(file);
+    {
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(file));
+        doc.selectAll("Root_Element")[0].selectSingleNode("Ort").setText("5 € & ☀\nzwei <Zeilen>");
+        ASSERT_TRUE(doc.save(file));
+    }
+    EXPECT_EQ(readBytes(file),
+              replaceOnce(before, "M\xFCnchen \xE4\xF6\xFC\xDF",
+                          "5 \x80 &amp; &#9728;\r\nzwei &lt;Zeilen&gt;"));
+    XmlDocument again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(again.selectAll("Root_Element")[0].selectSingleNode("Ort").text(),
+              "5 € & ☀\nzwei <Zeilen>");
+}
+
+TEST_F(XmlDocumentTest, Utf8FileStaysUtf8WithItsLineEnds)
+{
+    const std::string file = copyOf("root_is_document.xml");
+    const std::string before = readBytes(file);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    XmlNode name = doc.documentElement().selectSingleNode("ProjectName");
+    EXPECT_EQ(name.text(), "Grünhaus");
+    name.setText("Süd\r\nhang");
+    ASSERT_TRUE(doc.save(file));
+    EXPECT_EQ(readBytes(file), replaceOnce(before, "Gr\xC3\xBCnhaus", "S\xC3\xBC" "d\nhang"));
+}
+
+TEST_F(XmlDocumentTest, Utf8ByteOrderMarkAndUtf16RoundTrip)
+{
+    const std::string withBom = "\xEF\xBB\xBF<a>\r\n  <b>\xC3\xA4</b>\r\n</a>\r\n";
+    writeBytes(path("bom.xml"), withBom);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(path("bom.xml")));
+    EXPECT_EQ(doc.documentElement().selectSingleNode("b").text(), "ä");
+    ASSERT_TRUE(doc.save(path("bom.xml")));
+    EXPECT_EQ(readBytes(path("bom.xml")), withBom);
+
+    const std::string utf16 = std::string("\xFF\xFE<\0a\0>\0\xE4\0<\0/\0a\0>\0\n\0", 20);
+    writeBytes(path("u16.xml"), utf16);
+    XmlDocument wide;
+    ASSERT_TRUE(wide.load(path("u16.xml")));
+    EXPECT_EQ(wide.documentElement().text(), "ä");
+    ASSERT_TRUE(wide.save(path("u16.xml")));
+    EXPECT_EQ(readBytes(path("u16.xml")), utf16);
+}
+
+TEST_F(XmlDocumentTest, UndeclaredFileThatIsNotUtf8IsReadAsWindows1252)
+{
+    const std::string bytes = "<a>\r\n  <b>Gr\xFCn \x80</b>\r\n</a>";
+    writeBytes(path("ohne.xml"), bytes);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(path("ohne.xml")));
+    EXPECT_EQ(doc.documentElement().selectSingleNode("b").text(), "Grün €");
+    ASSERT_TRUE(doc.save(path("ohne.xml")));
+    EXPECT_EQ(readBytes(path("ohne.xml")), bytes);
+}
+
+TEST_F(XmlDocumentTest, RootElementSelectionFindsTheDocumentElementItself)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(fixture("root_is_document.xml")));
+    const std::vector<XmlNode> roots = doc.selectAll("Root_Element");
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0], doc.documentElement());
+    EXPECT_EQ(roots[0].selectSingleNode("Intervall").text(), "300");
+    EXPECT_TRUE(roots[0].parent().isNull());
+}
+
+TEST_F(XmlDocumentTest, RootElementSelectionFindsEveryDepthInDocumentOrder)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(fixture("interface.xml")));
+    const std::vector<XmlNode> roots = doc.selectAll("Root_Element");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(objektIds(doc, 0), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(objektIds(doc, 1), (std::vector<std::string>{"9"}));
+    EXPECT_EQ(roots[1].parent().name(), "Abschnitt");
+    // A path of bare names selects step by step.
+    const std::vector<XmlNode> names = roots[0].selectNodes("GrafikObjekt/Properties/Name");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].text(), "Tafel eins");
+    EXPECT_EQ(names[1].text(), "Tafel drei");
+}
+
+TEST_F(XmlDocumentTest, TextIsTheWholeTrimmedContentAndWriteReplacesIt)
+{
+    writeBytes(path("mixed.xml"), "<r><a>\n  x <b>y</b><![CDATA[ z]]> <c/>\n</a></r>");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(path("mixed.xml")));
+    XmlNode a = doc.documentElement().selectSingleNode("a");
+    EXPECT_EQ(a.text(), "x y z");
+    ASSERT_TRUE(a.setText("neu"));
+    EXPECT_TRUE(a.selectNodes("b").empty());
+    ASSERT_TRUE(doc.save(path("mixed.xml")));
+    EXPECT_EQ(readBytes(path("mixed.xml")), "<r><a>neu</a></r>");
+    EXPECT_FALSE(XmlNode().setText("x"));
+}
+
+TEST_F(XmlDocumentTest, DeepCopyInsertedBeforeItsOriginal)
+{
+    const std::string file = copyOf("interface.xml");
+    const std::string before = readBytes(file);
+    {
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(file));
+        XmlNode root = doc.selectAll("Root_Element")[0];
+        const XmlNode third = root.selectNodes("GrafikObjekt")[1];
+        XmlNode copy = root.insertCopyBefore(third, third);
+        ASSERT_FALSE(copy.isNull());
+        ASSERT_TRUE(copy.selectSingleNode("Objekt-ID").setText("2"));
+        ASSERT_TRUE(doc.save(file));
+    }
+    const std::string block = "\t\t<GrafikObjekt>\n\t\t\t<Objekt-ID>3</Objekt-ID>\n\t\t\t<Properties>\n"
+                              "\t\t\t\t<Name>Tafel drei</Name>\n\t\t\t\t<Kurzbezeichnung>T3</Kurzbezeichnung>\n"
+                              "\t\t\t</Properties>\n\t\t</GrafikObjekt>\n";
+    const std::string copied = replaceOnce(block, "<Objekt-ID>3<", "<Objekt-ID>2<");
+    EXPECT_EQ(readBytes(file), replaceOnce(before, block, copied + block));
+
+    XmlDocument again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(objektIds(again), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(again.selectAll("Root_Element")[0].selectNodes("GrafikObjekt")[1]
+                  .selectSingleNode("Properties/Name").text(),
+              "Tafel drei");
+}
+
+TEST_F(XmlDocumentTest, CopyWithoutReferenceGoesAfterTheLastElement)
+{
+    const std::string file = copyOf("interface.xml");
+    const std::string before = readBytes(file);
+    {
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(file));
+        XmlNode root = doc.selectAll("Root_Element")[0];
+        // Copies may come from anywhere in the document (here: the second Root_Element).
+        const XmlNode nine = doc.selectAll("Root_Element")[1].selectNodes("GrafikObjekt")[0];
+        XmlNode copy = root.insertCopyBefore(nine, XmlNode());
+        ASSERT_FALSE(copy.isNull());
+        ASSERT_TRUE(doc.save(file));
+    }
+    EXPECT_EQ(readBytes(file),
+              replaceOnce(before, "\t\t</GrafikObjekt>\n\t</Root_Element>",
+                          "\t\t</GrafikObjekt>\n\t\t<GrafikObjekt>\n\t\t\t\t<Objekt-ID>9</Objekt-ID>\n"
+                          "\t\t\t</GrafikObjekt>\n\t</Root_Element>"));
+    XmlDocument again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(objektIds(again), (std::vector<std::string>{"1", "3", "9"}));
+}
+
+TEST_F(XmlDocumentTest, RemoveChildTakesTheElementAndItsIndentation)
+{
+    const std::string file = copyOf("interface.xml");
+    const std::string before = readBytes(file);
+    {
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(file));
+        XmlNode root = doc.selectAll("Root_Element")[0];
+        const XmlNode first = root.selectNodes("GrafikObjekt")[0];
+        EXPECT_FALSE(doc.documentElement().removeChild(first)); // not its child
+        ASSERT_TRUE(root.removeChild(first));
+        ASSERT_TRUE(doc.save(file));
+    }
+    EXPECT_EQ(readBytes(file),
+              replaceOnce(before,
+                          "\n\t\t<GrafikObjekt>\n\t\t\t<Objekt-ID>1</Objekt-ID>\n\t\t\t<Properties>\n"
+                          "\t\t\t\t<Name>Tafel eins</Name>\n\t\t\t\t<Kurzbezeichnung>T1</Kurzbezeichnung>\n"
+                          "\t\t\t</Properties>\n\t\t</GrafikObjekt>",
+                          ""));
+    XmlDocument again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(objektIds(again), (std::vector<std::string>{"3"}));
+}
+
+TEST_F(XmlDocumentTest, ParseErrorBoxShowsTheFaultyLine)
+{
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(fixture("broken_line2.xml")));
+    EXPECT_FALSE(doc.isLoaded());
+    EXPECT_TRUE(doc.documentElement().isNull());
+    const XmlParseError& error = doc.parseError();
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(error.sourceText, "  <ProjectName>Test</Intervall>");
+    EXPECT_EQ(ShowXmlParseError(doc), -1);
+    const auto shown = m_boxes->shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "FEHLER");
+    EXPECT_EQ(shown[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(shown[0].text, "Fehler beim Oeffnen der XML-Datei!\n\nFehlerhafte Zeile; 2\nFehler-Nr: 14\n"
+                             "Grund: End-Tag passt nicht zum Start-Tag.\nZeile:   <ProjectName>Test</Intervall>");
+}
+
+TEST_F(XmlDocumentTest, FaultOnLineTwoIsReportedAsLineTwo)
+{
+    struct Case {
+        const char* bytes;
+        int line;
+        const char* lineText;
+    } cases[] = {
+        {"<a>\r\n<b x=1/>\r\n</a>\r\n", 2, "<b x=1/>"},
+        {"<?xml version=\"1.0\"?>\n<a><b></a>\n", 2, "<a><b></a>"},
+        {"<a>\n<!-- offen\n", 2, "<!-- offen"},
+        {"<a>\n\xC3\xA4\xC3\xB6 <1b/></a>", 2, "äö <1b/></a>"},
+    };
+    for (const Case& c : cases) {
+        writeBytes(path("bad.xml"), c.bytes);
+        XmlDocument doc;
+        EXPECT_FALSE(doc.load(path("bad.xml"))) << c.bytes;
+        EXPECT_EQ(doc.parseError().line, c.line) << c.bytes;
+        EXPECT_EQ(doc.parseError().sourceText, c.lineText) << c.bytes;
+        EXPECT_FALSE(doc.parseError().reason.empty());
+        m_boxes->clear();
+        ShowXmlParseError(doc);
+        ASSERT_EQ(m_boxes->count(), 1u);
+        EXPECT_NE(m_boxes->shown()[0].text.find("Fehlerhafte Zeile; 2\n"), std::string::npos)
+            << m_boxes->shown()[0].text;
+    }
+}
+
+TEST_F(XmlDocumentTest, MissingFileReportsLineZero)
+{
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(path("fehlt.xml")));
+    EXPECT_EQ(doc.parseError().line, 0);
+    EXPECT_EQ(doc.parseError().path, path("fehlt.xml"));
+    EXPECT_EQ(ShowXmlParseError(doc.parseError()), -1);
+    ASSERT_EQ(m_boxes->count(), 1u);
+    EXPECT_EQ(m_boxes->shown()[0].text.rfind("Fehler beim Oeffnen der XML-Datei!\n\nFehlerhafte Zeile; 0\nFehler-Nr: 1\nGrund: ", 0), 0u);
+    EXPECT_FALSE(doc.save(path("fehlt.xml")));
+    EXPECT_FALSE(std::filesystem::exists(path("fehlt.xml")));
+
+    // A folder in place of the file cannot be read: line 0 as well.
+    std::filesystem::create_directory(path("ordner.xml"));
+    EXPECT_FALSE(doc.load(path("ordner.xml")));
+    EXPECT_EQ(doc.parseError().line, 0);
+    EXPECT_EQ(doc.parseError().errorCode, 2);
+}
+
+TEST_F(XmlDocumentTest, UnsupportedEncodingIsALoadFailure)
+{
+    writeBytes(path("k.xml"), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<a/>\n");
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(path("k.xml")));
+    EXPECT_EQ(doc.parseError().line, 1);
+    EXPECT_NE(doc.parseError().reason.find("Shift_JIS"), std::string::npos);
+}
+
+TEST_F(XmlDocumentTest, EntitiesAreNeverExpandedNorFetched)
+{
+    writeBytes(path("e.xml"), "<!DOCTYPE a SYSTEM \"http://example.invalid/a.dtd\" [<!ENTITY x \"BOOM\">]>\n<a>&x;</a>\n");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(path("e.xml")));
+    EXPECT_EQ(doc.documentElement().text(), "&x;");
+}
+
+TEST_F(XmlDocumentTest, FailedSaveLeavesTheFileUnchanged)
+{
+    const std::string file = copyOf("latin1.xml");
+    const std::string before = readBytes(file);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    doc.selectAll("Root_Element")[0].selectSingleNode("Ort").setText("anders");
+    // A folder stands where the file should go, and a folder that does not exist.
+    std::filesystem::create_directory(path("ordner.xml"));
+    EXPECT_FALSE(doc.save(path("ordner.xml")));
+    EXPECT_TRUE(std::filesystem::is_directory(path("ordner.xml")));
+    EXPECT_FALSE(doc.save(path("fehlt/x.xml")));
+    EXPECT_EQ(readBytes(file), before);
+}
+
+} // namespace
