@@ -25,7 +25,8 @@ public:
     constexpr WindowHandle() = default;
 
     // The handle of an object; the first call registers it. nullptr gives a null handle.
-    // An object whose window was destroyed keeps its old (dead) handle.
+    // An object whose window was destroyed keeps its old (dead) handle. Call it on the
+    // object's own thread; a handle once taken may travel to any thread.
     static WindowHandle of(const QObject* object);
     static constexpr WindowHandle fromParam(std::intptr_t value)
     {
@@ -46,6 +47,9 @@ public:
     T* as() const { return dynamic_cast<T*>(object()); }
     // Whether the window still exists (any thread).
     bool isAlive() const;
+    // Runs fn with the living object while it cannot be destroyed (any thread; fn must not
+    // block on the GUI thread). False, without calling fn, when the window is dead.
+    bool withObject(const std::function<void(QObject*)>& fn) const;
 
     // Makes the handle dead at once, before the object itself goes (used by the window layer
     // when a window is destroyed and its widget is released later).
