@@ -1,0 +1,215 @@
+#include "CPlotwerkChartControl.h"
+
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QLegend>
+#include <QLineSeries>
+#include <QValueAxis>
+
+namespace {
+
+enum class Drawing { Bars, Line, Area, Step, BarsAndLines };
+
+Drawing drawingOf(int chartType)
+{
+    switch (chartType) {
+    case 2:
+    case 3: return Drawing::Line;
+    case 4:
+    case 5: return Drawing::Area;
+    case 6:
+    case 7: return Drawing::Step;
+    case 8:
+    case 9: return Drawing::BarsAndLines;
+    default: return Drawing::Bars;
+    }
+}
+
+QString plain(const std::string& text)
+{
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+} // namespace
+
+CPlotwerkChartControl::CPlotwerkChartControl(QWidget* parent)
+    : QChartView(new QChart, parent)
+    , m_axisX(new QCategoryAxis)
+    , m_axisY(new QValueAxis)
+{
+    chart()->setAnimationOptions(QChart::NoAnimation);
+    chart()->legend()->setAlignment(Qt::AlignRight);
+    chart()->legend()->setVisible(false);
+    setRenderHint(QPainter::Antialiasing);
+    setInteractive(false);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    chart()->addAxis(m_axisX, Qt::AlignBottom);
+    chart()->addAxis(m_axisY, Qt::AlignLeft);
+    rebuild();
+}
+
+void CPlotwerkChartControl::setChartType(int type)
+{
+    m_chartType = type;
+    rebuild();
+}
+
+void CPlotwerkChartControl::setChartData(const layoutor::StringGrid& grid)
+{
+    m_data = CPlotwerkChartData::fromGrid(grid);
+    rebuild();
+}
+
+void CPlotwerkChartControl::setTitleText(const std::string& text)
+{
+    chart()->setTitle(plain(text));
+}
+
+void CPlotwerkChartControl::setShowLegend(bool show)
+{
+    chart()->legend()->setVisible(show);
+}
+
+void CPlotwerkChartControl::setSeriesLabelCount(int count)
+{
+    m_seriesLabels.resize(static_cast<std::size_t>(std::max(0, count)));
+    rebuild();
+}
+
+void CPlotwerkChartControl::setSeriesLabel(int series, const std::string& label)
+{
+    if (series < 1 || series > seriesLabelCount())
+        return;
+    m_seriesLabels[static_cast<std::size_t>(series - 1)] = label;
+    rebuild();
+}
+
+std::string CPlotwerkChartControl::seriesLabel(int series) const
+{
+    if (series < 1 || series > seriesLabelCount())
+        return {};
+    return m_seriesLabels[static_cast<std::size_t>(series - 1)];
+}
+
+void CPlotwerkChartControl::setAxisTitle(Axis axis, const std::string& text)
+{
+    m_axisTitles[axis] = text;
+    rebuild();
+}
+
+void CPlotwerkChartControl::setLabelSpacing(int spacing)
+{
+    m_labelSpacing = std::max(1, spacing);
+    rebuild();
+}
+
+QString CPlotwerkChartControl::seriesName(int index) const
+{
+    if (index < seriesLabelCount())
+        return plain(m_seriesLabels[static_cast<std::size_t>(index)]);
+    return {};
+}
+
+// The series and axes are made anew from the kept state whenever something they show changes.
+void CPlotwerkChartControl::rebuild()
+{
+    chart()->removeAllSeries();
+
+    const int count = m_data.seriesCount();
+    switch (drawingOf(m_chartType)) {
+    case Drawing::Bars:
+        addBarSeries(0, count - 1);
+        break;
+    case Drawing::Line:
+        for (int s = 0; s < count; ++s)
+            addLineSeries(s, false);
+        break;
+    case Drawing::Area:
+        for (int s = 0; s < count; ++s)
+            addAreaSeries(s);
+        break;
+    case Drawing::Step:
+        for (int s = 0; s < count; ++s)
+            addLineSeries(s, true);
+        break;
+    case Drawing::BarsAndLines:
+        addBarSeries(0, std::min(0, count - 1));
+        for (int s = 1; s < count; ++s)
+            addLineSeries(s, false);
+        break;
+    }
+    attachAxes();
+}
+
+void CPlotwerkChartControl::addBarSeries(int firstSeries, int lastSeries)
+{
+    if (lastSeries < firstSeries)
+        return;
+    auto* bars = new QBarSeries;
+    for (int s = firstSeries; s <= lastSeries; ++s) {
+        auto* set = new QBarSet(seriesName(s));
+        for (double v : m_data.series(s))
+            set->append(v);
+        bars->append(set);
+    }
+    chart()->addSeries(bars);
+}
+
+// A step drawing holds each value over the whole width of its category.
+void CPlotwerkChartControl::addLineSeries(int series, bool stepped)
+{
+    auto* line = new QLineSeries;
+    line->setName(seriesName(series));
+    const auto& values = m_data.series(series);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (stepped) {
+            line->append(double(i) - 0.5, values[i]);
+            line->append(double(i) + 0.5, values[i]);
+        } else {
+            line->append(double(i), values[i]);
+        }
+    }
+    chart()->addSeries(line);
+}
+
+void CPlotwerkChartControl::addAreaSeries(int series)
+{
+    auto* upper = new QLineSeries;
+    const auto& values = m_data.series(series);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        upper->append(double(i), values[i]);
+    auto* area = new QAreaSeries(upper);
+    upper->setParent(area); // the area only points to its line
+    area->setName(seriesName(series));
+    chart()->addSeries(area);
+}
+
+// The axes live as long as the control; each rebuild gives them the new labels and range.
+void CPlotwerkChartControl::attachAxes()
+{
+    for (const QString& label : m_axisX->categoriesLabels())
+        m_axisX->remove(label);
+    m_axisX->setStartValue(-0.5);
+    for (const auto& label : m_data.axisLabels(m_labelSpacing))
+        m_axisX->append(label.text, label.endValue);
+    m_axisX->setRange(-0.5, std::max(1, m_data.categoryCount()) - 0.5);
+
+    auto [low, high] = m_data.valueRange();
+    if (high <= low)
+        high = low + 1.0;
+    m_axisY->setRange(low, high);
+    m_axisY->applyNiceNumbers();
+
+    m_axisX->setTitleText(plain(m_axisTitles[AxisX]));
+    m_axisY->setTitleText(plain(m_axisTitles[AxisY]));
+
+    for (QAbstractSeries* s : chart()->series()) {
+        s->attachAxis(m_axisX);
+        s->attachAxis(m_axisY);
+    }
+}

@@ -1,0 +1,202 @@
+// The chart control: how chart types, the grid of texts, labels and titles reach Qt Charts.
+#include "CPlotwerkChartControl.h"
+#include "CPlotwerkChartData.h"
+
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QLegend>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QCoreApplication>
+#include <QGraphicsScene>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+layoutor::StringGrid gridOf(const std::vector<std::vector<std::string>>& rows)
+{
+    layoutor::StringGrid grid(rows.size(), rows.empty() ? 0 : rows.front().size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            grid.at(r, c) = rows[r][c];
+    return grid;
+}
+
+int countOf(const QChart* chart, QAbstractSeries::SeriesType type)
+{
+    int n = 0;
+    for (const QAbstractSeries* s : chart->series())
+        n += s->type() == type ? 1 : 0;
+    return n;
+}
+
+QCategoryAxis* categoryAxis(const QChart* chart)
+{
+    const auto axes = chart->axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.front());
+}
+
+// The texts of the category axis without the invisible marks that keep them apart.
+QStringList shownLabels(const QChart* chart)
+{
+    QStringList labels = categoryAxis(chart)->categoriesLabels();
+    for (QString& label : labels)
+        label.remove(QChar(u'\u200B'));
+    return labels;
+}
+
+} // namespace
+
+TEST(CPlotwerkChartData, ReadsCategoriesAndValuesWithDecimalComma)
+{
+    const auto data = CPlotwerkChartData::fromGrid(
+        gridOf({{"Jan", "1,5", "7"}, {"Feb", "2", ""}, {"Mrz", "0,25", "-3,5"}}));
+    ASSERT_EQ(data.categoryCount(), 3);
+    ASSERT_EQ(data.seriesCount(), 2);
+    EXPECT_EQ(data.category(2), "Mrz");
+    EXPECT_EQ(data.series(0), (std::vector<double>{1.5, 2.0, 0.25}));
+    EXPECT_EQ(data.series(1), (std::vector<double>{7.0, 0.0, -3.5}));
+    EXPECT_EQ(data.valueRange(), std::make_pair(-3.5, 7.0));
+}
+
+TEST(CPlotwerkChartData, EmptyGridHasNothing)
+{
+    const auto data = CPlotwerkChartData::fromGrid(layoutor::StringGrid());
+    EXPECT_EQ(data.categoryCount(), 0);
+    EXPECT_EQ(data.seriesCount(), 0);
+    EXPECT_TRUE(data.axisLabels(3).empty());
+}
+
+TEST(CPlotwerkChartData, EveryNthLabelCoversItsSpanAndRepeatsStayApart)
+{
+    // The interval chart repeats each hour label once per storage interval.
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({i < 8 ? " 05:00" : " 06:00", "1"});
+    const auto data = CPlotwerkChartData::fromGrid(gridOf(rows));
+
+    struct Case { int spacing; std::vector<double> ends; };
+    for (const Case& c : {Case{4, {3.5, 7.5, 9.5}}, Case{1, {0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5}},
+                          Case{20, {9.5}}, Case{0, {0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5}}}) {
+        const auto labels = data.axisLabels(c.spacing);
+        ASSERT_EQ(labels.size(), c.ends.size()) << "spacing " << c.spacing;
+        QSet<QString> distinct;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_DOUBLE_EQ(labels[i].endValue, c.ends[i]) << "spacing " << c.spacing;
+            distinct.insert(labels[i].text);
+        }
+        EXPECT_EQ(distinct.size(), qsizetype(labels.size())) << "spacing " << c.spacing;
+    }
+    EXPECT_EQ(QString(data.axisLabels(4)[1].text).remove(QChar(u'\u200B')), " 05:00");
+}
+
+TEST(CPlotwerkChartControl, ChartTypesDrawTheirSeries)
+{
+    struct Case { int type; int bars; int lines; int areas; int pointsPerLine; };
+    const Case cases[] = {
+        {1, 1, 0, 0, 0}, {3, 0, 2, 0, 3}, {2, 0, 2, 0, 3}, {5, 0, 0, 2, 0}, {4, 0, 0, 2, 0},
+        {7, 0, 2, 0, 6}, {6, 0, 2, 0, 6}, {9, 1, 1, 0, 3}, {8, 1, 1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        CPlotwerkChartControl control;
+        control.setChartData(gridOf({{"a", "1", "4"}, {"b", "2", "5"}, {"c", "3", "6"}}));
+        control.setChartType(c.type);
+        EXPECT_EQ(control.chartType(), c.type);
+        const QChart* chart = control.chart();
+        EXPECT_EQ(countOf(chart, QAbstractSeries::SeriesTypeBar), c.bars) << "type " << c.type;
+        EXPECT_EQ(countOf(chart, QAbstractSeries::SeriesTypeLine), c.lines) << "type " << c.type;
+        EXPECT_EQ(countOf(chart, QAbstractSeries::SeriesTypeArea), c.areas) << "type " << c.type;
+        for (QAbstractSeries* s : chart->series()) {
+            if (auto* line = qobject_cast<QLineSeries*>(s)) {
+                EXPECT_EQ(line->count(), c.pointsPerLine) << "type " << c.type;
+            }
+        }
+        EXPECT_EQ(shownLabels(chart), (QStringList{"a", "b", "c"})) << "type " << c.type;
+    }
+}
+
+TEST(CPlotwerkChartControl, BarChartShowsGridValuesAndSeriesLabels)
+{
+    CPlotwerkChartControl control;
+    control.setChartType(1);
+    control.setChartData(gridOf({{"Jan", "1,5", "3"}, {"Feb", "2", "0"}, {"Mrz", "0,25", "1"}}));
+    control.setSeriesLabelCount(2);
+    control.setSeriesLabel(1, "WR: 1");
+    control.setSeriesLabel(2, "WR: <2>");
+    control.setSeriesLabel(3, "ignored");
+
+    ASSERT_EQ(control.chart()->series().size(), 1);
+    auto* bars = qobject_cast<QBarSeries*>(control.chart()->series().front());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    const QBarSet* first = bars->barSets()[0];
+    EXPECT_EQ(first->label(), "WR: 1");
+    EXPECT_EQ(bars->barSets()[1]->label(), "WR: &lt;2&gt;");
+    ASSERT_EQ(first->count(), 3);
+    EXPECT_DOUBLE_EQ(first->at(0), 1.5);
+    EXPECT_DOUBLE_EQ(first->at(1), 2.0);
+    EXPECT_DOUBLE_EQ(first->at(2), 0.25);
+    EXPECT_EQ(control.seriesLabel(2), "WR: <2>");
+    EXPECT_EQ(control.seriesLabel(3), "");
+
+    auto* y = qobject_cast<QValueAxis*>(control.chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(y, nullptr);
+    EXPECT_LE(y->min(), 0.0);
+    EXPECT_GE(y->max(), 3.0);
+}
+
+TEST(CPlotwerkChartControl, TextsArePlainAndInputIsOff)
+{
+    CPlotwerkChartControl control;
+    control.setTitleText("Ertrag <b>2008</b> & mehr");
+    control.setAxisTitle(CPlotwerkChartControl::AxisX, "Monat");
+    control.setAxisTitle(CPlotwerkChartControl::AxisY, "kWh <x>");
+    control.setShowLegend(true);
+    control.setChartData(gridOf({{"a<b", "1"}}));
+
+    EXPECT_EQ(control.chart()->title(), "Ertrag &lt;b&gt;2008&lt;/b&gt; &amp; mehr");
+    EXPECT_EQ(control.chart()->axes(Qt::Horizontal).front()->titleText(), "Monat");
+    EXPECT_EQ(control.chart()->axes(Qt::Vertical).front()->titleText(), "kWh &lt;x&gt;");
+    EXPECT_EQ(shownLabels(control.chart()), QStringList{"a&lt;b"});
+    EXPECT_TRUE(control.chart()->legend()->isVisible());
+    EXPECT_EQ(control.chart()->animationOptions(), QChart::NoAnimation);
+    EXPECT_FALSE(control.isInteractive());
+    EXPECT_TRUE(control.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(CPlotwerkChartControl, LabelSpacingShowsEveryNthLabel)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 24; ++i)
+        rows.push_back({i < 12 ? " 05:00" : " 06:00", "1,0"});
+    CPlotwerkChartControl control;
+    control.setChartType(3);
+    control.setChartData(gridOf(rows));
+    EXPECT_EQ(categoryAxis(control.chart())->count(), 24);
+    control.setLabelSpacing(12);
+    EXPECT_EQ(shownLabels(control.chart()), (QStringList{" 05:00", " 06:00"}));
+}
+
+// Qt Charts releases the items of removed series when the event loop deletes them later.
+TEST(CPlotwerkChartControl, RebuildingLeavesNoStaleItemsInTheScene)
+{
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    CPlotwerkChartControl control;
+    control.resize(400, 300);
+    control.show();
+    control.setChartData(gridOf({{"a", "1"}, {"b", "2"}}));
+    settle();
+    const auto itemsOnce = control.scene()->items().size();
+    for (int type : {3, 5, 1}) {
+        control.setChartType(type);
+        control.setAxisTitle(CPlotwerkChartControl::AxisY, "kWh");
+        control.setAxisTitle(CPlotwerkChartControl::AxisY, "");
+        settle();
+    }
+    EXPECT_EQ(control.scene()->items().size(), itemsOnce);
+    EXPECT_EQ(control.chart()->axes().size(), 2);
+}
