@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
 #include <QValueAxis>
 
 namespace {
@@ -42,6 +43,9 @@ CPlotwerkChartControl::CPlotwerkChartControl(QWidget* parent)
 {
     chart()->setAnimationOptions(QChart::NoAnimation);
     chart()->legend()->setAlignment(Qt::AlignRight);
+    // Values on the axis read as the rest of the display: German, with a decimal comma.
+    chart()->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    chart()->setLocalizeNumbers(true);
     chart()->legend()->setVisible(false);
     setRenderHint(QPainter::Antialiasing);
     setInteractive(false);
