@@ -1,53 +1,11 @@
 #include "platform/TextFile.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/Cp1252.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include "platform/WholeFile.h"
 
 namespace platform {
 namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-mode_t defaultMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 std::string encodeLines(std::string_view utf8)
 {
@@ -70,20 +28,10 @@ std::string encodeLines(std::string_view utf8)
 
 bool TextFile::readBytes(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    WholeFile file;
+    if (!file.read(path))
         return false;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return false;
-    std::string content;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec)
-        content.reserve(static_cast<std::size_t>(size));
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    bytes = std::move(content);
+    bytes.assign(file.bytes());
     return true;
 }
 
@@ -140,23 +88,8 @@ bool TextFile::writeText(const std::string& path, std::string_view utf8)
 
 bool TextFile::replaceAtomically(const std::string& path, std::string_view bytes)
 {
-    struct stat old {};
-    const bool existed = ::stat(path.c_str(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode))
-        return false;
-
-    std::string tmp = folderOf(path) + "/." + nameOf(path) + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes);
-    ok = ok && ::fchmod(fd, existed ? (old.st_mode & 07777) : defaultMode()) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    AtomicFileBatch batch;
+    return batch.stage(path, bytes) && batch.commit();
 }
 
 bool TextFile::copyFile(const std::string& source, const std::string& destination)

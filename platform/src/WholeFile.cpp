@@ -1,0 +1,67 @@
+#include "platform/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+bool WholeFile::read(const std::string& path)
+{
+    m_size = 0;
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode))
+        return false;
+    // The size is a hint: a file that changes meanwhile is read to its end.
+    const std::size_t expected = static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0) + 1;
+    if (expected > m_capacity) {
+        m_buffer.reset(new char[expected]);
+        m_capacity = expected;
+    }
+    for (;;) {
+        if (m_size == m_capacity) {
+            const std::size_t larger = m_capacity * 2 + 4096;
+            std::unique_ptr<char[]> grown(new char[larger]);
+            std::memcpy(grown.get(), m_buffer.get(), m_size);
+            m_buffer = std::move(grown);
+            m_capacity = larger;
+        }
+        const ssize_t got = ::read(fd.get(), m_buffer.get() + m_size, m_capacity - m_size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            m_size = 0;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        m_size += static_cast<std::size_t>(got);
+    }
+}
+
+} // namespace platform

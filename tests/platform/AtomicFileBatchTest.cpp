@@ -1,0 +1,74 @@
+#include "platform/AtomicFileBatch.h"
+#include "platform/TextFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using platform::AtomicFileBatch;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::string bytes;
+    platform::TextFile::readBytes(path, bytes);
+    return bytes;
+}
+
+int entriesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(AtomicFileBatch, CommitReplacesEveryFileAndKeepsPermissions)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    writeFile(root + "/a.yek", "old a");
+    std::filesystem::permissions(root + "/a.yek", std::filesystem::perms(0640));
+    {
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.stage(root + "/a.yek", "new a"));
+        ASSERT_TRUE(batch.stage(root + "/b.yek", "new b"));
+        // Nothing is visible before the commit.
+        EXPECT_EQ(readFile(root + "/a.yek"), "old a");
+        EXPECT_FALSE(std::filesystem::exists(root + "/b.yek"));
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(readFile(root + "/a.yek"), "new a");
+    EXPECT_EQ(readFile(root + "/b.yek"), "new b");
+    EXPECT_EQ(std::filesystem::status(root + "/a.yek").permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(entriesIn(root), 2);
+}
+
+TEST(AtomicFileBatch, AFailedStageLeavesEveryFileAsItWas)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    writeFile(root + "/a.yek", "old a");
+    {
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.stage(root + "/a.yek", "new a"));
+        EXPECT_FALSE(batch.stage(root + "/fehlt/b.yek", "new b"));
+        std::filesystem::create_directory(root + "/c.yek");
+        EXPECT_FALSE(batch.stage(root + "/c.yek", "a folder is no file"));
+    }
+    EXPECT_EQ(readFile(root + "/a.yek"), "old a");
+    EXPECT_EQ(entriesIn(root), 2); // a.yek and the folder c.yek, no temporary files
+}
