@@ -1,0 +1,147 @@
+// Reading logger day files and entering a day, against reading the same bytes raw.
+#include "DataTestProject.h"
+
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CResultDataFile.h"
+#include "sonnwacht/data/CTestDataGenerator.h"
+#include "sonnwacht/data/CWrDataFile.h"
+#include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const platform::DateTime Day(2006, 6, 21);
+const platform::DateTime Today(2006, 12, 31, 12, 0, 0);
+
+// A full day of 288 five-minute rows with plausible values for every inverter.
+void writeFullDay(int inverters)
+{
+    auto record = std::make_unique<CWrDayData>();
+    for (int r = 0; r < 288; ++r) {
+        for (int j = 0; j < inverters; ++j) {
+            WrIntervalRow& row = record->row(j, r);
+            const int seconds = (r + 1) * 300;
+            row.hour = seconds / 3600;
+            row.minute = seconds / 60 % 60;
+            row.interval = 300;
+            row.address = j + 1;
+            row.U_DC_0 = 400.123 + j;
+            row.I_DC_0 = 2.345 + 0.001 * r;
+            row.P_DC_WR = 812.456 + r;
+            row.U_AC_0 = 230.123;
+            row.I_AC_0 = 3.456;
+            row.P_AC_WR = 790.123 + r;
+            row.T_WR = 35.125;
+            row.E_D_WR = 12.345 + 0.001 * j;
+        }
+    }
+    CWrDataFile::Write(Day, record.get(), inverters);
+}
+
+void readDayFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto record = std::make_unique<CWrDayData>();
+        if (!CWrDataFile::Read(Day, record.get()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(record->DayTotal);
+    }
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(CWrDataFile::PathOf(Day)));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+// What "cat file > /dev/null" does: read the bytes in large blocks and drop them.
+void readBytesLikeCat(benchmark::State& state)
+{
+    const std::string path = CWrDataFile::PathOf(Day);
+    std::vector<char> buffer(128 * 1024);
+    int64_t total = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+            total += got;
+        ::close(fd);
+    }
+    state.SetBytesProcessed(total);
+}
+
+// The full day of 500 inverters, or the test-data generator's day of 23 inverters.
+enum class DayFile { Full500, Generated23 };
+
+std::unique_ptr<DataTestProject> openDay(DayFile kind)
+{
+    const bool full = kind == DayFile::Full500;
+    auto project = std::make_unique<DataTestProject>(full ? 500 : 23, full ? 300 : 900, Today);
+    const std::string folder = project->wrDataYearFolder(2006);
+    if (full)
+        writeFullDay(500);
+    else
+        CTestDataGenerator(folder).WriteDayFile(Day);
+    return project;
+}
+
+void BM_ReadDayFile_500x288(benchmark::State& state)
+{
+    const auto project = openDay(DayFile::Full500);
+    readDayFile(state);
+}
+BENCHMARK(BM_ReadDayFile_500x288)->Unit(benchmark::kMillisecond);
+
+void BM_CatDayFile_500x288(benchmark::State& state)
+{
+    const auto project = openDay(DayFile::Full500);
+    readBytesLikeCat(state);
+}
+BENCHMARK(BM_CatDayFile_500x288)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDayFile_23x96(benchmark::State& state)
+{
+    const auto project = openDay(DayFile::Generated23);
+    readDayFile(state);
+}
+BENCHMARK(BM_ReadDayFile_23x96)->Unit(benchmark::kMicrosecond);
+
+void BM_CatDayFile_23x96(benchmark::State& state)
+{
+    const auto project = openDay(DayFile::Generated23);
+    readBytesLikeCat(state);
+}
+BENCHMARK(BM_CatDayFile_23x96)->Unit(benchmark::kMicrosecond);
+
+// Entering 1 January when the other 364 days of the year are already entered: every later
+// file is read and rewritten.
+void BM_EnterFirstOfJanuaryBefore364Days(benchmark::State& state)
+{
+    DataTestProject project(50, 300, Today);
+    CErtragValues values;
+    for (int i = 0; i < 50; ++i)
+        values.DayValues[static_cast<std::size_t>(i)] = 1000.0 + i;
+    for (platform::DateTime day(2006, 1, 2); day.year() == 2006; day = day.addDays(1)) {
+        CErtragValues copy = values;
+        CErtragFile::UpdateDayValues(day, &copy);
+    }
+    const platform::DateTime first(2006, 1, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(CErtragFile::PathOf(first));
+        CErtragValues copy = values;
+        state.ResumeTiming();
+        if (!CErtragFile::UpdateDayValues(first, &copy))
+            state.SkipWithError("entering failed");
+    }
+}
+BENCHMARK(BM_EnterFirstOfJanuaryBefore364Days)->Unit(benchmark::kMillisecond);
+
+} // namespace

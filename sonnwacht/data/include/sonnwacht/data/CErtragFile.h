@@ -1,0 +1,41 @@
+#pragma once
+// The day-yield files "<day>_<month>_<year>.yek" in the project's "Ertrag/<year>" folder:
+// each inverter's yield of the day, of the month so far and of the year so far, in Wh.
+// Takes ProjectPath, WrNumber and WrAddresses from the open project and Today from
+// SonnwachtContext.
+
+#include "platform/DateTime.h"
+
+#include <string>
+
+class CErtragValues;
+
+class CErtragFile {
+public:
+    static std::string PathOf(const platform::DateTime& date);
+
+    // Writes the three arrays as the day's file (the totals are not written).
+    static bool Write(const platform::DateTime& date, const CErtragValues* values);
+    // False without a message when the day has no file; otherwise fills the three arrays
+    // and their sums. Entries missing from a line (files written before inverters were
+    // added) read as 0.
+    static bool Read(const platform::DateTime& date, CErtragValues* values);
+
+    // Enters one day: values->DayValues holds the day's yield per inverter. Writes the
+    // day's file with month and year values, carries the change into the later files of
+    // the same month and year and updates "Result.zab". On success values holds what was
+    // stored for the day.
+    static bool UpdateDayValues(const platform::DateTime& date, CErtragValues* values);
+
+private:
+    static std::string FileText(const CErtragValues& values);
+    static void ParseFileText(std::string_view bytes, CErtragValues& values);
+    static bool ReplaceFile(const platform::DateTime& date, const std::string& text);
+    static bool FindPreviousDay(const platform::DateTime& date, CErtragValues& previous,
+                                platform::DateTime& previousDate);
+    // A day entered again: month and year values move by the change; returns the plant's change.
+    static double ContinueEnteredDay(const CErtragValues& old, CErtragValues& values, CErtragValues& carried);
+    // A new day: month and year values continue from the latest earlier file of the year.
+    static void ContinueEarlierDay(const platform::DateTime& date, CErtragValues& values, CErtragValues& carried);
+    static bool CarryForward(const platform::DateTime& date, const CErtragValues& carried);
+};

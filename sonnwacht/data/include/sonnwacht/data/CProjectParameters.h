@@ -1,0 +1,51 @@
+#pragma once
+// The settings of one photovoltaic plant project. The program keeps exactly one instance
+// (SonnwachtContext::project()); dialogs edit a copy and copy it back on confirmation.
+
+#include "platform/DateTime.h"
+
+#include <string>
+#include <vector>
+
+class CProjectParameters {
+public:
+    CProjectParameters();
+
+    // Copies every member, ChartCount included; the destination's address list ends with
+    // exactly the source's entries. Always true.
+    static bool Copy(CProjectParameters* destination, const CProjectParameters* source);
+
+    // Derives ProjectFileName, ProjectPath, ProgramPath and ChartCount from ProjectName,
+    // WrNumber, RowsPerChart and the data folder. False (paths set, ChartCount kept) when
+    // RowsPerChart is 0.
+    bool SetPaths();
+
+    std::string ProjectName;
+    // The project's own folder, ending with "/": file names are appended directly.
+    std::string ProjectPath;
+    std::string ProjectFileName;
+    // The data folder's "Programm" folder, ending with "/".
+    std::string ProgramPath;
+    double Verguetung;
+    int WrNumber;
+    // Logger address of inverter n at entry n-1; always MAX_WR_NUMBER entries, "-1" unused.
+    std::vector<std::string> WrAddresses;
+    int RowsPerChart;
+    int ChartCount;
+    double Leistung_PV_kWp;
+    int Intervall;
+    platform::DateTime DateFirstTagesfiles;
+    platform::DateTime DateFirstErtragfiles;
+    std::string SonnlogURL;
+    std::string PvConnectionName;
+    std::string MailUserProfileName;
+    std::string MailSubject;
+    bool PermanentInternet;
+    double GesamtwertZaehlerAlt;
+    double EinbauwertZaehlerNeu;
+    platform::DateTime DatumLetzteZaehlerAnpassung;
+    bool SelectDFUeSonnlog;
+    bool SelectDFUeInternet;
+    std::string IP_Sonnlog;
+    std::string InternetConnectionName;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Writes synthetic logger day files (23 inverters, 900-second interval) for trying out the
+// data layer without a logger. A project that reads them must be set to 23 inverters and
+// an interval of 900 seconds.
+
+#include "platform/DateTime.h"
+
+#include <string>
+
+class CTestDataGenerator {
+public:
+    explicit CTestDataGenerator(std::string outputFolder);
+    virtual ~CTestDataGenerator() = default;
+
+    // The files of 40 days from 1 December 2005 on, then "Fertig!". Always true.
+    bool GenerateDays();
+    // The day's file in the output folder; false with "Fehler beim Öffnen der Datei!" when
+    // it cannot be created.
+    bool WriteDayFile(const platform::DateTime& date);
+
+    const std::string& outputFolder() const { return m_outputFolder; }
+
+private:
+    std::string m_outputFolder;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The logger's inverter data file of one day, "int_kwr_YYMMDD.txt" in the project's
+// "WrData/<year>" folder. Reading and writing take ProjectPath, WrNumber and Intervall
+// from the open project (SonnwachtContext::project()).
+
+#include "platform/DateTime.h"
+
+#include <string>
+
+class CWrDayData;
+
+class CWrDataFile {
+public:
+    // "int_kwr_%s%s%s.txt" of year minus 2000, month and day, each with two digits when
+    // below 10. Always true.
+    static bool MakeInverterFileName(std::string& name, const platform::DateTime& date);
+    // The file's path in the open project.
+    static std::string PathOf(const platform::DateTime& date);
+
+    // True when the day's file was found, passed all checks and was loaded into record.
+    // A missing file gives false without a message; a file that does not fit the project
+    // shows why and gives false (values read before the fault stay in the record).
+    static bool Read(const platform::DateTime& date, CWrDayData* record);
+    // Writes the first inverterCount inverters of the record as the day's file.
+    static bool Write(const platform::DateTime& date, const CWrDayData* record, int inverterCount);
+};

@@ -1,0 +1,62 @@
+#include "sonnwacht/data/CProjectParameters.h"
+
+#include "sonnwacht/data/DataLimits.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <cmath>
+
+namespace {
+// The logger's address as it leaves the factory.
+const char* const DefaultLoggerAddress = "http://192.168.0.200";
+}
+
+CProjectParameters::CProjectParameters()
+    : ProjectName("\"N E U E R    P R O J E K T N A M E\"")
+    , ProjectPath("C:\\temp")
+    , ProjectFileName("Projekt4711.xmk")
+    , ProgramPath("C:\\temp")
+    , Verguetung(0.1)
+    , WrNumber(1)
+    , WrAddresses(MAX_WR_NUMBER, "-1")
+    , RowsPerChart(10)
+    , ChartCount(1)
+    , Leistung_PV_kWp(1.0)
+    , Intervall(300)
+    , DateFirstTagesfiles(platform::Clock::now())
+    , DateFirstErtragfiles(DateFirstTagesfiles)
+    , SonnlogURL(std::string(DefaultLoggerAddress) + "/html/viewWRStatus.html")
+    , PvConnectionName("Netzwerkverbindung PV-Anlage")
+    , MailUserProfileName("PV-Anlage Postfach")
+    , MailSubject("Tagesfiles -- Meine PV-Anlage")
+    , PermanentInternet(false)
+    , GesamtwertZaehlerAlt(0.0)
+    , EinbauwertZaehlerNeu(0.0)
+    , DatumLetzteZaehlerAnpassung(DateFirstTagesfiles)
+    , SelectDFUeSonnlog(false)
+    , SelectDFUeInternet(false)
+    , IP_Sonnlog(DefaultLoggerAddress)
+    , InternetConnectionName("Internetverbindung")
+{
+}
+
+bool CProjectParameters::Copy(CProjectParameters* destination, const CProjectParameters* source)
+{
+    if (destination != source)
+        *destination = *source;
+    return true;
+}
+
+bool CProjectParameters::SetPaths()
+{
+    const std::string& data = SonnwachtContext::dataFolder();
+    ProjectFileName = ProjectName + ".xmk";
+    ProjectPath = platform::Paths::join(platform::Paths::join(data, "Projekte"), ProjectName) + "/";
+    ProgramPath = platform::Paths::join(data, "Programm") + "/";
+    if (RowsPerChart == 0)
+        return false;
+    ChartCount = static_cast<int>(std::ceil(static_cast<double>(WrNumber) / RowsPerChart));
+    return true;
+}

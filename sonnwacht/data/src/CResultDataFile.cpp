@@ -1,0 +1,51 @@
+#include "sonnwacht/data/CResultDataFile.h"
+
+#include "FieldNumbers.h"
+
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include "platform/MessageService.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char* const OpenFailed = "Fehler beim Öffnen der ResultData-Datei!";
+
+} // namespace
+
+std::string CResultDataFile::Path()
+{
+    return SonnwachtContext::project().ProjectPath + "Result.zab";
+}
+
+bool CResultDataFile::Write(const CErtragValues* values)
+{
+    std::string text = "Gesamtwert PV-Anlage:\r\n";
+    FieldNumbers::appendFixed3(text, values->ThirdTotal);
+    text += "\r\n\r\nGesamtwert aktueller Monat:\r\n";
+    FieldNumbers::appendFixed3(text, values->MonthTotal);
+    text += "\r\n\r\nXXXXX\r\n";
+    if (!platform::TextFile::replaceAtomically(Path(), text)) {
+        platform::messageBox(OpenFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CResultDataFile::Read(CErtragValues* values)
+{
+    std::vector<std::string> lines;
+    if (!platform::TextFile::readLines(Path(), lines)) {
+        platform::messageBox(OpenFailed);
+        return false;
+    }
+    lines.resize(std::max<std::size_t>(lines.size(), 5));
+    values->ThirdTotal = FieldNumbers::readDouble(lines[1]);
+    values->MonthTotal = FieldNumbers::readDouble(lines[4]);
+    return true;
+}

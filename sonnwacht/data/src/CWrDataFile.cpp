@@ -1,0 +1,140 @@
+#include "sonnwacht/data/CWrDataFile.h"
+
+#include "platform/WholeFile.h"
+
+#include "FieldNumbers.h"
+#include "WrDayFileFormat.h"
+#include "WrDayFileReader.h"
+
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/DataLimits.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include "platform/Cp1252.h"
+#include "platform/MessageService.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+void appendLine(std::string& out, std::string_view line)
+{
+    out.append(line);
+    out.append("\r\n");
+}
+
+// "YYMMDD": year minus 2000, month and day with two digits each.
+std::string shortDateText(const platform::DateTime& date)
+{
+    std::string text;
+    FieldNumbers::appendTwoDigits(text, date.year() - 2000);
+    FieldNumbers::appendTwoDigits(text, date.month());
+    FieldNumbers::appendTwoDigits(text, date.day());
+    return text;
+}
+
+void appendDataLine(std::string& out, const WrIntervalRow& row)
+{
+    FieldNumbers::appendTwoDigits(out, row.hour);
+    out.push_back(':');
+    FieldNumbers::appendTwoDigits(out, row.minute);
+    out.push_back(':');
+    FieldNumbers::appendTwoDigits(out, row.second);
+    out.push_back(';');
+    FieldNumbers::appendInt(out, row.interval);
+    out.push_back(';');
+    FieldNumbers::appendInt(out, row.address);
+    const double measured[7] = {row.U_DC_0, row.I_DC_0, row.P_DC_WR, row.U_AC_0,
+                                row.I_AC_0, row.P_AC_WR, row.T_WR};
+    bool allZero = true;
+    for (double value : measured)
+        allZero = allZero && value == 0.0;
+    for (double value : measured) {
+        out.push_back(';');
+        if (!allZero)
+            FieldNumbers::appendFixed3(out, value);
+    }
+    out.push_back(';');
+    FieldNumbers::appendFixed3(out, row.E_D_WR);
+    out.append("\r\n");
+}
+
+std::string fileText(const platform::DateTime& date, const CWrDayData& record, int inverterCount)
+{
+    std::string out;
+    out.reserve(static_cast<std::size_t>(inverterCount) * MAX_DAY_INTERVALS * 80 + 256);
+    appendLine(out, "[info]");
+    appendLine(out, platform::Cp1252::fromUtf8(record.PlantText));
+    appendLine(out, "Datum=" + shortDateText(date));
+    appendLine(out, "[messung]");
+    appendLine(out, WrDayFileFormat::ColumnLine);
+    appendLine(out, WrDayFileFormat::UnitLine);
+    appendLine(out, "[Start]");
+    for (int k = 0; k < MAX_DAY_INTERVALS; ++k) {
+        for (int j = 0; j < inverterCount; ++j)
+            appendDataLine(out, record.row(j, k));
+        // A row whose first inverter has no time ends the day.
+        if (k + 1 < MAX_DAY_INTERVALS && record.row(0, k + 1).hasNoData())
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+bool CWrDataFile::MakeInverterFileName(std::string& name, const platform::DateTime& date)
+{
+    name = "int_kwr_" + shortDateText(date) + ".txt";
+    return true;
+}
+
+std::string CWrDataFile::PathOf(const platform::DateTime& date)
+{
+    std::string name;
+    MakeInverterFileName(name, date);
+    std::string path = SonnwachtContext::project().ProjectPath + "WrData/";
+    FieldNumbers::appendInt(path, date.year());
+    return path + "/" + name;
+}
+
+bool CWrDataFile::Read(const platform::DateTime& date, CWrDayData* record)
+{
+    platform::WholeFile file;
+    if (!file.read(PathOf(date)))
+        return false;
+    const CProjectParameters& project = SonnwachtContext::project();
+    WrDayFileReader reader(file.bytes(), project.WrNumber, project.Intervall, *record);
+    switch (reader.read()) {
+    case WrDayFileReader::Result::Loaded:
+        return true;
+    case WrDayFileReader::Result::FormatError:
+        platform::messageBox("Fehler!\nUngültiges Format der Wechselrichter-Datei");
+        return false;
+    case WrDayFileReader::Result::InverterCountMismatch:
+        platform::messageBox("Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist "
+                             + std::to_string(project.WrNumber)
+                             + ".\nDie Einstellung stimmt nicht mit den Daten in der Wechelrichter-Datei überein."
+                               "\nBitte passen Sie die Projekteinstellung an.");
+        return false;
+    case WrDayFileReader::Result::IntervalMismatch:
+        platform::messageBox("Fehler!\nSpeicherintervall der in der Wechselrichter-Datei abgelegten Daten ist "
+                             + std::to_string(reader.deviatingInterval()) + " s.\nDie Projekteinstellung ist "
+                             + std::to_string(project.Intervall)
+                             + " s.\nBitte passen Sie die Projekteinstellung an.");
+        return false;
+    }
+    return false;
+}
+
+bool CWrDataFile::Write(const platform::DateTime& date, const CWrDayData* record, int inverterCount)
+{
+    if (inverterCount > MAX_WR_NUMBER) {
+        platform::messageBox("Fehler beim Erstellen der Wr-Datei!");
+        return false;
+    }
+    if (!platform::TextFile::replaceAtomically(PathOf(date), fileText(date, *record, inverterCount))) {
+        platform::messageBox("Fehler beim Öffnen der Wr-Datei!");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,245 @@
+#include "WrDayFileReader.h"
+
+#include "DataLineCursor.h"
+#include "FieldNumbers.h"
+#include "LineFields.h"
+#include "WrDayFileFormat.h"
+
+#include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/DataLimits.h"
+
+#include "platform/Cp1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace {
+
+// Lines searched for "[messung]" and for "[Start]".
+constexpr int HeaderSearchLines = 100;
+// Fields of a data line: time, interval, address and eight values.
+constexpr int DataFields = 11;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool containsPlantWord(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("anlage") != std::string::npos;
+}
+
+} // namespace
+
+WrDayFileReader::WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record)
+    : m_cursor(bytes)
+    , m_wrNumber(std::clamp(wrNumber, 0, MAX_WR_NUMBER))
+    , m_intervall(intervall)
+    , m_record(record)
+{
+}
+
+bool WrDayFileReader::nextLine()
+{
+    return m_cursor.next(m_line, m_hadLineEnd);
+}
+
+WrDayFileReader::Result WrDayFileReader::read()
+{
+    if (!readInfoPart() || !readColumnLine() || !readUnitLine() || !findStart())
+        return Result::FormatError;
+    return readRows();
+}
+
+bool WrDayFileReader::readInfoPart()
+{
+    if (!nextLine())
+        return false;
+    for (int examined = 0; examined < HeaderSearchLines; ++examined) {
+        const std::string_view line = trimmed(m_line);
+        if (containsPlantWord(line))
+            m_record.PlantText = platform::Cp1252::toUtf8(line);
+        if (line == "[messung]")
+            return true;
+        if (!nextLine())
+            return false;
+    }
+    return false;
+}
+
+bool WrDayFileReader::readColumnLine()
+{
+    if (!nextLine())
+        return false;
+    const LineFields fields(m_line, m_hadLineEnd, ';');
+    for (std::size_t i = 0; i < WrDayFileFormat::ColumnNames.size(); ++i) {
+        const int n = static_cast<int>(i) + 2;
+        if (!fields.has(n) || trimmed(fields.field(n)) != WrDayFileFormat::ColumnNames[i])
+            return false;
+    }
+    return true;
+}
+
+bool WrDayFileReader::readUnitLine()
+{
+    if (!nextLine())
+        return false;
+    const LineFields fields(m_line, m_hadLineEnd, ';');
+    if (!fields.has(11))
+        return false;
+    m_record.Units[0] = platform::Cp1252::toUtf8(fields.field(2));
+    for (int n = 4; n <= 11; ++n)
+        m_record.Units[static_cast<std::size_t>(n - 3)] = platform::Cp1252::toUtf8(fields.field(n));
+    return true;
+}
+
+bool WrDayFileReader::findStart()
+{
+    if (!nextLine())
+        return false;
+    for (int examined = 0; examined < HeaderSearchLines; ++examined) {
+        const bool found = trimmed(m_line) == "[Start]";
+        if (!nextLine())
+            return false;
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+WrDayFileReader::Result WrDayFileReader::readRows()
+{
+    m_record.reserveInverters(m_wrNumber);
+    int rowCount = 0;
+    int badLines = 0;
+    for (int k = 0; k < MAX_DAY_INTERVALS; ++k) {
+        rowCount = k + 1;
+        m_referenceHour = m_referenceMinute = m_referenceSecond = 0;
+        int firstBadInverter = -1;
+        for (int j = 0; j < m_wrNumber; ++j) {
+            bool bad = firstBadInverter >= 0;
+            if (bad) {
+                // The rest of a bad row gets the unreadable-line time and no values.
+                WrIntervalRow& row = m_record.row(j, k);
+                row.hour = row.minute = row.second = 11;
+            } else {
+                Result failure = Result::Loaded;
+                bad = !readLineInto(j, k, failure);
+                if (failure != Result::Loaded)
+                    return failure;
+            }
+            if (bad) {
+                if (firstBadInverter < 0)
+                    firstBadInverter = j;
+                ++badLines;
+                if (badLines > 10 * m_wrNumber || firstBadInverter != 0)
+                    return Result::FormatError;
+            }
+            // A bad line stands for the whole row; the row's last inverter moves on past it.
+            if (j == m_wrNumber - 1)
+                bad = false;
+            if (!bad && !nextLine()) {
+                sumDay(rowCount);
+                return Result::Loaded;
+            }
+        }
+    }
+    sumDay(rowCount);
+    return Result::Loaded;
+}
+
+bool WrDayFileReader::readLineInto(int j, int k, Result& failure)
+{
+    WrIntervalRow& row = m_record.row(j, k);
+    DataLineCursor fields(m_line, m_hadLineEnd);
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!fields.hasField() || !readTime(fields.takeText(), hour, minute, second)) {
+        row.hour = row.minute = row.second = 11;
+        return false;
+    }
+    const bool haveReference = m_referenceHour != 0 || m_referenceMinute != 0 || m_referenceSecond != 0;
+    if (j > 0 && haveReference) {
+        if (hour != m_referenceHour || minute != m_referenceMinute || second != m_referenceSecond) {
+            failure = Result::InverterCountMismatch;
+            return false;
+        }
+    } else {
+        m_referenceHour = hour;
+        m_referenceMinute = minute;
+        m_referenceSecond = second;
+    }
+    row.hour = hour;
+    row.minute = minute;
+    row.second = second;
+
+    if (!fields.hasField())
+        return false;
+    const int interval = fields.takeInt();
+    if (interval != m_intervall && ++m_deviatingLines > 10 * m_wrNumber) {
+        m_deviatingInterval = interval;
+        failure = Result::IntervalMismatch;
+        return false;
+    }
+    row.interval = interval;
+
+    if (!fields.hasField())
+        return false;
+    row.address = fields.takeInt();
+
+    double* const values[8] = {&row.U_DC_0, &row.I_DC_0, &row.P_DC_WR, &row.U_AC_0,
+                               &row.I_AC_0, &row.P_AC_WR, &row.T_WR, &row.E_D_WR};
+    for (double* value : values) {
+        if (!fields.hasField())
+            return false;
+        *value = fields.takeDouble();
+    }
+    return true;
+}
+
+bool WrDayFileReader::readTime(std::string_view text, int& hour, int& minute, int& second)
+{
+    // The usual "hh:mm:ss" directly; anything else through the field rules at ":".
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() == 8 && text[2] == ':' && text[5] == ':' && digit(0) && digit(1) && digit(3) && digit(4)
+        && digit(6) && digit(7)) {
+        hour = (text[0] - '0') * 10 + (text[1] - '0');
+        minute = (text[3] - '0') * 10 + (text[4] - '0');
+        second = (text[6] - '0') * 10 + (text[7] - '0');
+        return true;
+    }
+    const LineFieldsOf<3> parts(text, false, ':');
+    if (!parts.has(3))
+        return false;
+    hour = FieldNumbers::readInt(parts.field(1));
+    minute = FieldNumbers::readInt(parts.field(2));
+    second = FieldNumbers::readInt(parts.field(3));
+    return true;
+}
+
+void WrDayFileReader::sumDay(int rowCount)
+{
+    m_record.DayTotal = 0.0;
+    for (int j = 0; j < m_wrNumber; ++j) {
+        double sum = 0.0;
+        for (int r = 0; r < rowCount; ++r)
+            sum += m_record.row(j, r).E_D_WR;
+        m_record.DaySums[static_cast<std::size_t>(j)] = sum;
+        m_record.DayTotal += sum;
+    }
+}

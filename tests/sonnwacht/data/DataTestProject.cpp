@@ -1,0 +1,84 @@
+#include "DataTestProject.h"
+
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+DataTestProject::DataTestProject(int inverters, int intervall, const platform::DateTime& today)
+{
+    SonnwachtContext::setDataFolder(dataFolder());
+    CProjectParameters& project = SonnwachtContext::project();
+    project = CProjectParameters();
+    project.ProjectName = "Testanlage";
+    project.WrNumber = inverters;
+    project.Intervall = intervall;
+    for (int i = 0; i < inverters; ++i)
+        project.WrAddresses[static_cast<std::size_t>(i)] = std::to_string(i + 1);
+    project.SetPaths();
+    std::filesystem::create_directories(projectPath() + "Ertrag");
+    std::filesystem::create_directories(projectPath() + "WrData");
+    writeResult(0.0, 0.0);
+    setToday(today);
+}
+
+DataTestProject::~DataTestProject()
+{
+    platform::Clock::clearFixed();
+    SonnwachtContext::project() = CProjectParameters();
+}
+
+std::string DataTestProject::dataFolder() const
+{
+    return m_folder.path().toStdString() + "/Data";
+}
+
+std::string DataTestProject::projectPath() const
+{
+    return SonnwachtContext::project().ProjectPath;
+}
+
+std::string DataTestProject::wrDataYearFolder(int year) const
+{
+    const std::string folder = projectPath() + "WrData/" + std::to_string(year);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void DataTestProject::writeResult(double allTime, double monthToDate) const
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.setf(std::ios::fixed);
+    text.precision(3);
+    text << "Gesamtwert PV-Anlage:\r\n" << allTime << "\r\n\r\nGesamtwert aktueller Monat:\r\n"
+         << monthToDate << "\r\n\r\nXXXXX\r\n";
+    writeFile(projectPath() + "Result.zab", text.str());
+}
+
+void DataTestProject::setToday(const platform::DateTime& today)
+{
+    platform::Clock::setFixed(today);
+    SonnwachtContext::takeToday();
+}
+
+std::string DataTestProject::readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void DataTestProject::writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    ASSERT_TRUE(file.good()) << path;
+}

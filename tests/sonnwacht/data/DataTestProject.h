@@ -1,0 +1,32 @@
+#pragma once
+// A throw-away data folder with one open project in SonnwachtContext: the project's folder
+// with "WrData", "Ertrag" and "Result.zab", and Today fixed through the platform clock.
+
+#include "platform/DateTime.h"
+
+#include <QTemporaryDir>
+
+#include <string>
+
+class DataTestProject {
+public:
+    // inverters get the addresses "1", "2", ...; intervall in seconds.
+    DataTestProject(int inverters, int intervall, const platform::DateTime& today);
+    ~DataTestProject();
+    DataTestProject(const DataTestProject&) = delete;
+    DataTestProject& operator=(const DataTestProject&) = delete;
+
+    std::string dataFolder() const;
+    std::string projectPath() const;
+    // Creates "WrData/<year>" in the project folder and returns it.
+    std::string wrDataYearFolder(int year) const;
+    // Writes "Result.zab" with these totals.
+    void writeResult(double allTime, double monthToDate) const;
+
+    static void setToday(const platform::DateTime& today);
+    static std::string readFile(const std::string& path);
+    static void writeFile(const std::string& path, const std::string& bytes);
+
+private:
+    QTemporaryDir m_folder;
+};
