@@ -15,6 +15,7 @@
 #include "platform/Numbers.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 using dialdeck::PanelButton;
@@ -432,15 +433,17 @@ bool CDialdeckDlg::UpdateValue(const CLayoutor_PARAMETERS& rec)
     // Nothing jumps under the user's hand.
     if (AnyInputFlag())
         return true;
-    std::optional<double> shown = rec.dValue;
+    const QPointer<CDialdeckDlg> self(this);
+    double shown = rec.dValue;
+    // A failed conversion yields 0, and 0 is shown.
     if (PanelNormalization::converts(m_Params.nWertNormiert))
-        shown = Denormalize(rec.dValue);
-    if (shown) {
-        if (m_pKnob->isVisible() && m_pKnob->realValue() != *shown)
-            m_pKnob->setRealValue(*shown);
-        if (m_pNumEdit->isVisible() && m_pNumEdit->numericValue() != *shown)
-            m_pNumEdit->setNumericValue(*shown);
-    }
+        shown = Denormalize(rec.dValue).value_or(0.0);
+    if (!StillAlive(self))
+        return true;
+    if (m_pKnob->isVisible() && m_pKnob->realValue() != shown)
+        m_pKnob->setRealValue(shown);
+    if (m_pNumEdit->isVisible() && m_pNumEdit->numericValue() != shown)
+        m_pNumEdit->setNumericValue(shown);
     // The button follows the raw model value, never converted.
     const bool on = rec.dValue > 0.5;
     if (m_pButton->isVisible() && m_pButton->isOn() != on)
@@ -461,9 +464,12 @@ int CDialdeckDlg::GetValue(const CLayoutor_PARAMETERS& rec)
 
 int CDialdeckDlg::HandBack(double value, bool convert, std::uint8_t& changedFlag, double* target)
 {
+    const QPointer<CDialdeckDlg> self(this);
     std::optional<double> result = value;
     if (convert && PanelNormalization::converts(m_Params.nWertNormiert))
         result = Normalize(value);
+    if (!StillAlive(self))
+        return 0;
     if (!m_bInteraction)
         changedFlag = 0;
     // A value that cannot be converted, or no place to put it, hands nothing back.
@@ -491,6 +497,12 @@ std::optional<double> CDialdeckDlg::Denormalize(double normed)
         ReportConversionError("Fehler bei der Umsetzung des normierten Wertes von Parameter mit ID\n\n\t",
                               m_bDenormalizeErrorShown);
     return result;
+}
+
+bool CDialdeckDlg::StillAlive(const QPointer<CDialdeckDlg>& self)
+{
+    // A conversion message waits in an event loop, in which the host may destroy the panel.
+    return self && !self->isDestroyed();
 }
 
 void CDialdeckDlg::ReportConversionError(const char* what, bool& shown)

@@ -5,6 +5,8 @@
 
 #include "CElementWindow.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,11 +35,14 @@ public:
     bool UpdateValue(const CLayoutor_PARAMETERS& rec);
     int GetValue(const CLayoutor_PARAMETERS& rec);
     // Displayed value <-> normalised value by the panel's mode and range; empty (after the
-    // panel's one message) when the conversion is impossible.
+    // panel's one message) when the conversion is impossible. The message box runs an event
+    // loop: the panel may be destroyed when these return.
     std::optional<double> Normalize(double shown);
     std::optional<double> Denormalize(double normed);
 
     bool IsInputPanel() const;
+    // A panel comes back with its page only when its stored nVisible is 1.
+    bool ShowsWithParent() const override { return m_Params.nVisible == 1; }
     // Maximizing fills the parent's client area; the stored arrangement stays.
     void SetMaximized(bool maximized);
     bool IsMaximized() const { return m_bMaximized; }
@@ -78,6 +83,7 @@ private:
     // Writes a user value to the caller's double; clears the changed flag once the user let go.
     int HandBack(double value, bool convert, std::uint8_t& changedFlag, double* target);
     void ReportConversionError(const char* what, bool& shown);
+    static bool StillAlive(const QPointer<CDialdeckDlg>& self);
 
     std::uint8_t m_bInteraction = 0;
     std::uint8_t m_bKnobChanged = 0;

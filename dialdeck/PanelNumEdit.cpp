@@ -37,9 +37,10 @@ void PanelNumEdit::setMode(int mode)
     m_mode = mode;
     setReadOnly(!acceptsInput());
     if (!acceptsInput() && m_typing) {
-        // An entry cut short by the switch to display mode is dropped.
+        // An entry cut short by the switch to display mode is dropped, yet ends as every
+        // entry does, with a report of the kept value: the panel waits for that report.
         m_typing = false;
-        showValue();
+        showValue(true);
     }
 }
 
@@ -74,11 +75,13 @@ void PanelNumEdit::commitTyping()
 
 void PanelNumEdit::keyPressEvent(QKeyEvent* event)
 {
-    emit keyDown();
+    // In display mode keys are refused and reported to nobody: a key down without the
+    // value change that ends an entry would leave the panel waiting for input for good.
     if (!acceptsInput()) {
         event->accept();
         return;
     }
+    emit keyDown();
     // Every key counts as typing, Return too, so that every key down is followed by a commit.
     m_typing = true;
     QLineEdit::keyPressEvent(event);

@@ -39,6 +39,7 @@ public:
 
 signals:
     void valueChanged(double value);
+    // A key pressed in control mode.
     void keyDown();
 
 protected:

@@ -13,7 +13,7 @@ public:
     double maximum() const { return m_maximum; }
     bool isRange() const { return m_maximum > m_minimum; }
 
-    // Each returns whether the value changed.
+    // Each returns whether the value changed. A NaN value is ignored.
     bool setValue(double value);
     bool setMinimum(double minimum);
     bool setMaximum(double maximum);

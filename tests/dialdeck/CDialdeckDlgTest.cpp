@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <limits>
+#include <memory>
 #include <thread>
 
 using dialdeck::PanelLayout;
@@ -181,12 +183,14 @@ TEST_F(PanelValues, FailedConversionShowsItsMessageOnceAndHandsNothingBack)
         platform::ScriptedMessageService::Guard messages;
         CDialdeckDlg* panel = create(record(1, "Eingabe", b.mode, b.minimum, b.maximum));
         ASSERT_NE(panel, nullptr);
-        const double before = panel->Knob()->realValue();
+        panel->Knob()->setRealValue(7);
         CLayoutor_PARAMETERS push;
         push.dValue = 0.5;
         EXPECT_TRUE(Dialdeck_UpdateValue(panel->handle(), &push));
         EXPECT_TRUE(Dialdeck_UpdateValue(panel->handle(), &push));
-        EXPECT_DOUBLE_EQ(panel->Knob()->realValue(), before);
+        // The failed conversion yields 0, and 0 is shown.
+        EXPECT_DOUBLE_EQ(panel->Knob()->realValue(), 0);
+        EXPECT_DOUBLE_EQ(panel->NumEdit()->numericValue(), 0);
         ASSERT_EQ(messages->count(), 1u) << b.mode << " " << b.minimum << " " << b.maximum;
         EXPECT_EQ(messages->shown()[0].text,
                   "Fehler bei der Umsetzung des normierten Wertes von Parameter mit ID\n\n\t17");
@@ -377,4 +381,186 @@ TEST_F(PanelPlacement, LabelNotificationPlacesThePanelAgain)
     EXPECT_EQ(panel->screenGeometry(), moved);
     platform::sendMessage(panel->handle(), WM_KEL_EDIT_NOTIFY, 110, 100);
     EXPECT_EQ(panel->screenGeometry(), tile);
+}
+
+// ---------------------------------------------------------------------------------------
+// Robustness
+
+namespace {
+
+// A message box during which the host destroys the panel and the event loop deletes it, as a
+// project closed from another thread while the box is open would.
+class DestroyingMessageService : public platform::MessageService {
+public:
+    explicit DestroyingMessageService(platform::WindowHandle panel) : m_panel(panel) {}
+    int show(const std::string&, const std::string&, platform::MessageButtons,
+             platform::MessageIcon) override
+    {
+        ++shown;
+        Dialdeck_DestroySingleWindow(m_panel, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return platform::IdOk;
+    }
+    int shown = 0;
+
+private:
+    platform::WindowHandle m_panel;
+};
+
+} // namespace
+
+TEST_F(PanelValues, PanelDestroyedDuringItsConversionMessage)
+{
+    // The box of a failed conversion is the one place where a poll waits; the panel may be gone
+    // when it returns.
+    for (const bool poll : {false, true}) {
+        CDialdeckDlg* panel = create(record(1, "Eingabe", 1, 10, 5));
+        ASSERT_NE(panel, nullptr);
+        const platform::WindowHandle handle = panel->handle();
+        if (poll)
+            typeInto(panel->NumEdit(), "8");
+        auto service = std::make_unique<DestroyingMessageService>(handle);
+        DestroyingMessageService* boxes = service.get();
+        auto previous = platform::MessageService::install(std::move(service));
+
+        double target = kUntouched;
+        CLayoutor_PARAMETERS rec;
+        rec.dValue = 0.5;
+        rec.pdValue = &target;
+        if (poll)
+            EXPECT_EQ(Dialdeck_GetValue(handle, &rec), 0);
+        else
+            EXPECT_TRUE(Dialdeck_UpdateValue(handle, &rec));
+        EXPECT_EQ(boxes->shown, 1);
+        EXPECT_DOUBLE_EQ(target, kUntouched);
+        EXPECT_EQ(Dialdeck_GetValue(handle, &rec), -1);
+        platform::MessageService::install(std::move(previous));
+    }
+}
+
+TEST_F(PanelValues, ValuesThatAreNoNumberAreNotTaken)
+{
+    // Knob and numeric display pass every change on to each other; a value unequal to itself
+    // must not keep them at it.
+    for (const int mode : {0, 1}) {
+        CDialdeckDlg* panel = create(record(1, "Anzeige", mode, 0, 200));
+        ASSERT_NE(panel, nullptr);
+        CLayoutor_PARAMETERS push;
+        push.dValue = mode == 0 ? 50 : 0.25;
+        Dialdeck_UpdateValue(panel->handle(), &push);
+        push.dValue = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_TRUE(Dialdeck_UpdateValue(panel->handle(), &push));
+        EXPECT_DOUBLE_EQ(panel->Knob()->realValue(), 50) << mode;
+        EXPECT_EQ(panel->NumEdit()->text().toStdString(), "50,00 kW") << mode;
+    }
+}
+
+TEST_F(PanelValues, KeysOnAButtonPanelsDisplayDoNotHoldThePanel)
+{
+    // The numeric display of a button panel only shows " - Ein" / " - Aus"; a key pressed there
+    // is no input and must not block pushes or hand anything back.
+    CDialdeckDlg* panel = create(record(2, "Eingabe", 1, 0, 200));
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClicks(panel->NumEdit(), "7");
+    QTest::keyClick(panel->NumEdit(), Qt::Key_Return);
+    EXPECT_FALSE(panel->IsInteracting() || panel->NumEditChanged());
+
+    double target = kUntouched;
+    CLayoutor_PARAMETERS rec;
+    rec.dValue = 1.0;
+    rec.pdValue = &target;
+    EXPECT_TRUE(Dialdeck_UpdateValue(panel->handle(), &rec));
+    EXPECT_TRUE(panel->Button()->isOn());
+    EXPECT_EQ(Dialdeck_GetValue(panel->handle(), &rec), 0);
+    EXPECT_DOUBLE_EQ(target, kUntouched);
+}
+
+TEST_F(PanelValues, EntryCutShortByARecordEndsTheInput)
+{
+    // A record that makes the panel a display panel while the user types must not leave it
+    // waiting for the end of that entry.
+    CDialdeckDlg* panel = create(record(1, "Eingabe", 0, 0, 200));
+    ASSERT_NE(panel, nullptr);
+    panel->NumEdit()->clear();
+    QTest::keyClicks(panel->NumEdit(), "5");
+    ASSERT_TRUE(panel->IsInteracting());
+    CLayoutor_PARAMETERS display;
+    display.chParameterart = "Anzeige";
+    EXPECT_TRUE(Dialdeck_SetSingleWindow(panel->handle(), &display));
+    EXPECT_FALSE(panel->IsInteracting());
+
+    double target = kUntouched;
+    CLayoutor_PARAMETERS rec;
+    rec.pdValue = &target;
+    EXPECT_EQ(Dialdeck_GetValue(panel->handle(), &rec), 1);
+    EXPECT_DOUBLE_EQ(target, 0); // the kept value, not the typed one
+    EXPECT_EQ(Dialdeck_GetValue(panel->handle(), &rec), 0);
+    rec.dValue = 12;
+    EXPECT_TRUE(Dialdeck_UpdateValue(panel->handle(), &rec));
+    EXPECT_DOUBLE_EQ(panel->Knob()->realValue(), 12);
+}
+
+TEST_F(PanelValues, ControlEventsDriveTheInputFlags)
+{
+    using Action = void (*)(CDialdeckDlg*);
+    struct Flags { bool interaction, knob, numEdit, button; };
+    struct Case {
+        const char* what;
+        int kind;
+        const char* art;
+        Action start;
+        Flags whileWorking;
+        Action finish;
+        Flags afterwards;
+    };
+    const Action holdKnob = [](CDialdeckDlg* p) { pressKnob(p->Knob()); };
+    const Action letKnobGo = [](CDialdeckDlg* p) { releaseKnob(p->Knob()); };
+    const Action typeKey = [](CDialdeckDlg* p) { p->NumEdit()->clear(); QTest::keyClicks(p->NumEdit(), "5"); };
+    const Action pressReturn = [](CDialdeckDlg* p) { QTest::keyClick(p->NumEdit(), Qt::Key_Return); };
+    const Action holdButton = [](CDialdeckDlg* p) { QTest::mousePress(p->Button(), Qt::LeftButton); };
+    const Action letButtonGo = [](CDialdeckDlg* p) { QTest::mouseRelease(p->Button(), Qt::LeftButton); };
+    const Case cases[] = {
+        {"knob", 1, "Eingabe", holdKnob, {1, 1, 0, 0}, letKnobGo, {0, 1, 0, 0}},
+        {"numeric edit", 1, "Eingabe", typeKey, {1, 0, 1, 0}, pressReturn, {0, 0, 1, 0}},
+        {"button", 2, "Eingabe", holdButton, {1, 0, 0, 1}, letButtonGo, {0, 0, 0, 1}},
+        {"display knob", 1, "Anzeige", holdKnob, {0, 0, 0, 0}, letKnobGo, {0, 0, 0, 0}},
+        {"display numeric edit", 1, "Anzeige", typeKey, {0, 0, 0, 0}, pressReturn, {0, 0, 0, 0}},
+        {"display button", 2, "Anzeige", holdButton, {0, 0, 0, 0}, letButtonGo, {0, 0, 0, 0}},
+    };
+    const auto expectFlags = [](const CDialdeckDlg* p, Flags f, const char* what, const char* when) {
+        EXPECT_EQ(p->IsInteracting(), f.interaction) << what << " " << when;
+        EXPECT_EQ(p->KnobChanged(), f.knob) << what << " " << when;
+        EXPECT_EQ(p->NumEditChanged(), f.numEdit) << what << " " << when;
+        EXPECT_EQ(p->ButtonChanged(), f.button) << what << " " << when;
+    };
+    for (const Case& c : cases) {
+        CDialdeckDlg* panel = create(record(c.kind, c.art, 0, 0, 200));
+        ASSERT_NE(panel, nullptr) << c.what;
+        expectFlags(panel, {0, 0, 0, 0}, c.what, "at first");
+        c.start(panel);
+        expectFlags(panel, c.whileWorking, c.what, "while working");
+        c.finish(panel);
+        expectFlags(panel, c.afterwards, c.what, "afterwards");
+        Dialdeck_DestroyAllWindows(0);
+    }
+}
+
+TEST_F(PanelPlacement, OnlyPanelsStoredVisibleComeBackWithTheirPage)
+{
+    struct Case { int nVisible; bool comesBack; };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        CLayoutor_PARAMETERS rec = record(1, "Anzeige");
+        rec.nVisible = c.nVisible;
+        CDialdeckDlg* panel = create(rec);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible()) << c.nVisible;
+        CLayoutor_PARAMETERS page;
+        page.nVisible = 0;
+        EXPECT_TRUE(Dialdeck_OnActiveBoardChanged(hostHandle(), &page));
+        EXPECT_FALSE(panel->isVisible()) << c.nVisible;
+        page.nVisible = 1;
+        EXPECT_TRUE(Dialdeck_OnActiveBoardChanged(hostHandle(), &page));
+        EXPECT_EQ(panel->isVisible(), c.comesBack) << c.nVisible;
+        Dialdeck_DestroyAllWindows(0);
+    }
 }

@@ -122,7 +122,7 @@ TEST(PanelNumEdit, IndicatorModeRefusesTyping)
     QSignalSpy changes(&edit, &PanelNumEdit::valueChanged);
     QTest::keyClicks(&edit, "9");
     QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(keys.count(), 2);
+    EXPECT_EQ(keys.count(), 0);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(edit.text().toStdString(), "3,00");
 }
