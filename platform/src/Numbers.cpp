@@ -62,13 +62,12 @@ std::size_t numberPrefix(std::string_view text)
 std::string Numbers::format(double value, int decimals)
 {
     decimals = std::clamp(decimals, 0, 17);
-    char buffer[64];
+    // The largest double has 309 integer digits; infinities and NaN come out as "inf"/"nan".
+    char buffer[400];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc())
         return "0";
-    std::string text(buffer, result.ptr);
-    // printf writes "-0.000" for tiny negatives as to_chars does; keep that behaviour.
-    return text;
+    return std::string(buffer, result.ptr);
 }
 
 std::string Numbers::formatInt(long long value)

@@ -41,13 +41,22 @@ TEST(Numbers, FormatsLikePrintf)
         int decimals;
         const char* text;
     } cases[] = {{0.0, 3, "0.000"},  {2.0005, 3, "2.001"}, {-1.5, 2, "-1.50"},
-                 {1e6, 2, "1000000.00"}, {0.125, 2, "0.12"}, {7.0, 0, "7"}};
+                 {1e6, 2, "1000000.00"}, {0.125, 2, "0.12"}, {7.0, 0, "7"}, {-0.0004, 3, "-0.000"}};
     for (const Case& c : cases) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.*f", c.decimals, c.value);
         EXPECT_EQ(Numbers::format(c.value, c.decimals), expected);
         EXPECT_EQ(Numbers::format(c.value, c.decimals), c.text);
     }
+}
+
+TEST(Numbers, HugeValuesAreWrittenInFull)
+{
+    const std::string text = Numbers::format(1e300, 2);
+    EXPECT_EQ(text.size(), 301u + 3u);
+    EXPECT_EQ(text.substr(0, 2), "10");
+    EXPECT_EQ(text.substr(text.size() - 3), ".00");
+    EXPECT_DOUBLE_EQ(Numbers::parseDouble(text), 1e300);
 }
 
 TEST(Numbers, ReadsTheLeadingNumberLikeTheCLibrary)
