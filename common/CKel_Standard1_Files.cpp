@@ -161,10 +161,52 @@ bool wouldReplace(const fs::path& from, const fs::path& to)
     return false;
 }
 
+constexpr const char* kKindConflict = "Ein Ordner und eine Datei haben denselben Namen.";
+
+// True when from and an existing to are not both folders or both non-folders: a folder is
+// never replaced by a file or a link, nor the other way round (that would throw away a
+// whole tree for one name).
+bool kindsClash(const fs::path& from, const fs::path& to)
+{
+    return existsNoFollow(to) && isFolderNoFollow(from) != isFolderNoFollow(to);
+}
+
+// The first place where copying or moving from onto to would meet such a clash; empty when
+// there is none.
+fs::path findClash(const fs::path& from, const fs::path& to)
+{
+    if (kindsClash(from, to))
+        return to;
+    if (!isFolderNoFollow(from) || !isFolderNoFollow(to))
+        return fs::path();
+    std::error_code ec;
+    for (const fs::path& entry : sortedEntries(from, ec)) {
+        const fs::path clash = findClash(entry, to / entry.filename());
+        if (!clash.empty())
+            return clash;
+    }
+    return fs::path();
+}
+
 struct Failure {
     std::string path;
     std::error_code ec;
+    std::string reason; // overrides the text for ec when set
 };
+
+// Removes an existing file or link at to, so that nothing is written through a link.
+bool removeNonFolder(const fs::path& to, Failure& failure)
+{
+    std::error_code ec;
+    if (!existsNoFollow(to))
+        return true;
+    fs::remove(to, ec);
+    if (ec) {
+        failure = {to.string(), ec, std::string()};
+        return false;
+    }
+    return true;
+}
 
 // Copies from onto to, merging into existing folders and replacing existing files.
 bool copyTree(const fs::path& from, const fs::path& to, Failure& failure)
@@ -172,42 +214,34 @@ bool copyTree(const fs::path& from, const fs::path& to, Failure& failure)
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(from, ec);
     if (ec) {
-        failure = {from.string(), ec};
+        failure = {from.string(), ec, std::string()};
+        return false;
+    }
+    if (kindsClash(from, to)) {
+        failure = {to.string(), std::error_code(), kKindConflict};
         return false;
     }
     if (fs::is_symlink(status)) {
-        if (existsNoFollow(to)) {
-            fs::remove_all(to, ec);
-            if (ec) {
-                failure = {to.string(), ec};
-                return false;
-            }
-        }
+        if (!removeNonFolder(to, failure))
+            return false;
         fs::copy_symlink(from, to, ec);
         if (ec) {
-            failure = {to.string(), ec};
+            failure = {to.string(), ec, std::string()};
             return false;
         }
         return true;
     }
     if (fs::is_directory(status)) {
-        if (existsNoFollow(to) && !isFolderNoFollow(to)) {
-            fs::remove(to, ec);
-            if (ec) {
-                failure = {to.string(), ec};
-                return false;
-            }
-        }
         if (!existsNoFollow(to)) {
             fs::create_directory(to, from, ec);
             if (ec) {
-                failure = {to.string(), ec};
+                failure = {to.string(), ec, std::string()};
                 return false;
             }
         }
         const std::vector<fs::path> entries = sortedEntries(from, ec);
         if (ec) {
-            failure = {from.string(), ec};
+            failure = {from.string(), ec, std::string()};
             return false;
         }
         for (const fs::path& entry : entries)
@@ -216,16 +250,12 @@ bool copyTree(const fs::path& from, const fs::path& to, Failure& failure)
         return true;
     }
     if (fs::is_regular_file(status)) {
-        if (isFolderNoFollow(to)) {
-            fs::remove_all(to, ec);
-            if (ec) {
-                failure = {to.string(), ec};
-                return false;
-            }
-        }
+        // copy_file would write through a link at to into the link's target.
+        if (fs::is_symlink(fs::symlink_status(to, ec)) && !removeNonFolder(to, failure))
+            return false;
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            failure = {to.string(), ec};
+            failure = {to.string(), ec, std::string()};
             return false;
         }
         // The shell's copy keeps the last-write time; so do we (CompareFolders relies on it).
@@ -234,19 +264,23 @@ bool copyTree(const fs::path& from, const fs::path& to, Failure& failure)
             fs::last_write_time(to, time, ec);
         return true;
     }
-    failure = {from.string(), std::make_error_code(std::errc::not_supported)};
+    failure = {from.string(), std::make_error_code(std::errc::not_supported), std::string()};
     return false;
 }
 
-// Moves from onto to; an existing folder is merged into, an existing file replaced. Across
-// file systems the entry is copied and then deleted.
+// Moves from onto to; an existing folder is merged into, an existing file or link replaced.
+// Across file systems the entry is copied and then deleted.
 bool moveTree(const fs::path& from, const fs::path& to, Failure& failure)
 {
     std::error_code ec;
+    if (kindsClash(from, to)) {
+        failure = {to.string(), std::error_code(), kKindConflict};
+        return false;
+    }
     if (isFolderNoFollow(from) && isFolderNoFollow(to)) {
         const std::vector<fs::path> entries = sortedEntries(from, ec);
         if (ec) {
-            failure = {from.string(), ec};
+            failure = {from.string(), ec, std::string()};
             return false;
         }
         for (const fs::path& entry : entries)
@@ -254,30 +288,24 @@ bool moveTree(const fs::path& from, const fs::path& to, Failure& failure)
                 return false;
         fs::remove(from, ec);
         if (ec) {
-            failure = {from.string(), ec};
+            failure = {from.string(), ec, std::string()};
             return false;
         }
         return true;
     }
-    if (existsNoFollow(to)) {
-        fs::remove_all(to, ec);
-        if (ec) {
-            failure = {to.string(), ec};
-            return false;
-        }
-    }
+    // Replaces an existing file or link at to (the link itself, not its target).
     fs::rename(from, to, ec);
     if (!ec)
         return true;
     if (ec != std::errc::cross_device_link) {
-        failure = {from.string(), ec};
+        failure = {from.string(), ec, std::string()};
         return false;
     }
     if (!copyTree(from, to, failure))
         return false;
     fs::remove_all(from, ec);
     if (ec) {
-        failure = {from.string(), ec};
+        failure = {from.string(), ec, std::string()};
         return false;
     }
     return true;
@@ -316,6 +344,14 @@ bool transferFolder(Transfer kind, const std::string& destinationText,
     if (isSameOrInside(fs::weakly_canonical(target, ec), fs::weakly_canonical(source, ec))
         && isFolderNoFollow(source))
         return fail(what, target.string(), "Der Zielordner liegt im Quellordner.");
+    // Merging a folder into one of its own parents would move or overwrite the source
+    // while it is being read.
+    if (isSameOrInside(source, target))
+        return fail(what, target.string(), "Der Quellordner liegt im Zielordner.");
+    // Checked before anything is written, so a refused operation changes nothing.
+    const fs::path clash = findClash(source, target);
+    if (!clash.empty())
+        return fail(what, clash.string(), kKindConflict);
 
     if (!noConfirmation && wouldReplace(source, target)
         && !confirm("Im Ziel \"" + target.string()
@@ -337,7 +373,8 @@ bool transferFolder(Transfer kind, const std::string& destinationText,
         ok = moveTree(source, target, failure);
     }
     if (!ok)
-        return fail(what, failure.path, germanReason(failure.ec));
+        return fail(what, failure.path,
+                    failure.reason.empty() ? germanReason(failure.ec) : failure.reason);
     return true;
 }
 
@@ -491,16 +528,18 @@ bool CKel_Standard1::DeleteFolder(const std::string& folder, bool noConfirmation
     if (!resolved.has_relative_path() || !path.has_filename()
         || (cut.size() == 2 && cut[1] == ':'))
         return fail(what, folder, "Das Wurzelverzeichnis darf nicht gelöscht werden.");
-    if (!existsNoFollow(path))
+    if (!existsNoFollow(resolved))
         return fail(what, cut, "Der Ordner wurde nicht gefunden.");
 
     if (!noConfirmation
         && !confirm("Soll der Ordner \"" + cut + "\" mit seinem gesamten Inhalt endgültig gelöscht werden?"))
         return false;
 
-    stepWorkingFolderOutOf(path);
+    // From here on only the absolute path: a relative one would name another folder once the
+    // working folder has stepped out.
+    stepWorkingFolderOutOf(resolved);
     std::error_code ec;
-    fs::remove_all(path, ec);
+    fs::remove_all(resolved, ec);
     if (ec)
         return fail(what, cut, germanReason(ec));
     return true;

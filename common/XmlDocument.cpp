@@ -11,8 +11,10 @@
 //   an empty text node, which pugixml writes as "<a></a>".
 // Known differences after a save (no file of the system uses them): attribute values in
 // single quotes come back in double quotes; "&quot;", "&apos;" and character references in
-// texts come back as the characters themselves; references to entities of an internal DTD
-// subset are not expanded (pugixml never does) and come back escaped as text.
+// texts come back as the characters themselves, while a plain ">" comes back as "&gt;"; an
+// empty element written "<a />" comes back as "<a/>"; a lone LF in a CR LF file comes back as
+// CR LF; references to entities of an internal DTD subset are not expanded (pugixml never
+// does) and come back escaped as text.
 #include "XmlDocument.h"
 
 #include "platform/Cp1252.h"
@@ -306,14 +308,52 @@ struct StringWriter : pugi::xml_writer {
     }
 };
 
-void collectText(pugi::xml_node node, std::string& out)
+// The node after node in document order, not entering node's children; null past top's
+// subtree. Walks without recursion, so no nesting depth can exhaust the stack.
+pugi::xml_node nextSkippingChildren(pugi::xml_node node, const pugi::xml_node& top)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += child.value();
-        else if (child.type() == pugi::node_element)
-            collectText(child, out);
+    while (!node.next_sibling()) {
+        node = node.parent();
+        if (!node || node == top)
+            return pugi::xml_node();
     }
+    return node.next_sibling();
+}
+
+void collectText(const pugi::xml_node& top, std::string& out)
+{
+    for (pugi::xml_node node = top.first_child(); node;) {
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            out += node.value();
+        node = nextSkippingChildren(node, top);
+    }
+}
+
+// True when the childless element was written "<a></a>" rather than "<a/>" in the file.
+bool hasSeparateEndTag(const pugi::xml_node& element, const std::string& utf8)
+{
+    const std::ptrdiff_t offset = element.offset_debug();
+    if (offset < 0)
+        return false;
+    // Find the end of the start tag, skipping quoted attribute values.
+    std::size_t i = static_cast<std::size_t>(offset);
+    char quote = 0;
+    for (; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    return i < utf8.size() && i > 0 && utf8[i - 1] != '/';
 }
 
 } // namespace
@@ -341,7 +381,7 @@ struct XmlDocument::Impl {
         error.sourceText = std::move(sourceText);
     }
     void rememberLayout(const std::string& utf8);
-    void keepEmptyElementForm(pugi::xml_node node, const std::string& utf8);
+    void keepEmptyElementForm(const std::string& utf8);
 };
 
 void XmlDocument::Impl::rememberLayout(const std::string& utf8)
@@ -365,34 +405,17 @@ void XmlDocument::Impl::rememberLayout(const std::string& utf8)
     trailing = normaliseLineEnds(utf8.substr(end));
 }
 
-void XmlDocument::Impl::keepEmptyElementForm(pugi::xml_node node, const std::string& utf8)
+void XmlDocument::Impl::keepEmptyElementForm(const std::string& utf8)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (child.first_child()) {
-            keepEmptyElementForm(child, utf8);
+    const pugi::xml_node top = document;
+    for (pugi::xml_node node = top.first_child(); node;) {
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
             continue;
         }
-        const std::ptrdiff_t offset = child.offset_debug();
-        if (offset < 0)
-            continue;
-        // Find the end of the start tag, skipping quoted attribute values.
-        std::size_t i = static_cast<std::size_t>(offset);
-        char quote = 0;
-        for (; i < utf8.size(); ++i) {
-            const char c = utf8[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (i < utf8.size() && i > 0 && utf8[i - 1] != '/')
-            child.append_child(pugi::node_pcdata);
+        if (node.type() == pugi::node_element && hasSeparateEndTag(node, utf8))
+            node.append_child(pugi::node_pcdata);
+        node = nextSkippingChildren(node, top);
     }
 }
 
@@ -480,7 +503,7 @@ bool XmlDocument::load(const std::string& path)
     }
 
     d.rememberLayout(utf8);
-    d.keepEmptyElementForm(d.document, utf8);
+    d.keepEmptyElementForm(utf8);
     d.loaded = true;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -226,6 +227,79 @@ TEST_F(FilesTest, CopyFailuresNameThePathAndTheReason)
     EXPECT_EQ(treeOf(at("Alt")), ertragTree);
 }
 
+TEST_F(FilesTest, CopyAndMoveReplaceALinkInTheDestinationNotItsTarget)
+{
+    using Operation = bool (*)(const std::string&, const std::string&, bool, bool);
+    for (Operation operation : {Operation(&CKel_Standard1::CopyFolder), Operation(&CKel_Standard1::MoveFolder)}) {
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        writeFile(dir() / "draussen" / "geheim.txt", "unberuehrt");
+        makeErtrag(at("Alt"));
+        fs::create_directories(dir() / "Ziel" / "Alt");
+        fs::create_symlink(dir() / "draussen" / "geheim.txt", dir() / "Ziel" / "Alt" / "Gesamt.txt");
+
+        ASSERT_TRUE(operation(at("Ziel"), at("Alt"), true, true));
+        EXPECT_EQ(readFile(dir() / "draussen" / "geheim.txt"), "unberuehrt");
+        EXPECT_FALSE(fs::is_symlink(dir() / "Ziel" / "Alt" / "Gesamt.txt"));
+        EXPECT_EQ(treeOf(at("Ziel/Alt")), ertragTree);
+    }
+}
+
+TEST_F(FilesTest, AFolderAndAFileOfTheSameNameNeverReplaceEachOther)
+{
+    using Operation = bool (*)(const std::string&, const std::string&, bool, bool);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare; // gets the destination folder "Ziel"
+        const char* destination;                       // relative to the test folder
+    };
+    const Case cases[] = {
+        {"file where the copy needs a folder",
+         [](const fs::path& ziel) { writeFile(ziel / "Alt" / "2006", "wichtig"); }, "Ziel"},
+        {"folder where the copy needs a file",
+         [](const fs::path& ziel) { writeFile(ziel / "Alt" / "Gesamt.txt" / "wichtig.txt", "wichtig"); }, "Ziel"},
+        {"link to a folder where the copy needs a folder",
+         [](const fs::path& ziel) {
+             writeFile(ziel.parent_path() / "draussen" / "wichtig.txt", "wichtig");
+             fs::create_directories(ziel / "Alt");
+             fs::create_directory_symlink(ziel.parent_path() / "draussen", ziel / "Alt" / "2006");
+         }, "Ziel"},
+        {"file in place of the missing destination",
+         [](const fs::path& ziel) { writeFile(ziel / "Neu", "wichtig"); }, "Ziel/Neu"},
+    };
+    for (Operation operation : {Operation(&CKel_Standard1::CopyFolder), Operation(&CKel_Standard1::MoveFolder)}) {
+        for (const Case& c : cases) {
+            fs::remove_all(dir());
+            fs::create_directories(dir() / "Ziel");
+            makeErtrag(at("Alt"));
+            c.prepare(dir() / "Ziel");
+            const Strings before = treeOf(dir());
+            m_boxes->clear();
+            EXPECT_FALSE(operation(at(c.destination), at("Alt"), true, true)) << c.what;
+            EXPECT_EQ(treeOf(dir()), before) << c.what;
+            ASSERT_EQ(m_boxes->count(), 1u) << c.what;
+            EXPECT_NE(m_boxes->shown()[0].text.find("denselben Namen"), std::string::npos)
+                << c.what << ": " << m_boxes->shown()[0].text;
+        }
+    }
+}
+
+TEST_F(FilesTest, CopyOrMoveIntoAParentOfTheSourceIsRefused)
+{
+    using Operation = bool (*)(const std::string&, const std::string&, bool, bool);
+    for (Operation operation : {Operation(&CKel_Standard1::CopyFolder), Operation(&CKel_Standard1::MoveFolder)}) {
+        fs::remove_all(dir());
+        // p/a/a would land on p/a, the folder that holds it.
+        makeErtrag(at("p/a/a"));
+        writeFile(dir() / "p" / "a" / "Gesamt.txt", "eigene Summe");
+        const Strings before = treeOf(dir());
+        m_boxes->clear();
+        EXPECT_FALSE(operation(at("p"), at("p/a/a"), true, true));
+        EXPECT_EQ(treeOf(dir()), before);
+        EXPECT_EQ(m_boxes->count(), 1u);
+    }
+}
+
 // ---------------------------------------------------------------- move
 
 TEST_F(FilesTest, MoveFollowsTheSameDestinationRule)
@@ -344,6 +418,24 @@ TEST_F(FilesTest, DeleteFolderStepsOutOfTheWorkingFolder)
     ASSERT_TRUE(CKel_Standard1::DeleteFolder(at("p/Ertrag_tmp"), true, true));
     EXPECT_FALSE(fs::exists(dir() / "p" / "Ertrag_tmp"));
     EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "p"));
+}
+
+TEST_F(FilesTest, ARelativePathStillNamesTheSameFolderAfterSteppingOut)
+{
+    WorkingFolder keep;
+    // From p/Ertrag/2006, "../../Ertrag" is p/Ertrag; from p it would be a/Ertrag.
+    makeErtrag(at("a/b/p/Ertrag"));
+    writeFile(dir() / "a" / "Ertrag" / "fremd.txt", "bleibt");
+    fs::current_path(dir() / "a" / "b" / "p" / "Ertrag" / "2006");
+    ASSERT_TRUE(CKel_Standard1::DeleteFolder("../../Ertrag", true, true));
+    EXPECT_FALSE(fs::exists(dir() / "a" / "b" / "p" / "Ertrag"));
+    EXPECT_EQ(readFile(dir() / "a" / "Ertrag" / "fremd.txt"), "bleibt");
+
+    makeErtrag(at("a/b/p/Ertrag"));
+    fs::current_path(dir() / "a" / "b" / "p" / "Ertrag" / "2006");
+    ASSERT_TRUE(CKel_Standard1::MoveFolder("../../Ertrag_tmp", "../../Ertrag", true, true));
+    EXPECT_EQ(treeOf(at("a/b/p/Ertrag_tmp")), ertragTree);
+    EXPECT_EQ(treeOf(at("a/Ertrag")), (Strings{"fremd.txt = bleibt"}));
 }
 
 TEST_F(FilesTest, DeleteFolderNeverFollowsLinks)

@@ -357,6 +357,24 @@ TEST_F(XmlDocumentTest, EntitiesAreNeverExpandedNorFetched)
     EXPECT_EQ(doc.documentElement().text(), "&x;");
 }
 
+TEST_F(XmlDocumentTest, DeeplyNestedElementsAreReadAndSavedWithoutExhaustingTheStack)
+{
+    constexpr int kDepth = 100000;
+    std::string deep;
+    for (int k = 0; k < kDepth; ++k)
+        deep += "<a>";
+    deep += "tief<b></b>";
+    for (int k = 0; k < kDepth; ++k)
+        deep += "</a>";
+    writeBytes(path("tief.xml"), deep);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(path("tief.xml")));
+    EXPECT_EQ(doc.documentElement().text(), "tief");
+    EXPECT_EQ(doc.selectAll("a").size(), static_cast<std::size_t>(kDepth));
+    ASSERT_TRUE(doc.save(path("tief.xml")));
+    EXPECT_EQ(readBytes(path("tief.xml")), deep);
+}
+
 TEST_F(XmlDocumentTest, FailedSaveLeavesTheFileUnchanged)
 {
     const std::string file = copyOf("latin1.xml");
