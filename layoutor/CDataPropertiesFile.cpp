@@ -378,11 +378,14 @@ bool CDataPropertiesFile::AddDataSet(int nParameterID)
     return writeWithMode(ModeReplaceOrInsert, true, fresh, nParameterID, 0);
 }
 
+// One rewrite in the replace-or-insert mode ends where adding a default row and then replacing
+// it by the record's row would end, but a failure cannot leave the default row in place of
+// the user's row.
 bool CDataPropertiesFile::InsertPropertiesDataSet(const CLayoutor_PARAMETERS* pRecord)
 {
-    if (!pRecord || !AddDataSet(pRecord->nParameterID))
+    if (!pRecord)
         return false;
-    return writeWithMode(ModeReplace, true, *pRecord, pRecord->nParameterID, 0);
+    return writeWithMode(ModeReplaceOrInsert, true, *pRecord, pRecord->nParameterID, 0);
 }
 
 } // namespace layoutor

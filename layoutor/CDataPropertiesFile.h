@@ -74,7 +74,8 @@ public:
     bool DeleteDataSet(bool bById, int nParameterID, int nLine);
     // Replaces the row of that Parameter-ID by a default row, or inserts one in order.
     bool AddDataSet(int nParameterID);
-    // Inserts or replaces the row of the record's nParameterID with the record's fields.
+    // Inserts or replaces the row of the record's nParameterID with the record's fields, in
+    // one rewrite: the file holds either the new row or its old content.
     bool InsertPropertiesDataSet(const CLayoutor_PARAMETERS* pRecord);
 
 private:

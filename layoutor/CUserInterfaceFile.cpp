@@ -139,12 +139,15 @@ XmlNode CUserInterfaceFile::findElement(const XmlDocument& document, bool bById,
     return XmlNode();
 }
 
-// Every node a path finds is handled, so where a path finds several the last one wins.
+// Every node a path finds is handled, so where a path finds several the last one wins. The
+// Objekt-ID is kept exactly as it stands: the buffer must match ids as the file does.
 void CUserInterfaceFile::readElement(const XmlNode& element, CLayoutor_PARAMETERS& record)
 {
     for (int no = 1; no <= UserInterfaceRows::kCount; ++no) {
-        for (const XmlNode& node : element.selectNodes(UserInterfaceRows::Path(no)))
-            UserInterfaceRows::Store(no, node.text(), record);
+        for (const XmlNode& node : element.selectNodes(UserInterfaceRows::Path(no))) {
+            const std::string text = no == UserInterfaceRows::kObjektIdRow ? node.rawText() : node.text();
+            UserInterfaceRows::Store(no, text, record);
+        }
     }
 }
 
@@ -346,8 +349,7 @@ bool CUserInterfaceFile::InsertElement(std::string_view chObjektID)
 
     // The new element goes before the first one it sorts before; a lone "NULL" element is
     // the placeholder that a first insert fills.
-    XmlNode place, placeRoot, last, lastRoot;
-    bool placeholder = false;
+    XmlNode place, placeRoot, last, lastRoot, placeholder;
     for (const XmlNode& root : document.selectAll("Root_Element")) {
         for (const XmlNode& element : grafikObjekte(root)) {
             last = element;
@@ -359,15 +361,16 @@ bool CUserInterfaceFile::InsertElement(std::string_view chObjektID)
                 break;
             }
             if (count < 2 && id == kNullObjektId) {
-                placeholder = true;
+                placeholder = element;
                 break;
             }
         }
         if (place || placeholder)
             break;
     }
+    // The placeholder itself is filled, never another element that happens to stand first.
     if (placeholder)
-        return writeFreshRecord(document, path, findElement(document, false, {}, 1), chObjektID);
+        return writeFreshRecord(document, path, placeholder, chObjektID);
     if (!last)
         return false;  // no element to copy
     XmlNode root = place ? placeRoot : lastRoot;
@@ -392,9 +395,10 @@ bool CUserInterfaceFile::DeleteElement(bool bById, std::string_view chObjektID, 
     const XmlNode element = findElement(document, bById, chObjektID, nPos);
     if (!element)
         return false;
-    // The last element stays as the placeholder "NULL" that the next insert fills.
+    // The last element stays as the placeholder "NULL" that the next insert fills. It is the
+    // element asked for that turns into it, never another one.
     if (count < 2)
-        return writeFreshRecord(document, path, findElement(document, false, {}, 1), kNullObjektId);
+        return writeFreshRecord(document, path, element, kNullObjektId);
     XmlNode parent = element.parent();
     return parent.removeChild(element) && document.save(path);
 }

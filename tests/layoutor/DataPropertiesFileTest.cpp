@@ -102,22 +102,38 @@ TEST_F(DataPropertiesFileTest, ReadsRowByIdAndByLine)
     EXPECT_FALSE(m_file.ReadDataSetFromFile(true, &none, 999, 0));
     EXPECT_FALSE(m_file.ReadDataSetFromFile(false, &none, 0, 4));
     EXPECT_FALSE(m_file.ReadDataSetFromFile(false, &none, 0, 0));  // the header is no row
+    EXPECT_FALSE(m_file.ReadDataSetFromFile(true, &none, 0, 0));
     EXPECT_EQ(m_messages->count(), 0u);
     EXPECT_EQ(m_file.CountRows(), 3);
     EXPECT_EQ(m_file.CountColumns(), 23);
 }
 
+// Sets the process locale for its lifetime and puts the previous one back.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        m_set = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    bool isSet() const { return m_set; }
+
+private:
+    std::string m_previous;
+    bool m_set = false;
+};
+
 TEST_F(DataPropertiesFileTest, NumbersIgnoreTheProcessLocale)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const ProcessLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.isSet()) << "the German locale must be installed";
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
     CLayoutor_PARAMETERS rec;
     ASSERT_TRUE(m_file.ReadDataSetFromFile(true, &rec, 100, 0));
     EXPECT_DOUBLE_EQ(rec.dStartwert, 12.5);        // "12,5"
     EXPECT_DOUBLE_EQ(rec.dWertebereichMax, 80.5);  // "80.5"
     rec.dStartwert = 12.5;
     EXPECT_TRUE(m_file.WriteDataSet(true, &rec, 100, 0));
-    std::setlocale(LC_ALL, previous.c_str());
     EXPECT_NE(splitLines(readBytes(path()))[1].find(";12,500000;"), std::string::npos);
 }
 
@@ -144,6 +160,7 @@ TEST_F(DataPropertiesFileTest, AddDataSetKeepsParameterIdOrder)
         {400, {"Parameter-ID", "100", "200", "300", "400"}, 4},
         {200, {"Parameter-ID", "100", "200", "300"}, 2},
         {50, {"Parameter-ID", "50", "100", "200", "300"}, 1},
+        {0, {"Parameter-ID", "0", "100", "200", "300"}, 1},  // the header reads as 0 yet stays
     };
     for (const auto& c : cases) {
         writeBytes(path(), fixture("DataProperties.csv"));
@@ -174,6 +191,28 @@ TEST_F(DataPropertiesFileTest, InsertPropertiesReplacesInPlaceOrInsertsInOrder)
     ASSERT_TRUE(m_file.InsertPropertiesDataSet(&rec));
     EXPECT_EQ(ids(), (std::vector<std::string>{"Parameter-ID", "100", "200", "250", "300"}));
     EXPECT_NE(readBytes(path()).find("\r\n"), std::string::npos);
+}
+
+// Inserting is one rewrite: afterwards the file holds the record's row, or it is unchanged.
+// Here the rows cannot be found by Parameter-ID (the header lacks that column), so the row is
+// appended; a default row must never stay behind in its place.
+TEST_F(DataPropertiesFileTest, InsertPropertiesIsAllOrNothing)
+{
+    const std::string header(kHeader);
+    const std::string row = defaultRow(7);
+    const std::string content =
+        header.substr(header.find(';') + 1) + "\r\n" + row.substr(row.find(';') + 1) + "\r\n";
+    writeBytes(path(), content);
+    CLayoutor_PARAMETERS rec;
+    rec.nParameterID = 7;
+    rec.chName = "Neu";
+    if (m_file.InsertPropertiesDataSet(&rec)) {
+        const auto lines = splitLines(readBytes(path()));
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2].rfind("Neu;PROPERTIES;-1;", 0), 0u) << lines[2];
+    } else {
+        EXPECT_EQ(readBytes(path()), content);
+    }
 }
 
 TEST_F(DataPropertiesFileTest, DeleteNeverTouchesTheHeader)

@@ -140,6 +140,34 @@ TEST_F(UserInterfaceFileTest, ObjektIdWithALeadingBlankDoesNotMatch)
     EXPECT_TRUE(m_file.ReadWriteElement(true, &rec, true, " 1_3", 0));
 }
 
+TEST_F(UserInterfaceFileTest, BufferedReadsMatchObjektIdsAsTheFileDoes)
+{
+    writeSingle(elementsOf({"1", " 1_3"}));
+    ageFile(singlePath(), 60);
+    CLayoutor_PARAMETERS rec;
+    EXPECT_FALSE(m_file.ReadWriteSingleFile(true, true, &rec, true, "1_3", 0));
+    EXPECT_TRUE(m_file.ReadWriteSingleFile(true, true, &rec, true, " 1_3", 0));
+    CLayoutor_PARAMETERS second;
+    ASSERT_TRUE(m_file.ReadWriteSingleFile(true, true, &second, false, "", 2));
+    EXPECT_EQ(second.chObjektID, " 1_3");
+    platform::DateTime modified;
+    EXPECT_FALSE(m_file.IsFileChanged(modified));  // all of it came from the buffer
+}
+
+TEST_F(UserInterfaceFileTest, TextsLongerThanTheirFieldsAreCut)
+{
+    auto elements = elementsOf({"1", "1_1"});
+    elements[1].id = std::string(60, '7');
+    elements[1].name = std::string(600, 'x');
+    writeSingle(elements);
+    ASSERT_TRUE(m_file.SetActiveFile("SINGLE"));
+    CLayoutor_PARAMETERS rec;
+    ASSERT_TRUE(m_file.ReadWriteElement(true, &rec, false, "", 2));
+    EXPECT_EQ(rec.chName.str(), std::string(499, 'x'));
+    EXPECT_EQ(rec.chObjektID.str(), std::string(51, '7'));
+    EXPECT_EQ(rec.nFrame, 2);  // the fields after them are intact
+}
+
 TEST_F(UserInterfaceFileTest, WriteKeepsTheFileAroundTheElement)
 {
     auto elements = elementsOf({"1", "1_3"});
@@ -276,6 +304,43 @@ TEST_F(UserInterfaceFileTest, OnlyElementBecomesThePlaceholder)
     EXPECT_EQ(m_messages->count(), 0u);
 }
 
+// The placeholder rule turns the very element asked for into "NULL" and fills that very
+// placeholder: a file with several `Root_Element`s never loses another element to it.
+TEST_F(UserInterfaceFileTest, PlaceholderInAFileOfSeveralRootElements)
+{
+    const auto twoRoots = [](const char* first, const char* second) {
+        return std::string("<?xml version=\"1.0\"?>\r\n<Oberflaeche>\r\n<Root_Element>\r\n") + grafikObjekt({first})
+            + "</Root_Element>\r\n<Root_Element>\r\n" + grafikObjekt({second})
+            + "</Root_Element>\r\n</Oberflaeche>\r\n";
+    };
+    const struct {
+        const char* what;
+        const char* first;
+        const char* second;
+        bool insert;  // else delete
+        const char* id;
+        std::vector<std::string> present;
+        std::vector<std::string> gone;
+    } cases[] = {
+        {"delete in the second root", "1", "1_1", false, "1_1", {"1", "NULL"}, {"1_1"}},
+        {"insert into the placeholder of the second root", "1", "NULL", true, "1_1", {"1", "1_1"}, {"NULL"}},
+    };
+    for (const auto& c : cases) {
+        writeBytes(singlePath(), twoRoots(c.first, c.second));
+        ASSERT_TRUE(c.insert ? m_file.InsertSingleElement(c.id) : m_file.DeleteSingleElement(true, c.id, 0)) << c.what;
+        for (const auto& id : c.present) {
+            CLayoutor_PARAMETERS rec;
+            EXPECT_TRUE(m_file.ReadWriteElement(true, &rec, true, id, 0)) << c.what << ": " << id;
+            EXPECT_EQ(rec.chName.str(), id == "1" ? "Seite" : "PROPERTIES") << c.what << ": " << id;
+        }
+        for (const auto& id : c.gone) {
+            CLayoutor_PARAMETERS rec;
+            EXPECT_FALSE(m_file.ReadWriteElement(true, &rec, true, id, 0)) << c.what << ": " << id;
+        }
+    }
+    EXPECT_EQ(m_messages->count(), 0u);
+}
+
 TEST_F(UserInterfaceFileTest, CountingAndSelection)
 {
     writeBytes(singlePath(), "<?xml version=\"1.0\"?>\r\n<Root_Element>\r\n</Root_Element>\r\n");
@@ -365,6 +430,28 @@ TEST_F(UserInterfaceFileTest, BufferedReadsFollowTheFileTime)
     CLayoutor_PARAMETERS after;
     ASSERT_TRUE(m_file.ReadWriteSingleFile(true, true, &after, true, "1_1", 0));
     EXPECT_EQ(after.chName, "Geschrieben");
+    EXPECT_EQ(m_messages->count(), 0u);
+}
+
+TEST_F(UserInterfaceFileTest, BufferBelongsToItsPathNotOnlyToItsTime)
+{
+    writeSingle(elementsOf({"1", "1_1"}));
+    ageFile(singlePath(), 60);
+    CLayoutor_PARAMETERS rec;
+    ASSERT_TRUE(m_file.ReadWriteSingleFile(true, true, &rec, true, "1_1", 0));
+    EXPECT_EQ(rec.chName, "Seite");
+
+    // A copied project whose file carries the same time but another content.
+    auto copied = elementsOf({"1", "1_1"});
+    copied[1].name = "Kopie";
+    std::filesystem::create_directories(m_root + "Projekte/Kopie");
+    const std::string copy = m_root + "Projekte/Kopie/UserInterface_SETTINGS_SINGLE.xml";
+    writeBytes(copy, interfaceFile(copied));
+    keepTime(copy, std::filesystem::last_write_time(singlePath()));
+    m_project.chProjectName = "Kopie";
+    CLayoutor_PARAMETERS other;
+    ASSERT_TRUE(m_file.ReadWriteSingleFile(true, true, &other, true, "1_1", 0));
+    EXPECT_EQ(other.chName, "Kopie");
     EXPECT_EQ(m_messages->count(), 0u);
 }
 
