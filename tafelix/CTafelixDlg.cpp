@@ -167,6 +167,14 @@ void CTafelixDlg::onDestroy()
     m_app.RemoveWindow(handle());
 }
 
+void CTafelixDlg::onClose()
+{
+    // Closed, not destroyed: the board leaves the list as on destruction, its pages with it,
+    // and hides.
+    m_app.List().CloseChildWindows(handle());
+    CElementWindow::onClose();
+}
+
 void CTafelixDlg::onTimer(std::uintptr_t id)
 {
     if (id != IDT_REPAINT_HEADER)

@@ -57,6 +57,7 @@ public:
 protected:
     bool windowMessage(platform::WindowMessageEvent& message) override;
     void onDestroy() override;
+    void onClose() override;
     void onTimer(std::uintptr_t id) override;
     void onActivationChanged(bool active) override;
     void paintEvent(QPaintEvent* event) override;

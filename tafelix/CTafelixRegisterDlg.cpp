@@ -96,6 +96,18 @@ void CTafelixRegisterDlg::PlaceInTabArea()
 
 void CTafelixRegisterDlg::onDestroy()
 {
+    LeaveBoard();
+}
+
+void CTafelixRegisterDlg::onClose()
+{
+    // A closed page must not leave its tab behind: the tabs would no longer match the indices.
+    LeaveBoard();
+    CElementWindow::onClose();
+}
+
+void CTafelixRegisterDlg::LeaveBoard()
+{
     if (m_app.List().IsWindowRegistered(m_board)) {
         if (CTafelixDlg* board = BoardDlg()) {
             const int index = m_app.List().GetWindowIndex(handle());

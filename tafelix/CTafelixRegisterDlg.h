@@ -31,9 +31,13 @@ public:
 
 protected:
     void onDestroy() override;
+    void onClose() override;
 
 private:
     CTafelixDlg* BoardDlg() const;
+    // Takes the page's tab out of its board (while the board is listed) and the page out of
+    // the list, closing the gap in the tab indices.
+    void LeaveBoard();
     void MoveTab(int position, CLayoutor_PARAMETERS* rec);
 
     CTafelixApp& m_app;

@@ -54,6 +54,12 @@ public:
         return m_timers.count({window.id(), id}) != 0;
     }
 
+    int period(WindowHandle window, std::uintptr_t id) const
+    {
+        auto it = m_timers.find({window.id(), id});
+        return it == m_timers.end() ? 0 : it->second->interval();
+    }
+
 private:
     void tick(WindowHandle window, std::uintptr_t id)
     {
@@ -100,6 +106,14 @@ bool WindowTimers::isRunning(WindowHandle window, std::uintptr_t id)
     return GuiBridge::call([&] {
         TimerTable* t = table();
         return t && t->isRunning(window, id);
+    });
+}
+
+int WindowTimers::period(WindowHandle window, std::uintptr_t id)
+{
+    return GuiBridge::call([&] {
+        TimerTable* t = table();
+        return t ? t->period(window, id) : 0;
     });
 }
 

@@ -9,9 +9,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+
+#include "EventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,6 @@
 using namespace platform;
 
 namespace {
-
-void pump()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-// Waits (without a time assertion) until cond holds, pumping events; gives up after 5 s.
-template <typename Cond>
-bool pumpUntil(Cond cond)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return cond();
-}
 
 struct Recorder {
     std::vector<WindowMessage> messages;
@@ -177,12 +160,21 @@ TEST(WindowTimersTest, TicksDeliverTheIdUntilKilled)
 
     ASSERT_TRUE(WindowTimers::set(window->handle(), 0, 1)) << "id 0 and a period below the minimum";
     EXPECT_TRUE(WindowTimers::isRunning(window->handle(), 0));
+    EXPECT_EQ(WindowTimers::period(window->handle(), 0), WindowTimers::minimumPeriodMs);
     ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
     EXPECT_EQ(log.front(), "timer 0");
 
     EXPECT_TRUE(WindowTimers::kill(window->handle(), 0));
     EXPECT_FALSE(WindowTimers::kill(window->handle(), 0));
     EXPECT_FALSE(WindowTimers::isRunning(window->handle(), 0));
+    EXPECT_EQ(WindowTimers::period(window->handle(), 0), 0);
+
+    // Periods at or above the minimum run as asked; setting again restarts with the new one.
+    ASSERT_TRUE(WindowTimers::set(window->handle(), 99, 10));
+    EXPECT_EQ(WindowTimers::period(window->handle(), 99), 10);
+    ASSERT_TRUE(WindowTimers::set(window->handle(), 99, 100));
+    EXPECT_EQ(WindowTimers::period(window->handle(), 99), 100);
+    EXPECT_TRUE(WindowTimers::kill(window->handle(), 99));
 
     // A timer of a destroyed window stops by itself.
     ASSERT_TRUE(WindowTimers::set(window->handle(), 7, 10));
@@ -296,6 +288,28 @@ TEST(OverlayWindowTest, CloseMessageRunsTheCloseHandlerAndDeadWindowsIgnoreMessa
     EXPECT_FALSE(postMessage(handle, WM_CLOSE));
     pump();
     EXPECT_EQ(log, (std::vector<std::string>{"close w", "destroy w"}));
+}
+
+TEST(OverlayWindowTest, MessagesQueuedBeforeTheReceiverDiesAreDropped)
+{
+    auto host = makeHost();
+    std::vector<std::string> log;
+    auto* window = new LoggingWindow("w", log);
+    ASSERT_TRUE(window->create(WindowHandle::of(host.get())));
+    ASSERT_TRUE(postMessage(window->handle(), WM_CLOSE));
+    ASSERT_TRUE(postMessage(window->handle(), WM_TIMER, 5));
+    window->destroyWindow();
+    pump(); // the widget is released here; the queued messages must not reach it
+    EXPECT_EQ(log, std::vector<std::string>{"destroy w"});
+
+    // The same for a plain receiver deleted with messages in its queue.
+    auto* receiver = new QObject;
+    Recorder recorder;
+    recorder.attach(receiver);
+    ASSERT_TRUE(postMessage(WindowHandle::of(receiver), WM_USER + 7, 0, 1));
+    delete receiver;
+    pump();
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST(WindowStyleTest, FrameMarginsFollowTheStyleBits)

@@ -5,14 +5,16 @@
 #include "CTafelixTabBar.h"
 #include "Tafelix.h"
 #include "platform/MessageMap.h"
+#include "platform/WindowTimers.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QThread>
 #include <QWidget>
+
+#include "EventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +27,6 @@
 using platform::WindowHandle;
 
 namespace {
-
-void pump()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 struct Posted {
     unsigned message;
@@ -197,6 +192,11 @@ TEST_F(TafelixTest, UserTabSelectionRunsTheTabChangeHandling)
     boardDlg(b)->TabBar().setCurrentIndex(1); // as a click would
     EXPECT_EQ(take(), (std::vector<Posted>{{changed, first, second}}));
     EXPECT_EQ(boardDlg(b)->LastShownPage(), second);
+
+    // The tab change armed the repaint timer once; its first tick repaints and stops it.
+    EXPECT_EQ(platform::WindowTimers::period(b, CTafelixDlg::IDT_REPAINT_HEADER),
+              platform::WindowTimers::minimumPeriodMs);
+    EXPECT_TRUE(pumpUntil([&] { return !platform::WindowTimers::isRunning(b, CTafelixDlg::IDT_REPAINT_HEADER); }));
 }
 
 TEST_F(TafelixTest, DestroyingTheMiddlePageClosesTheGap)
@@ -215,6 +215,27 @@ TEST_F(TafelixTest, DestroyingTheMiddlePageClosesTheGap)
     EXPECT_EQ(index(z), 1);
     EXPECT_EQ(take(), (std::vector<Posted>{{destroyed, {}, m}}));
     EXPECT_FALSE(Tafelix_DestroySingleWindow(m, 0)) << "gone from the list";
+}
+
+TEST_F(TafelixTest, ClosedPagesTakeTheirTabsAlongAndAClosedBoardItsPages)
+{
+    const WindowHandle b = board(hostHandle());
+    const WindowHandle a = page(b, 0, "A");
+    const WindowHandle m = page(b, 1, "M");
+    const WindowHandle z = page(b, 2, "Z");
+    platform::postMessage(m, platform::WM_CLOSE);
+    pump();
+    EXPECT_FALSE(TafelixApp().List().IsWindowRegistered(m));
+    EXPECT_EQ(tabTexts(b), (QStringList{"A", "Z"}));
+    EXPECT_EQ(index(z), 1);
+    EXPECT_EQ(TafelixApp().List().FindWindowByIndex(b, 1), z) << "tab 1 still shows Z's page";
+
+    platform::postMessage(b, platform::WM_CLOSE);
+    pump();
+    for (const WindowHandle h : {b, a, z})
+        EXPECT_FALSE(TafelixApp().List().IsWindowRegistered(h));
+    ASSERT_TRUE(b.isAlive()) << "closed, not destroyed";
+    EXPECT_TRUE(b.widget()->isHidden());
 }
 
 TEST_F(TafelixTest, DestructionWorksLevelByLevelAndReportsEachWindowOnce)
@@ -244,6 +265,30 @@ TEST_F(TafelixTest, DestructionWorksLevelByLevelAndReportsEachWindowOnce)
     EXPECT_TRUE(TafelixApp().List().empty());
     EXPECT_FALSE(outerPage.isAlive());
     EXPECT_FALSE(Tafelix_DestroyAllChildWindows(WindowHandle(), 0));
+}
+
+TEST_F(TafelixTest, DestroyAllWindowsReportsEveryBoardAndPageOnceInListOrder)
+{
+    const WindowHandle outer = board(hostHandle());
+    const WindowHandle outerPage = page(outer, 0, "Aussen");
+    const WindowHandle inner = board(outerPage);
+    const WindowHandle innerPage = page(inner, 0, "Innen");
+    const WindowHandle second = board(hostHandle());
+    take();
+
+    EXPECT_TRUE(Tafelix_DestroyAllWindows(0));
+    std::vector<Posted> reports = take();
+    EXPECT_EQ(reports.size(), 5u);
+    std::vector<WindowHandle> reported;
+    for (const Posted& p : reports) {
+        EXPECT_EQ(p.message, destroyed);
+        EXPECT_TRUE(p.wParam.isNull());
+        reported.push_back(p.lParam);
+    }
+    // List order is creation order; windows taken down with their owner are still reported.
+    EXPECT_EQ(reported, (std::vector<WindowHandle>{outer, outerPage, inner, innerPage, second}));
+    for (const WindowHandle h : reported)
+        EXPECT_FALSE(h.isAlive());
 }
 
 TEST_F(TafelixTest, BoardChangesHideAndShowBoardsAndReportTheirPages)
@@ -334,7 +379,9 @@ TEST_F(TafelixTest, HeaderFontShrinksAndGivesUpInATinyHeader)
     const int shrunk = CTafelixDlg::HeaderFontHeight("Ein sehr langer Registertitel", QSize(60, 20));
     EXPECT_LT(shrunk, 0);
     EXPECT_LT(-shrunk, static_cast<int>(0.82 * 20));
-    EXPECT_EQ(CTafelixDlg::HeaderFontHeight("Tag", QSize(0, 0)), 0);
+    // Headers with no room at all draw no text (and the shrinking ends).
+    for (const QSize size : {QSize(0, 0), QSize(-2, -2), QSize(200, 0), QSize(200, 1), QSize(0, 30)})
+        EXPECT_EQ(CTafelixDlg::HeaderFontHeight("Tag", size), 0) << size.width() << "x" << size.height();
 }
 
 TEST_F(TafelixTest, BoardInAZeroSizedTileRepaints)
@@ -348,6 +395,11 @@ TEST_F(TafelixTest, BoardInAZeroSizedTileRepaints)
     const QPixmap shot = boardDlg(b)->grab();
     const QPixmap bar = boardDlg(b)->TabBar().grab();
     SUCCEED() << shot.size().width() << bar.size().width();
+    // The repaint after the tab change runs through (timer tick, posted WM_PAINT, paint).
+    EXPECT_TRUE(pumpUntil([&] { return !platform::WindowTimers::isRunning(b, CTafelixDlg::IDT_REPAINT_HEADER); }));
+    platform::postMessage(b, platform::WM_PAINT);
+    pump();
+    boardDlg(b)->repaint();
 }
 
 TEST_F(TafelixTest, ExportsCalledFromAWorkerRunOnTheGuiThread)
@@ -360,10 +412,7 @@ TEST_F(TafelixTest, ExportsCalledFromAWorkerRunOnTheGuiThread)
         p = page(b, 0, "Seite");
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    pumpUntil([&] { return done.load(); });
     worker.join();
     ASSERT_TRUE(b);
     ASSERT_TRUE(p);

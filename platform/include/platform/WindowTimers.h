@@ -22,6 +22,8 @@ public:
     static bool set(WindowHandle window, std::uintptr_t id, int periodMs);
     static bool kill(WindowHandle window, std::uintptr_t id);
     static bool isRunning(WindowHandle window, std::uintptr_t id);
+    // The period the timer runs at (after the minimum); 0 when it is not running.
+    static int period(WindowHandle window, std::uintptr_t id);
 };
 
 } // namespace platform

@@ -6,26 +6,21 @@
 #include "platform/WindowMessage.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+
+#include "EventPump.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 using platform::WindowHandle;
 
 namespace {
-
-void pump()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // A chart-like element: all common styles, all nine arrangements.
 class TestElement : public CElementWindow {
@@ -34,12 +29,33 @@ public:
     bool Create(WindowHandle parent, const CLayoutor_PARAMETERS* rec) { return CreateElement(parent, rec); }
     bool SetProperties(CLayoutor_PARAMETERS* rec) override
     {
+        visit();
         const bool changed = ApplyCommonStyles(*rec, AllCommonStyles);
         PlaceInTile();
         return changed;
     }
+    void OnInitComplete() override
+    {
+        visit();
+        CElementWindow::OnInitComplete();
+    }
+    void OnParentShown() override
+    {
+        visit();
+        CElementWindow::OnParentShown();
+    }
     void LayoutControls() override { ++layouts; }
     int layouts = 0;
+    int visits = 0;
+    std::function<void()> onVisit; // runs whenever a family walk reaches the window
+
+private:
+    void visit()
+    {
+        ++visits;
+        if (onVisit)
+            onVisit();
+    }
 };
 
 class TestFamily : public CElementWindowFamily {
@@ -268,6 +284,36 @@ TEST_F(ElementWindowFamilyTest, UserCloseLeavesTheListAndOwnerDestructionRemoves
     EXPECT_FALSE(w.isAlive());
 }
 
+TEST_F(ElementWindowFamilyTest, WalksSkipWindowsDestroyedAndReleasedOnTheWay)
+{
+    QWidget page(host.get());
+    const WindowHandle pageHandle = WindowHandle::of(&page);
+    const std::vector<std::pair<const char*, std::function<void()>>> walks{
+        {"set", [&] { family.SetWindowProperties({}, {}, &record); }},
+        {"init complete", [&] { family.SetInitComplete(); }},
+        {"board change", [&] {
+             CLayoutor_PARAMETERS shown;
+             shown.nVisible = 1;
+             family.OnActiveBoardChanged(pageHandle, &shown);
+         }},
+    };
+    for (const auto& [name, walk] : walks) {
+        const WindowHandle first = create(pageHandle, 1, 1);
+        const WindowHandle second = create(pageHandle, 1, 1);
+        int secondVisits = 0;
+        element(second)->onVisit = [&] { ++secondVisits; };
+        element(first)->onVisit = [&] {
+            family.DestroyWindows(second, {});
+            pump(); // the second window's widget is released before the walk reaches its entry
+        };
+        walk();
+        EXPECT_EQ(secondVisits, 0) << name;
+        EXPECT_FALSE(second.isAlive()) << name;
+        EXPECT_TRUE(family.DestroyAllWindows()) << name;
+        pump();
+    }
+}
+
 TEST_F(ElementWindowFamilyTest, DestroyAllEmptiesTheListAndSucceedsOnAnEmptyList)
 {
     create(hostHandle);
@@ -290,10 +336,7 @@ TEST_F(ElementWindowFamilyTest, CallsFromAWorkerThreadRunOnTheGuiThread)
         });
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    pumpUntil([&] { return done.load(); });
     worker.join();
     EXPECT_TRUE(onGui);
     EXPECT_TRUE(family.List().IsWindowRegistered(created));
