@@ -82,7 +82,7 @@ void CPlotwerkChartControl::setShowLegend(bool show)
 void CPlotwerkChartControl::setSeriesLabelCount(int count)
 {
     m_seriesLabels.resize(static_cast<std::size_t>(std::max(0, count)));
-    rebuild();
+    nameSeries();
 }
 
 void CPlotwerkChartControl::setSeriesLabel(int series, const std::string& label)
@@ -90,7 +90,7 @@ void CPlotwerkChartControl::setSeriesLabel(int series, const std::string& label)
     if (series < 1 || series > seriesLabelCount())
         return;
     m_seriesLabels[static_cast<std::size_t>(series - 1)] = label;
-    rebuild();
+    nameSeries();
 }
 
 std::string CPlotwerkChartControl::seriesLabel(int series) const
@@ -100,16 +100,18 @@ std::string CPlotwerkChartControl::seriesLabel(int series) const
     return m_seriesLabels[static_cast<std::size_t>(series - 1)];
 }
 
+// Titles, names and labels change in place: a rebuild of all series per label would make a
+// record with many series slow to apply.
 void CPlotwerkChartControl::setAxisTitle(Axis axis, const std::string& text)
 {
     m_axisTitles[axis] = text;
-    rebuild();
+    (axis == AxisX ? static_cast<QAbstractAxis*>(m_axisX) : m_axisY)->setTitleText(plain(text));
 }
 
 void CPlotwerkChartControl::setLabelSpacing(int spacing)
 {
     m_labelSpacing = std::max(1, spacing);
-    rebuild();
+    labelCategories();
 }
 
 QString CPlotwerkChartControl::seriesName(int index) const
@@ -193,14 +195,33 @@ void CPlotwerkChartControl::addAreaSeries(int series)
     chart()->addSeries(area);
 }
 
-// The axes live as long as the control; each rebuild gives them the new labels and range.
-void CPlotwerkChartControl::attachAxes()
+// The series in the order rebuild() adds them, as bar sets or series, get their labels.
+void CPlotwerkChartControl::nameSeries()
+{
+    int index = 0;
+    for (QAbstractSeries* s : chart()->series()) {
+        if (auto* bars = qobject_cast<QBarSeries*>(s)) {
+            for (QBarSet* set : bars->barSets())
+                set->setLabel(seriesName(index++));
+        } else {
+            s->setName(seriesName(index++));
+        }
+    }
+}
+
+void CPlotwerkChartControl::labelCategories()
 {
     for (const QString& label : m_axisX->categoriesLabels())
         m_axisX->remove(label);
     m_axisX->setStartValue(-0.5);
     for (const auto& label : m_data.axisLabels(m_labelSpacing))
         m_axisX->append(label.text, label.endValue);
+}
+
+// The axes live as long as the control; each rebuild gives them the new labels and range.
+void CPlotwerkChartControl::attachAxes()
+{
+    labelCategories();
     m_axisX->setRange(-0.5, std::max(1, m_data.categoryCount()) - 0.5);
 
     auto [low, high] = m_data.valueRange();

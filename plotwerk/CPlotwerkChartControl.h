@@ -46,6 +46,8 @@ private:
     void addLineSeries(int series, bool stepped);
     void addAreaSeries(int series);
     void attachAxes();
+    void labelCategories();
+    void nameSeries();
     QString seriesName(int index) const;
 
     QCategoryAxis* m_axisX;

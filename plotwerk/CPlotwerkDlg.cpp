@@ -44,6 +44,15 @@ constexpr ControlBox kLayout[] = {
 
 // The window's size before it is first placed: 763 x 365 dialog units of an 8-point dialog font.
 constexpr QSize kTemplateSize(1145, 593);
+// The controls' texts are set in the template's font size, so "< < < <" fits its button.
+constexpr int kTemplateFontPoints = 8;
+
+void useTemplateFont(QWidget* control)
+{
+    QFont font = control->font();
+    font.setPointSize(kTemplateFontPoints);
+    control->setFont(font);
+}
 
 const QLocale& german()
 {
@@ -121,6 +130,11 @@ void CPlotwerkDlg::BuildControls()
     }
     m_dateField = new CKel_Edit1(this);
     BuildDatePicker();
+    for (QWidget* control : {static_cast<QWidget*>(m_choice1), static_cast<QWidget*>(m_choice2),
+                             static_cast<QWidget*>(m_datePicker)})
+        useTemplateFont(control);
+    for (QPushButton* button : m_navigation)
+        useTemplateFont(button);
 }
 
 void CPlotwerkDlg::BuildDatePicker()

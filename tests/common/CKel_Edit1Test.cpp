@@ -94,9 +94,15 @@ TEST_F(EditFieldTest, TooLongTextShrinksUntilItFits)
     const int height = m_edit->fontHeight();
     EXPECT_GT(height, 0);
     EXPECT_LT(height, 16);
-    QFont font("Arial");
-    platform::Colour::applyFontHeight(font, height);
-    EXPECT_LE(QFontMetrics(font).horizontalAdvance("Ein viel zu langer Text"), 80);
+    // The largest cell height that fits: one more would not.
+    const auto fits = [](int cellHeight) {
+        QFont font("Arial");
+        platform::Colour::applyFontHeight(font, cellHeight);
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance("Ein viel zu langer Text") <= 80 && metrics.height() <= 20;
+    };
+    EXPECT_TRUE(fits(height));
+    EXPECT_FALSE(fits(height + 1));
     EXPECT_GE(textColumns(image, platform::Colour::toQColor(kGreen)).first, 0);
 }
 

@@ -9,11 +9,15 @@
 #include <QChart>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
 #include <QValueAxis>
 #include <QCoreApplication>
 #include <QGraphicsScene>
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -61,6 +65,21 @@ TEST(CPlotwerkChartData, ReadsCategoriesAndValuesWithDecimalComma)
     EXPECT_EQ(data.series(0), (std::vector<double>{1.5, 2.0, 0.25}));
     EXPECT_EQ(data.series(1), (std::vector<double>{7.0, 0.0, -3.5}));
     EXPECT_EQ(data.valueRange(), std::make_pair(-3.5, 7.0));
+}
+
+// The display runs on German systems: the process's number locale must not change what a
+// cell reads as.
+TEST(CPlotwerkChartData, CellsReadTheSameUnderAGermanLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const QLocale previousDefault;
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no German locale installed";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto data = CPlotwerkChartData::fromGrid(gridOf({{"a", "1,5"}, {"b", "2.25"}, {"c", "-0,125"}, {"d", "3"}}));
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    QLocale::setDefault(previousDefault);
+    EXPECT_EQ(data.series(0), (std::vector<double>{1.5, 2.25, -0.125, 3.0}));
 }
 
 TEST(CPlotwerkChartData, EmptyGridHasNothing)
@@ -147,6 +166,37 @@ TEST(CPlotwerkChartControl, BarChartShowsGridValuesAndSeriesLabels)
     ASSERT_NE(y, nullptr);
     EXPECT_LE(y->min(), 0.0);
     EXPECT_GE(y->max(), 3.0);
+}
+
+// Labels given after the data name the series already drawn, in series order, whatever
+// the drawing; data given after the labels keeps them.
+TEST(CPlotwerkChartControl, SeriesLabelsNameTheDrawnSeriesInOrder)
+{
+    const auto names = [](const QChart* chart) {
+        QStringList list;
+        for (QAbstractSeries* s : chart->series()) {
+            if (auto* bars = qobject_cast<QBarSeries*>(s)) {
+                for (const QBarSet* set : bars->barSets())
+                    list << set->label();
+            } else {
+                list << s->name();
+            }
+        }
+        return list;
+    };
+    for (int type : {1, 3, 5, 7, 9}) {
+        CPlotwerkChartControl control;
+        control.setChartType(type);
+        control.setChartData(gridOf({{"a", "1", "2", "3"}, {"b", "4", "5", "6"}}));
+        control.setSeriesLabelCount(3);
+        for (int i = 1; i <= 3; ++i)
+            control.setSeriesLabel(i, "WR: " + std::to_string(i));
+        EXPECT_EQ(names(control.chart()), (QStringList{"WR: 1", "WR: 2", "WR: 3"})) << "type " << type;
+        control.setChartData(gridOf({{"a", "7", "8", "9"}}));
+        EXPECT_EQ(names(control.chart()), (QStringList{"WR: 1", "WR: 2", "WR: 3"})) << "type " << type;
+        control.setSeriesLabelCount(1);
+        EXPECT_EQ(names(control.chart()), (QStringList{"WR: 1", "", ""})) << "type " << type;
+    }
 }
 
 TEST(CPlotwerkChartControl, TextsArePlainAndInputIsOff)

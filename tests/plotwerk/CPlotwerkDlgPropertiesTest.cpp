@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace {
 
 using Posted = ChartWindowFixture::Posted;
@@ -277,4 +279,111 @@ TEST_F(ChartRecord, BarChartScreenshotShowsTitleAxesAndLegend)
     EXPECT_TRUE(chart->ChartControl().chart()->legend()->isVisible());
     // The title field sits white above the chart.
     EXPECT_EQ(image.pixelColor(362, 7), QColor(Qt::white));
+}
+
+// Each field at the edge of its "unchanged" range is skipped; one step inside it is applied
+// and counts as a change.
+TEST_F(ChartRecord, EachFieldIsSkippedWhenUnchangedAndCountsWhenApplied)
+{
+    using Set = void (*)(CLayoutor_PARAMETERS&, bool apply);
+    struct Case { const char* field; Set set; };
+    const Case cases[] = {
+        {"chName", [](CLayoutor_PARAMETERS& r, bool a) { r.chName = a ? "Anlage" : "PROPERTIES"; }},
+        {"chKurzbezeichnung", [](CLayoutor_PARAMETERS& r, bool a) { r.chKurzbezeichnung = a ? "Ertrag" : "PROPERTIES"; }},
+        {"nArrangement", [](CLayoutor_PARAMETERS& r, bool a) { r.nArrangement = a ? 1 : 0; }},
+        {"nGraficElementNo", [](CLayoutor_PARAMETERS& r, bool a) { r.nGraficElementNo = a ? 1 : 0; }},
+        {"nVisible", [](CLayoutor_PARAMETERS& r, bool a) { r.nVisible = a ? 1 : -1; }},
+        {"nTitle", [](CLayoutor_PARAMETERS& r, bool a) { r.nTitle = a ? 0 : -1; }},
+        {"nSysMenue", [](CLayoutor_PARAMETERS& r, bool a) { r.nSysMenue = a ? 0 : -1; }},
+        {"nChartVisible", [](CLayoutor_PARAMETERS& r, bool a) { r.nChartVisible = a ? 1 : -1; }},
+        {"nChartType", [](CLayoutor_PARAMETERS& r, bool a) { r.nChartType = a ? 3 : -1; }},
+        {"nChartOption", [](CLayoutor_PARAMETERS& r, bool a) { r.nChartOption = a ? 0 : -1; }},
+        {"arrLabels", [](CLayoutor_PARAMETERS& r, bool a) { r.arrLabels = a ? std::vector<std::string>{"WR: 1"} : std::vector<std::string>{}; }},
+        {"cstrAxisTitleX", [](CLayoutor_PARAMETERS& r, bool a) { r.cstrAxisTitleX = a ? "" : "STYLES"; }},
+        {"cstrAxisTitleY", [](CLayoutor_PARAMETERS& r, bool a) { r.cstrAxisTitleY = a ? "kWh" : "STYLES"; }},
+        {"nLabelSpacing", [](CLayoutor_PARAMETERS& r, bool a) { r.nLabelSpacing = a ? 1 : 0; }},
+        {"nTitleVisible", [](CLayoutor_PARAMETERS& r, bool a) { r.nTitleVisible = a ? 0 : -1; }},
+        {"cstrTitle", [](CLayoutor_PARAMETERS& r, bool a) { r.cstrTitle = a ? "" : "STYLES"; }},
+        {"nValue1Visible", [](CLayoutor_PARAMETERS& r, bool a) { r.nValue1Visible = a ? 0 : -1; }},
+        {"cstrValue1", [](CLayoutor_PARAMETERS& r, bool a) { r.cstrValue1 = a ? "kWh" : "STYLES"; }},
+        {"nValue2Visible", [](CLayoutor_PARAMETERS& r, bool a) { r.nValue2Visible = a ? 0 : -1; }},
+        {"cstrValue2", [](CLayoutor_PARAMETERS& r, bool a) { r.cstrValue2 = a ? "Euro" : "STYLES"; }},
+        {"nRadioChoice", [](CLayoutor_PARAMETERS& r, bool a) { r.nRadioChoice = a ? 0 : -1; }},
+        {"nButtonFlags visible", [](CLayoutor_PARAMETERS& r, bool a) { r.nButtonFlags[14] = a ? 0 : -1; }},
+        {"nButtonFlags enabled", [](CLayoutor_PARAMETERS& r, bool a) { r.nButtonFlags[15] = a ? 0 : -1; }},
+        {"date feature", [](CLayoutor_PARAMETERS& r, bool a) { r.nButtonFlags[16] = a ? 0 : -1; }},
+    };
+    CPlotwerkDlg* chart = createShownChart(chartRecord());
+    for (const Case& c : cases) {
+        CLayoutor_PARAMETERS skipped;
+        c.set(skipped, false);
+        EXPECT_FALSE(Plotwerk_SetSingleWindow(chart->handle(), &skipped)) << c.field;
+        CLayoutor_PARAMETERS applied;
+        c.set(applied, true);
+        EXPECT_TRUE(Plotwerk_SetSingleWindow(chart->handle(), &applied)) << c.field;
+    }
+    CLayoutor_PARAMETERS values;
+    values.arrValues = {"a"};
+    values.nValueCount = 1;
+    EXPECT_TRUE(Plotwerk_SetSingleWindow(chart->handle(), &values)) << "arrValues";
+    layoutor::StringGrid grid(1, 2);
+    CLayoutor_PARAMETERS array;
+    array.pSafeArray = &grid;
+    EXPECT_TRUE(Plotwerk_SetSingleWindow(chart->handle(), &array)) << "pSafeArray";
+    // Stripping the frame alone is no change.
+    CLayoutor_PARAMETERS frame;
+    frame.nFrame = 0;
+    EXPECT_FALSE(Plotwerk_SetSingleWindow(chart->handle(), &frame));
+    frame.nFrame = 1;
+    EXPECT_TRUE(Plotwerk_SetSingleWindow(chart->handle(), &frame));
+}
+
+// The grid comes from the caller: grids without rows or columns and label lists longer than
+// the grid must neither crash nor write outside it.
+TEST_F(ChartRecord, OddGridsAreShownWithoutWritingOutsideThem)
+{
+    CPlotwerkDlg* chart = createShownChart(chartRecord());
+    struct Case { std::size_t rows; std::size_t columns; int categories; int series; };
+    const Case cases[] = {{0, 0, 0, 0}, {0, 3, 0, 2}, {3, 0, 0, 0}, {2, 1, 2, 0}, {1, 4, 1, 3}};
+    for (const Case& c : cases) {
+        for (int type = 1; type <= 9; ++type) {
+            layoutor::StringGrid grid(c.rows, c.columns);
+            CLayoutor_PARAMETERS rec;
+            rec.nChartType = type;
+            rec.arrValues = {"a", "b", "c"};
+            rec.nValueCount = 3;
+            rec.pSafeArray = &grid;
+            rec.nLabelSpacing = std::numeric_limits<int>::max();
+            EXPECT_TRUE(Plotwerk_SetSingleWindow(chart->handle(), &rec));
+            EXPECT_EQ(grid.rows(), c.rows);
+            EXPECT_EQ(grid.columns(), c.columns);
+            const CPlotwerkChartData& data = chart->ChartControl().chartData();
+            EXPECT_EQ(data.categoryCount(), c.categories) << c.rows << " x " << c.columns << " type " << type;
+            EXPECT_EQ(data.seriesCount(), c.series) << c.rows << " x " << c.columns << " type " << type;
+            chart->grab();
+        }
+    }
+}
+
+// A chart destroyed while a finished edit's notification and a close are still queued for it.
+TEST_F(ChartRecord, DestroyedChartDropsWhatWasQueuedForIt)
+{
+    CLayoutor_PARAMETERS rec = chartRecord();
+    rec.cstrTitle = "Ertrag";
+    CPlotwerkDlg* chart = createShownChart(rec);
+    auto* title = dynamic_cast<CKel_Edit1*>(chart->Control(CPlotwerkDlg::IDC_TITLE));
+    title->SET_EDIT_EDITMODE();
+    ASSERT_TRUE(title->isEditMode());
+    title->SET_EDIT_GRAPHMODE(1);
+    title->grab(); // the paint that ends edit mode posts the notification to the chart
+    const platform::WindowHandle handle = chart->handle();
+    ASSERT_TRUE(platform::postMessage(handle, platform::WM_CLOSE));
+
+    EXPECT_TRUE(Plotwerk_DestroySingleWindow(handle, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handle.isAlive());
+    EXPECT_TRUE(takePosted().empty());
+    CLayoutor_PARAMETERS later = chartRecord();
+    EXPECT_FALSE(Plotwerk_SetSingleWindow(handle, &later));
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -213,4 +214,27 @@ TEST_F(ChartWindow, PickerInUseStaysUntilTheDateChoiceEnds)
     EXPECT_FALSE(field->isHidden());
     EXPECT_TRUE(picker->isHidden());
     EXPECT_TRUE(takePosted().empty());
+}
+
+// Clicks go through the window system to whatever lies under the pointer: the value fields in
+// graph mode and the chart control must let them through to the window.
+TEST_F(ChartWindow, ClicksOnAValueFieldAndOnTheChartReachTheWindow)
+{
+    CLayoutor_PARAMETERS rec = withDate(chartRecord(8), 2008, 6, 1);
+    rec.cstrValue1 = "kWh";
+    rec.nRadioChoice = 2;
+    CPlotwerkDlg* chart = createShownChart(rec);
+    QWidget* top = chart->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    const auto clickOn = [&](int id) {
+        const QPoint point = chart->mapTo(top, chart->Control(id)->geometry().center());
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, point);
+    };
+
+    clickOn(CPlotwerkDlg::IDC_VALUE1);
+    EXPECT_EQ(takePosted(), (Posted{{1, 8}}));
+
+    qobject_cast<QDateEdit*>(chart->Control(CPlotwerkDlg::IDC_DATE_PICKER))->setDate(QDate(2008, 6, 15));
+    clickOn(CPlotwerkDlg::IDC_CHART);
+    EXPECT_EQ(takePosted(), (Posted{{-112660, 8}}));
 }
