@@ -41,8 +41,6 @@ public:
     std::optional<double> Denormalize(double normed);
 
     bool IsInputPanel() const;
-    // A panel comes back with its page only when its stored nVisible is 1.
-    bool ShowsWithParent() const override { return m_Params.nVisible == 1; }
     // Maximizing fills the parent's client area; the stored arrangement stays.
     void SetMaximized(bool maximized);
     bool IsMaximized() const { return m_bMaximized; }

@@ -42,7 +42,6 @@ public:
     bool Create(platform::WindowHandle parent, const CLayoutor_PARAMETERS* rec);
     bool SetProperties(CLayoutor_PARAMETERS* rec) override;
     void LayoutControls() override;
-    bool ShowsWithParent() const override { return m_Params.nVisible == 1; }
     // The date choice ends: a day other than the stored one is reported to the owner.
     void OnDateCloseUp();
 

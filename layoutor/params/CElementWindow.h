@@ -70,7 +70,8 @@ public:
     // The parent page is shown again: when ShowsWithParent(), set active and, unless init is
     // pending, place in the tile and show.
     virtual void OnParentShown();
-    // Whether the window comes back with its page: a stored nVisible other than 0.
+    // Whether the window comes back with its page: a stored nVisible other than 0, so a chart or
+    // panel whose visibility was never set (-1) does not stay away once its page was left.
     virtual bool ShowsWithParent() const { return m_Params.nVisible != 0; }
     // Whether board changes reach this window at all (register pages say no).
     virtual bool TakesPartInBoardChange() const { return true; }

@@ -545,15 +545,15 @@ TEST_F(PanelValues, ControlEventsDriveTheInputFlags)
     }
 }
 
-TEST_F(PanelPlacement, OnlyPanelsStoredVisibleComeBackWithTheirPage)
+TEST_F(PanelPlacement, PanelsNotStoredHiddenComeBackWithTheirPage)
 {
+    // Any stored nVisible but 0 comes back, also one never set (-1).
     struct Case { int nVisible; bool comesBack; };
-    for (const Case c : {Case{1, true}, Case{2, false}}) {
+    for (const Case c : {Case{1, true}, Case{2, true}, Case{-1, true}, Case{0, false}}) {
         CLayoutor_PARAMETERS rec = record(1, "Anzeige");
         rec.nVisible = c.nVisible;
         CDialdeckDlg* panel = create(rec);
         ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(panel->isVisible()) << c.nVisible;
         CLayoutor_PARAMETERS page;
         page.nVisible = 0;
         EXPECT_TRUE(Dialdeck_OnActiveBoardChanged(hostHandle(), &page));
