@@ -51,6 +51,9 @@ bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes)
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
         return false;
+    // A file the user made read-only stays as it is: renaming over it would ignore that.
+    if (existed && ::access(path.c_str(), W_OK) != 0)
+        return false;
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

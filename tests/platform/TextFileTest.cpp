@@ -90,6 +90,16 @@ TEST_F(TextFileTest, FailedReplaceLeavesTheOldFileByteIdentical)
     EXPECT_TRUE(std::filesystem::is_directory(path("folder")));
 }
 
+TEST_F(TextFileTest, ReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write every file";
+    writeRaw("ro.txt", "kept");
+    ::chmod(path("ro.txt").c_str(), 0444);
+    EXPECT_FALSE(TextFile::writeText(path("ro.txt"), "new\n"));
+    EXPECT_EQ(readRaw("ro.txt"), "kept");
+}
+
 TEST_F(TextFileTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile)
 {
     writeRaw("p.txt", "x");

@@ -19,7 +19,8 @@ public:
     AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
 
     // Writes the bytes meant for path to a temporary file in path's folder. An existing
-    // file keeps its permissions. False when the temporary file cannot be written.
+    // file keeps its permissions. False when the temporary file cannot be written or the
+    // existing file is not writable (a read-only file is never replaced).
     bool stage(const std::string& path, std::string_view bytes);
     // Makes every staged file durable, then moves each over its target in staging order.
     // False at the first failure; targets already replaced stay replaced.
