@@ -9,7 +9,17 @@ bool CWrDayData::Copy(CWrDayData* destination, const CWrDayData* source)
 {
     if (destination == source)
         return true;
-    destination->m_rows = source->m_rows;
+    int highest = 0;
+    for (int i = 0; i < MAX_WR_NUMBER; ++i)
+        highest = source->m_inverters[static_cast<std::size_t>(i)] ? i + 1 : highest;
+    destination->makeRows(highest);
+    for (std::size_t i = 0; i < source->m_inverters.size(); ++i) {
+        InverterRows* to = destination->m_inverters[i];
+        if (source->m_inverters[i])
+            *to = *source->m_inverters[i];
+        else if (to)
+            to->fill(WrIntervalRow());
+    }
     destination->DaySums = source->DaySums;
     destination->DayTotal = source->DayTotal;
     destination->Units = source->Units;
@@ -23,18 +33,13 @@ bool CWrDayData::isInTable(int inverter, int row)
     return inside;
 }
 
-std::size_t CWrDayData::indexOf(int inverter, int row)
-{
-    return static_cast<std::size_t>(inverter) * MAX_DAY_INTERVALS + static_cast<std::size_t>(row);
-}
-
 const WrIntervalRow& CWrDayData::row(int inverter, int row) const
 {
     static const WrIntervalRow empty;
     if (!isInTable(inverter, row))
         return empty;
-    const std::size_t index = indexOf(inverter, row);
-    return index < m_rows.size() ? m_rows[index] : empty;
+    const InverterRows* rows = m_inverters[static_cast<std::size_t>(inverter)];
+    return rows ? (*rows)[static_cast<std::size_t>(row)] : empty;
 }
 
 WrIntervalRow& CWrDayData::row(int inverter, int row)
@@ -45,16 +50,26 @@ WrIntervalRow& CWrDayData::row(int inverter, int row)
         outside = WrIntervalRow();
         return outside;
     }
-    const std::size_t index = indexOf(inverter, row);
-    if (index >= m_rows.size())
-        reserveInverters(inverter + 1);
-    return m_rows[index];
+    if (!m_inverters[static_cast<std::size_t>(inverter)])
+        makeRows(inverter + 1);
+    return (*m_inverters[static_cast<std::size_t>(inverter)])[static_cast<std::size_t>(row)];
 }
 
 void CWrDayData::reserveInverters(int inverters)
 {
-    inverters = std::clamp(inverters, 0, MAX_WR_NUMBER);
-    const std::size_t needed = static_cast<std::size_t>(inverters) * MAX_DAY_INTERVALS;
-    if (needed > m_rows.size())
-        m_rows.resize(needed);
+    makeRows(std::clamp(inverters, 0, MAX_WR_NUMBER));
+}
+
+void CWrDayData::makeRows(int count)
+{
+    const auto first = m_inverters.begin();
+    const std::size_t missing = static_cast<std::size_t>(std::count(first, first + count, nullptr));
+    if (missing == 0)
+        return;
+    m_blocks.push_back(std::make_unique<InverterRows[]>(missing));
+    InverterRows* next = m_blocks.back().get();
+    for (auto it = first; it != first + count; ++it) {
+        if (*it == nullptr)
+            *it = next++;
+    }
 }

@@ -79,6 +79,13 @@ TEST_F(CProjectFileTest, ReadsEverySettingAndDerivesThePaths)
     EXPECT_FALSE(record.PermanentInternet);
     EXPECT_TRUE(record.SelectDFUeInternet);
     EXPECT_EQ(record.InternetConnectionName, "DSL");
+    EXPECT_EQ(record.PvConnectionName, "PV-Verbindung");
+    EXPECT_EQ(record.SonnlogURL, "http://10.0.0.5/html/viewWRStatus.html");
+    EXPECT_EQ(record.IP_Sonnlog, "http://10.0.0.5");
+    EXPECT_EQ(record.MailUserProfileName, "anlage");
+    EXPECT_DOUBLE_EQ(record.GesamtwertZaehlerAlt, 1234.567);
+    EXPECT_TRUE(record.SelectDFUeSonnlog);
+    EXPECT_EQ(record.RowsPerChart, 10);
     EXPECT_EQ(record.WrAddresses[22], "23");
     EXPECT_EQ(record.WrAddresses[23], "-1");
     EXPECT_EQ(record.WrAddresses.size(), 500u);

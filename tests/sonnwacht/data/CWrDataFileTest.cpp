@@ -2,6 +2,7 @@
 
 #include "sonnwacht/data/CWrDataFile.h"
 #include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/DataLimits.h"
 
 #include "platform/ScriptedMessageService.h"
 
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,6 +166,37 @@ TEST_F(CWrDataFileTest, MessungIsLookedForInTheFirstHundredLines)
     }
 }
 
+TEST_F(CWrDataFileTest, StartIsLookedForInTheHundredLinesAfterTheUnitLine)
+{
+    openProject(1);
+    const struct {
+        int line; // of "[Start]", counted from the line after the unit line
+        bool accepted;
+    } cases[] = {{1, true}, {100, true}, {101, false}};
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = header();
+        lines.pop_back();
+        for (int n = 1; n < c.line; ++n)
+            lines.push_back("Kommentar");
+        lines.push_back(" [Start] ");
+        lines.push_back(dataLine(0, 1));
+        writeDay(joined(lines));
+        CWrDayData record;
+        EXPECT_EQ(readDay(record), c.accepted) << c.line;
+        EXPECT_EQ(shownTexts(), c.accepted ? std::vector<std::string>() : std::vector<std::string>{FormatMessage});
+    }
+}
+
+TEST_F(CWrDataFileTest, RowsBeyondTheTableAreNotRead)
+{
+    openProject(1);
+    writeDay(joined(dayLines(MAX_DAY_INTERVALS + 1, 1)));
+    CWrDayData record;
+    ASSERT_TRUE(readDay(record));
+    EXPECT_EQ(record.row(0, MAX_DAY_INTERVALS - 1).address, 1);
+    EXPECT_DOUBLE_EQ(record.DaySums[0], 10.0 * MAX_DAY_INTERVALS);
+}
+
 TEST_F(CWrDataFileTest, BrokenHeadersAreFormatErrors)
 {
     openProject(1);
@@ -193,6 +227,9 @@ TEST_F(CWrDataFileTest, MoreLinesPerRowThanInvertersGiveTheInverterCountMessage)
     writeDay(joined(dayLines(2, 3)));
     CWrDayData record;
     EXPECT_FALSE(readDay(record));
+    // The third line of the first row was taken as the second row's first inverter.
+    EXPECT_EQ(record.row(0, 1).address, 3);
+    EXPECT_EQ(record.row(0, 1).minute, 5);
     EXPECT_EQ(shownTexts(),
               std::vector<std::string>{"Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist 2.\n"
                                        "Die Einstellung stimmt nicht mit den Daten in der Wechelrichter-Datei überein.\n"
@@ -343,6 +380,34 @@ TEST_F(CWrDataFileTest, WritesAnAllZeroMeasurementWithEmptyFields)
               "10:05:00;300;1;;;;;;;;12.500\r\n");
 }
 
+TEST_F(CWrDataFileTest, WritesEachRowInTheLoggersLineFormatUpToTheFirstEmptyRow)
+{
+    openProject(1);
+    const struct {
+        WrIntervalRow row;
+        const char* line; // nullptr: not written
+    } cases[] = {
+        {{6, 5, 7, 300, 12, 400.1234, 2.5, -0.25, 230.0, 0.0, 1234567.125, -5.5, 0.0},
+         "06:05:07;300;12;400.123;2.500;-0.250;230.000;0.000;1234567.125;-5.500;0.000"},
+        {{11, 11, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "11:11:11;0;0;;;;;;;;0.000"},
+        {{23, 59, 0, 900, 3, 0, 0, 0, 0, 0, 0, 0, -1.0}, "23:59:00;900;3;;;;;;;;-1.000"},
+        {{0, 0, 0, 300, 1, 1, 1, 1, 1, 1, 1, 1, 1}, nullptr}, // a row without a time ends the day
+        {{7, 0, 0, 300, 1, 1, 1, 1, 1, 1, 1, 1, 1}, nullptr},
+    };
+    CWrDayData record;
+    std::string expected;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        record.row(0, static_cast<int>(k)) = cases[k].row;
+        if (cases[k].line != nullptr)
+            expected += std::string(cases[k].line) + "\r\n";
+    }
+    ASSERT_TRUE(CWrDataFile::Write(Day, &record, 1));
+    const std::string text = DataTestProject::readFile(CWrDataFile::PathOf(Day));
+    const std::size_t start = text.find("[Start]\r\n");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(text.substr(start + 9), expected);
+}
+
 TEST_F(CWrDataFileTest, WrittenRowsReadBackTheSame)
 {
     openProject(3);
@@ -382,6 +447,17 @@ TEST_F(CWrDataFileTest, WrittenRowsReadBackTheSame)
     }
     EXPECT_TRUE(back.row(0, 150).hasNoData());
     EXPECT_DOUBLE_EQ(back.DaySums[2], 150 * 0.75);
+}
+
+TEST(CWrDayData, ARowStaysInPlaceWhenLaterInvertersAreWritten)
+{
+    auto record = std::make_unique<CWrDayData>();
+    WrIntervalRow& first = record->row(0, 5);
+    for (int j = 1; j < MAX_WR_NUMBER; ++j)
+        record->row(j, 0).E_D_WR = 1.0;
+    first.E_D_WR = 2.0;
+    EXPECT_EQ(&first, &record->row(0, 5));
+    EXPECT_EQ(std::as_const(*record).row(0, 5).E_D_WR, 2.0);
 }
 
 TEST(CWrDayData, UnwrittenRowsReadAsZeroAndCopyKeepsThePlantText)

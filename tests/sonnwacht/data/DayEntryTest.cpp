@@ -174,3 +174,23 @@ TEST_F(DayEntryTest, WithoutPlantTotalFileNothingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(CErtragFile::PathOf(DateTime(2006, 3, 15))));
     EXPECT_FALSE(std::filesystem::exists(m_project->projectPath() + "Ertrag/2006"));
 }
+
+TEST_F(DayEntryTest, TheCarriedAmountReachesMonthValuesOnlyWithinTheMonthAndYearValuesOnlyWithinTheYear)
+{
+    open(DateTime(2007, 2, 28));
+    ASSERT_TRUE(enter(DateTime(2006, 3, 10), 100, 0));
+    ASSERT_TRUE(enter(DateTime(2006, 3, 20), 10, 0));
+    ASSERT_TRUE(enter(DateTime(2006, 4, 5), 1, 0));
+    ASSERT_TRUE(enter(DateTime(2007, 1, 3), 5, 0));
+
+    // A new day carries its values, a day entered again its change (+200 Wh).
+    ASSERT_TRUE(enter(DateTime(2006, 3, 15), 50, 0));
+    ASSERT_TRUE(enter(DateTime(2006, 3, 10), 300, 0));
+
+    expectStored(DateTime(2006, 3, 10), {{300, 0}, {300, 0}, {300, 0}});
+    expectStored(DateTime(2006, 3, 15), {{50, 0}, {350, 0}, {350, 0}});
+    expectStored(DateTime(2006, 3, 20), {{10, 0}, {360, 0}, {360, 0}});
+    expectStored(DateTime(2006, 4, 5), {{1, 0}, {1, 0}, {361, 0}});
+    expectStored(DateTime(2007, 1, 3), {{5, 0}, {5, 0}, {5, 0}});
+    expectResult(366.0, 300.0);
+}

@@ -1,11 +1,13 @@
 #pragma once
 // One day of inverter measurements, indexed [inverter 0..MAX_WR_NUMBER-1][row 0..MAX_DAY_INTERVALS-1].
-// Storage grows with the highest inverter written; every row never written reads as zeros,
-// so a day of 23 inverters does not carry the 12 MB a full table would take.
+// An inverter's rows are made when it is first written; every row never written reads as
+// zeros, so a day of 23 inverters does not carry the 12 MB a full table would take. A row
+// stays where it is while the record lives: references to it survive later writes.
 
 #include "sonnwacht/data/DataLimits.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,13 +38,16 @@ public:
 
     CWrDayData();
     virtual ~CWrDayData() = default;
+    // Copy with Copy.
+    CWrDayData(const CWrDayData&) = delete;
+    CWrDayData& operator=(const CWrDayData&) = delete;
 
     // Copies rows, day sums, day total and unit texts; the plant text stays. Always true.
     static bool Copy(CWrDayData* destination, const CWrDayData* source);
 
     // A row to read; rows never written are all zero.
     const WrIntervalRow& row(int inverter, int row) const;
-    // A row to fill; grows the storage to reach the inverter.
+    // A row to fill; makes the inverter's rows on first use.
     WrIntervalRow& row(int inverter, int row);
     // Makes room for the first `inverters` inverters at once.
     void reserveInverters(int inverters);
@@ -55,8 +60,14 @@ public:
     double DayTotal = 0.0;
 
 private:
-    static bool isInTable(int inverter, int row);
-    static std::size_t indexOf(int inverter, int row);
+    using InverterRows = std::array<WrIntervalRow, MAX_DAY_INTERVALS>;
 
-    std::vector<WrIntervalRow> m_rows; // inverter-major, MAX_DAY_INTERVALS rows per inverter
+    static bool isInTable(int inverter, int row);
+    // Gives every inverter below count that has no rows yet its rows, all from one block.
+    void makeRows(int count);
+
+    // Per inverter its rows, null until first written; they point into m_blocks, whose
+    // blocks never move.
+    std::array<InverterRows*, MAX_WR_NUMBER> m_inverters{};
+    std::vector<std::unique_ptr<InverterRows[]>> m_blocks;
 };
