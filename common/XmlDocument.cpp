@@ -18,6 +18,7 @@
 #include "XmlDocument.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 #include "platform/MessageService.h"
 #include "platform/TextFile.h"
 
@@ -40,77 +41,10 @@ constexpr unsigned int kParseFlags = pugi::parse_default | pugi::parse_declarati
     | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
 constexpr unsigned int kFormatFlags = pugi::format_raw | pugi::format_no_declaration;
 
-// Windows-1252 bytes 0x80..0x9F as platform::Cp1252 decodes them: the five bytes the code page
-// leaves undefined are the C1 controls of the same number, so every byte round-trips.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// Decodes one UTF-8 sequence at text[i]; length 0 marks an invalid byte.
-char32_t decodeUtf8(std::string_view text, std::size_t i, std::size_t& length)
-{
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    length = 0;
-    int extra;
-    char32_t cp;
-    if (c < 0x80) {
-        length = 1;
-        return c;
-    } else if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = c & 0x07;
-    } else {
-        return c;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size())
-        return c;
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char d = static_cast<unsigned char>(text[i + k]);
-        if ((d & 0xC0) != 0x80)
-            return c;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return c;
-    length = static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length;
-        decodeUtf8(text, i, length);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string decodeSingleByte(std::string_view bytes)
 {
     // Bijective: the five bytes Windows-1252 leaves undefined come back as C1 controls.
     return platform::Cp1252::toUtf8(bytes);
-}
-
-int encodeCp1252Char(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    for (int k = 0; k < 32; ++k)
-        if (kCp1252High[k] == cp)
-            return 0x80 + k;
-    return -1;
 }
 
 // UTF-8 to Windows-1252 (or ASCII); characters the code page cannot hold become character
@@ -121,15 +55,15 @@ std::string encodeSingleByte(std::string_view utf8, bool asciiOnly)
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t length;
-        const char32_t cp = decodeUtf8(utf8, i, length);
+        char32_t cp = 0;
+        const std::size_t length = platform::Utf8::decode(utf8, i, cp);
         if (length == 0) {
             out.push_back(utf8[i]);
             ++i;
             continue;
         }
         i += length;
-        const int byte = asciiOnly ? (cp < 0x80 ? static_cast<int>(cp) : -1) : encodeCp1252Char(cp);
+        const int byte = asciiOnly ? (cp < 0x80 ? static_cast<int>(cp) : -1) : platform::Cp1252::encodeChar(cp);
         if (byte >= 0)
             out.push_back(static_cast<char>(byte));
         else
@@ -474,7 +408,7 @@ bool XmlDocument::load(const std::string& path)
         }
         // A file without a declared encoding that is not valid UTF-8 was written in the
         // Windows code page: read it so, and write it back so.
-        if (declared.empty() && !isValidUtf8(bytes))
+        if (declared.empty() && !platform::Utf8::isValid(bytes))
             d.codec = Codec::Cp1252;
         utf8 = d.codec == Codec::Utf8 ? bytes : decodeSingleByte(bytes);
     }

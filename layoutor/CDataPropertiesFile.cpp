@@ -5,15 +5,11 @@
 #include "DataPropertiesText.h"
 #include "FileLocations.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/TextFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace layoutor {
 namespace {
@@ -27,20 +23,6 @@ constexpr const char* kUnmappedError =
 std::string withFileName(const char* before, const std::string& name, const char* after)
 {
     return std::string(before) + name + after;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -341,20 +323,8 @@ bool CDataPropertiesFile::WriteDataSet(bool bById, const CLayoutor_PARAMETERS* p
 // Writes the new content completely into the scratch file, then renames it over the file.
 bool CDataPropertiesFile::replaceFile(const std::string& bytes) const
 {
-    const std::string path = GetFilePath();
-    const std::string scratch = m_pLocations->ProjectFolder() + kScratchFileName;
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666;
-
-    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(scratch.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(scratch.c_str());
-    return ok;
+    platform::AtomicFileBatch batch;
+    return batch.stage(GetFilePath(), bytes, m_pLocations->ProjectFolder() + kScratchFileName) && batch.commit();
 }
 
 bool CDataPropertiesFile::writeWithMode(WriteMode mode, bool bById, const CLayoutor_PARAMETERS& record,

@@ -45,7 +45,7 @@ AtomicFileBatch::~AtomicFileBatch()
     discard();
 }
 
-bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes)
+bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes, const std::string& scratch)
 {
     struct stat old {};
     const bool existed = ::stat(path.c_str(), &old) == 0;
@@ -57,8 +57,14 @@ bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes)
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary = scratch;
+    int fd = -1;
+    if (temporary.empty()) {
+        temporary = folder + "/." + name + ".XXXXXX";
+        fd = ::mkstemp(temporary.data());
+    } else {
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, bytes);

@@ -1,5 +1,7 @@
 #include "platform/Cp1252.h"
 
+#include "platform/Utf8.h"
+
 #include <array>
 #include <cstdint>
 
@@ -33,49 +35,6 @@ void appendUtf8(std::string& out, std::uint32_t cp)
     }
 }
 
-int encodeCodePoint(std::uint32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == cp || (kHigh[i] == 0 && cp == 0x80u + i))
-            return 0x80 + i;
-    }
-    return -1;
-}
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when it is not valid UTF-8.
-std::size_t decodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp)
-{
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t len = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > text.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    // Reject overlong forms and surrogates.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-        || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
 } // namespace
 
 std::string Cp1252::toUtf8(std::string_view cp1252)
@@ -94,6 +53,17 @@ std::string Cp1252::toUtf8(std::string_view cp1252)
     return out;
 }
 
+int Cp1252::encodeChar(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == cp || (kHigh[i] == 0 && cp == 0x80u + i))
+            return 0x80 + i;
+    }
+    return -1;
+}
+
 std::string Cp1252::fromUtf8(std::string_view utf8)
 {
     std::string out;
@@ -104,13 +74,13 @@ std::string Cp1252::fromUtf8(std::string_view utf8)
             out += utf8[i++];
             continue;
         }
-        std::uint32_t cp = 0;
-        const std::size_t len = decodeUtf8(utf8, i, cp);
+        char32_t cp = 0;
+        const std::size_t len = Utf8::decode(utf8, i, cp);
         if (len == 0) {
             out += utf8[i++];  // not UTF-8: keep the byte as it is
             continue;
         }
-        const int byte = encodeCodePoint(cp);
+        const int byte = encodeChar(cp);
         out += byte < 0 ? '?' : static_cast<char>(byte);
         i += len;
     }

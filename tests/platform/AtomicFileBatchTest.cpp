@@ -72,3 +72,18 @@ TEST(AtomicFileBatch, AFailedStageLeavesEveryFileAsItWas)
     EXPECT_EQ(readFile(root + "/a.yek"), "old a");
     EXPECT_EQ(entriesIn(root), 2); // a.yek and the folder c.yek, no temporary files
 }
+
+TEST(AtomicFileBatch, APrescribedScratchFileIsUsedAndGoesAway)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    writeFile(root + "/DataProperties.csv", "old");
+    writeFile(root + "/TEMPFILE.txt", "left over from before");
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.stage(root + "/DataProperties.csv", "new", root + "/TEMPFILE.txt"));
+    EXPECT_EQ(readFile(root + "/TEMPFILE.txt"), "new");
+    EXPECT_EQ(readFile(root + "/DataProperties.csv"), "old");
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(readFile(root + "/DataProperties.csv"), "new");
+    EXPECT_FALSE(std::filesystem::exists(root + "/TEMPFILE.txt"));
+}

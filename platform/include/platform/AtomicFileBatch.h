@@ -21,7 +21,9 @@ public:
     // Writes the bytes meant for path to a temporary file in path's folder. An existing
     // file keeps its permissions. False when the temporary file cannot be written or the
     // existing file is not writable (a read-only file is never replaced).
-    bool stage(const std::string& path, std::string_view bytes);
+    // A given temporary path is used as the scratch file (created or emptied) in place of
+    // a fresh unique name, for formats that prescribe their scratch file.
+    bool stage(const std::string& path, std::string_view bytes, const std::string& temporary = {});
     // Makes every staged file durable, then moves each over its target in staging order.
     // False at the first failure; targets already replaced stay replaced.
     bool commit();

@@ -12,6 +12,9 @@ public:
     // Characters Windows-1252 cannot hold become '?'. Invalid UTF-8 bytes are taken as
     // Windows-1252 bytes, so text that was never UTF-8 survives unchanged.
     static std::string fromUtf8(std::string_view utf8);
+    // The byte of one code point, or -1 when Windows-1252 cannot hold it. The five bytes the
+    // code page leaves undefined stand for the C1 controls of the same number.
+    static int encodeChar(char32_t cp);
 };
 
 } // namespace platform
