@@ -13,7 +13,7 @@ using LayoutorScreenshot = LayoutorCoreFixture<false>;
 
 namespace {
 
-void setChartData(int chartNumber, const char* title, const std::vector<std::string>& labels,
+void setChartData(int chartNumber, const char* title, const char* period, const std::vector<std::string>& labels,
                   const std::vector<const char*>& values)
 {
     layoutor::StringGrid grid(values.size(), 2);
@@ -27,6 +27,12 @@ void setChartData(int chartNumber, const char* title, const std::vector<std::str
     rec.arrLabels = {"Anlage"};
     rec.cstrAxisTitleY = "kWh";
     rec.pSafeArray = &grid;
+    rec.cstrTitle = period;
+    rec.cstrValue1 = "kWh";
+    rec.cstrValue2 = "Euro";
+    rec.nRadioChoice = 1;
+    rec.nButtonFlags[16] = 1;
+    rec.codtDate = layoutor::DatedValue(2026, 6, 7);
     EXPECT_TRUE(Layoutor_SetPlotwerkWindows(chartNumber, &rec));
 }
 
@@ -43,9 +49,9 @@ TEST_F(LayoutorScreenshot, SampleProject)
 {
     writeSampleProject();
     ASSERT_TRUE(openAndShow()) << ::testing::PrintToString(messages());
-    setChartData(2, "Ertrag pro Tag", {"01.06.", "02.06.", "03.06.", "04.06.", "05.06.", "06.06.", "07.06."},
+    setChartData(2, "Ertrag pro Tag", "Juni 2026", {"01.06.", "02.06.", "03.06.", "04.06.", "05.06.", "06.06.", "07.06."},
                  {"31,2", "28,4", "12,9", "35,0", "33,7", "20,1", "26,8"});
-    setChartData(3, "Ertrag pro Monat", {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun"},
+    setChartData(3, "Ertrag pro Monat", "2026", {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun"},
                  {"120,5", "210,3", "480,0", "690,2", "840,7", "910,4"});
     pump();
     EXPECT_TRUE(windowOf("1.1_1").widget()->isVisible());
@@ -61,4 +67,17 @@ TEST_F(LayoutorScreenshot, SampleProject)
     pump();
     EXPECT_FALSE(windowOf("1.1_1").widget()->isVisible());
     save(frame(), "layoutor_project_wechselrichter.png");
+}
+
+TEST_F(LayoutorScreenshot, ProgressWindow)
+{
+    writeSampleProject();
+    ASSERT_TRUE(openAndShow());
+    app().BeginProgress("Lade User Interface - Bitte warten...");
+    app().SetProgress(40);
+    pump();
+    EXPECT_TRUE(app().ProgressWnd()->isVisible());
+    save(frame(), "layoutor_progress.png");
+    app().EndProgress();
+    EXPECT_FALSE(app().ProgressWnd()->isVisible());
 }
