@@ -8,6 +8,7 @@
 #include "LayoutorCoreFixture.h"
 #include "Plotwerk.h"
 #include "Tafelix.h"
+#include "platform/OverlayLayer.h"
 #include "platform/OverlayWindow.h"
 #include "platform/WindowTimers.h"
 
@@ -382,4 +383,85 @@ TEST_F(LayoutorCore, ExportsFromAWorkerThreadRunOnTheGuiThread)
     EXPECT_FALSE(unknown);
     EXPECT_TRUE(messageFirst);
     EXPECT_EQ(Layoutor_GetUserInterfaceState(), 1);
+}
+
+namespace {
+
+// Layoutor's progress windows on the host's layer other than its own one.
+std::vector<CLayoutorProgressWnd*> temporaryProgressWindows(QWidget& view)
+{
+    std::vector<CLayoutorProgressWnd*> found;
+    for (platform::OverlayWindow* w : platform::OverlayLayer::forWidget(&view)->windows()) {
+        auto* progress = dynamic_cast<CLayoutorProgressWnd*>(w);
+        if (progress && !progress->isDestroyed() && progress != CLayoutorApp::instance().ProgressWnd())
+            found.push_back(progress);
+    }
+    return found;
+}
+
+} // namespace
+
+// While a description file is buffered, its own progress window replaces Layoutor's, the hook
+// is off and the wait cursor shows; afterwards everything is as it was.
+TEST_F(LayoutorCore, BufferingShowsItsOwnProgressAndPutsEverythingBack)
+{
+    app().BeginProgress("Initialisiere Projekt - Bitte warten...");
+    ASSERT_TRUE(app().ProgressWnd()->isVisible());
+    ASSERT_TRUE(app().Spy().IsOn());
+
+    mainWnd().begin("Puffere Interface-Datei - Bitte warten...", true);
+    EXPECT_FALSE(app().Spy().IsOn());
+    EXPECT_FALSE(app().ProgressWnd()->isVisible());
+    auto temporary = temporaryProgressWindows(view());
+    ASSERT_EQ(temporary.size(), 1u);
+    EXPECT_TRUE(temporary.front()->isVisible());
+    EXPECT_EQ(temporary.front()->Caption(), "Puffere Interface-Datei - Bitte warten...");
+    mainWnd().setPosition(60);
+    EXPECT_EQ(temporary.front()->Position(), 60);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    mainWnd().end();
+    pump();
+    EXPECT_TRUE(app().Spy().IsOn());
+    EXPECT_TRUE(app().ProgressWnd()->isVisible());
+    EXPECT_TRUE(temporaryProgressWindows(view()).empty());
+    app().EndProgress();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(app().ProgressWnd()->isVisible());
+}
+
+// Files that last changed well before are read through the buffers, each buffering framed by
+// its own display; opening leaves no progress, cursor or paused hook behind.
+TEST_F(LayoutorCore, OpeningWithBufferedFilesLeavesNothingBehind)
+{
+    writeSampleProject();
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60);
+    for (const char* name : {"UserInterface_SETTINGS_SINGLE.xml", "UserInterface_SETTINGS_PJT.xml", "DataProperties.csv"})
+        std::filesystem::last_write_time(projectFolder() + name, longAgo);
+    std::filesystem::last_write_time(settingsFolder() + "UserInterface_SETTINGS_PRG.xml", longAgo);
+
+    ASSERT_TRUE(openAndShow()) << ::testing::PrintToString(messages());
+    EXPECT_EQ(app().ElementList().size(), 6u);
+    EXPECT_TRUE(app().Spy().IsOn());
+    EXPECT_FALSE(app().ProgressWnd()->isVisible());
+    EXPECT_TRUE(temporaryProgressWindows(view()).empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(LayoutorCore, InsertingAPropertiesRowWritesTheProjectsFile)
+{
+    writeSampleProject();
+    ASSERT_TRUE(open());
+    CLayoutor_PARAMETERS row;
+    row.nParameterID = 4;
+    row.chName = "Anlage pro Jahr";
+    EXPECT_TRUE(Layoutor_InsertPropertiesDataSet(&row));
+    std::string bytes;
+    ASSERT_TRUE(platform::TextFile::readBytes(projectFolder() + "DataProperties.csv", bytes));
+    EXPECT_NE(bytes.find("\r\n4;Anlage pro Jahr;"), std::string::npos);
+    EXPECT_LT(bytes.find("\r\n3;"), bytes.find("\r\n4;"));
+    EXPECT_LT(bytes.find("\r\n4;"), bytes.find("\r\n100;"));
+    EXPECT_TRUE(app().Spy().IsOn());
 }
