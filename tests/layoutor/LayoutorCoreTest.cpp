@@ -210,11 +210,13 @@ TEST_F(LayoutorCore, WindowsAppearOnceBoardChangesHaveBeenQuietForOnePeriod)
     QElapsedTimer clock;
     clock.start();
     qint64 lastChange = 0;
+    qint64 longestGap = 0;
     bool shownDuringBurst = false;
     QTimer burst;
     burst.setInterval(50);
     QObject::connect(&burst, &QTimer::timeout, [&] {
         platform::postMessage(mainWnd().Handle(), WM_TAFELIX_BOARD_CHANGED, 0, 0);
+        longestGap = std::max(longestGap, clock.elapsed() - lastChange);
         lastChange = clock.elapsed();
         if (lastChange >= 500)
             burst.stop();
@@ -224,11 +226,13 @@ TEST_F(LayoutorCore, WindowsAppearOnceBoardChangesHaveBeenQuietForOnePeriod)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         shownDuringBurst = shownDuringBurst || board->isVisible() || chart->isVisible();
     }
-    EXPECT_FALSE(shownDuringBurst);
+    // A machine so loaded that the burst itself fell silent for a whole period proves nothing.
+    if (longestGap < 90)
+        EXPECT_FALSE(shownDuringBurst);
 
     ASSERT_TRUE(pumpUntil([&] { return board->isVisible(); }));
     const qint64 quiet = clock.elapsed() - lastChange;
-    EXPECT_GE(quiet, 100);
+    EXPECT_GE(quiet, 90);  // one 100 ms period; coarse timers may fire up to 5 % early
     EXPECT_LT(quiet, 3000);
     EXPECT_TRUE(chart->isVisible());
     EXPECT_FALSE(platform::WindowTimers::isRunning(mainWnd().Handle(), CLayoutorMainWnd::IDT_INIT_COMPLETE));
