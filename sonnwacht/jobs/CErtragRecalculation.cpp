@@ -1,0 +1,195 @@
+#include "CErtragRecalculation.h"
+
+#include "CurrencyValue.h"
+#include "JobUi.h"
+#include "YieldFolderSwap.h"
+
+#include "platform/MessageService.h"
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CResultDataFile.h"
+#include "sonnwacht/data/CWrDataFile.h"
+#include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char* const kQuestion =
+    "Die Neuberechnung der Ertrag-Dateien kann einige Minuter erfordern.\n\nErtrag-Dateien neu berechnen?";
+const char* const kProgressText = "Berechne Ertrag-Dateien neu - Bitte warten...";
+const char* const kWriteFailed = "Fehler beim Erstellen der Ertrag-Dateien!";
+const char* const kFirstDateAfterToday =
+    "Fehler!\n\nDatum des ersten Tagesfiles liegt nach aktuellem Datum.";
+
+int usedInverters()
+{
+    return std::clamp(SonnwachtContext::project().WrNumber, 0, MAX_WR_NUMBER);
+}
+
+// True when any inverter's day, month or year value differs from the file's once both are
+// rounded the way the currency type rounds.
+bool differsFromFile(const CErtragValues& computed, const CErtragValues& file)
+{
+    using CurrencyValue::comparable;
+    const int n = usedInverters();
+    for (int j = 0; j < n; ++j) {
+        if (comparable(computed.DayValues[j]) != comparable(file.DayValues[j])
+            || comparable(computed.MonthValues[j]) != comparable(file.MonthValues[j])
+            || comparable(computed.YearValues[j]) != comparable(file.YearValues[j]))
+            return true;
+    }
+    return false;
+}
+
+// One run over all days; holds the running values between the days.
+class Run {
+public:
+    Run(bool silent, JobUi& ui)
+        : m_silent(silent)
+        , m_ui(ui)
+        , m_folders(SonnwachtContext::project().ProjectPath)
+    {
+    }
+
+    int execute(const platform::DateTime& first, const platform::DateTime& last)
+    {
+        if (!m_folders.restoreLeftOver() || !m_folders.moveAside())
+            return end(-1);
+        const std::int64_t days = std::max<std::int64_t>(1, first.daysTo(SonnwachtContext::today()));
+        std::int64_t i = 0;
+        for (platform::DateTime c = first; c <= last; c = c.addDays(1), ++i) {
+            if (m_ui.stopRequested())
+                return abandon();
+            if (!enterDay(c))
+                return fail();
+            m_ui.setProgress(static_cast<int>(std::min<std::int64_t>(100, (i + 1) * 100 / days)));
+        }
+        if (!CResultDataFile::Write(&m_running))
+            return fail();
+        m_folders.removeAside();
+        m_ui.hideProgress();
+        if (!m_silent) {
+            m_ui.message("Ertrag-Dateien wurden erfolgreich neu berechnet!\n\n" + std::to_string(m_count)
+                         + " fehlerhafte Ertrag-Dateien wurden korrigiert.\n\n");
+        }
+        m_ui.refreshCharts(true);
+        return m_count;
+    }
+
+private:
+    // One day: returns false only when its file cannot be written.
+    bool enterDay(const platform::DateTime& c)
+    {
+        CErtragValues computed;
+        CErtragValues stored;
+        bool changed = false;
+        if (c.year() != m_previousYear)
+            m_folders.makeYearFolder(c.year());
+        computed.MonthTotal = m_running.MonthTotal;
+        computed.ThirdTotal = m_running.ThirdTotal;
+
+        auto record = std::make_unique<CWrDayData>();
+        const bool dataOk = CWrDataFile::Read(c, record.get());
+        m_folders.moveBack(c);
+        const bool fileOk = CErtragFile::Read(c, &stored);
+        if (dataOk && !fileOk) {
+            ++m_count;
+            changed = true;
+        }
+        restartPeriods(c, computed);
+        if (dataOk) {
+            addDay(*record, computed);
+            if (fileOk && differsFromFile(computed, stored)) {
+                ++m_count;
+                changed = true;
+            }
+            CErtragValues::CopyValues(&m_running, &computed);
+            if (changed && !CErtragFile::Write(c, &computed))
+                return false;
+        } else if (fileOk) {
+            std::remove(CErtragFile::PathOf(c).c_str());
+            ++m_count;
+        }
+        m_previousMonth = c.month();
+        m_previousYear = c.year();
+        return true;
+    }
+
+    // The first day of a month (of a year) starts the month (year) values afresh.
+    void restartPeriods(const platform::DateTime& c, CErtragValues& computed)
+    {
+        const int n = usedInverters();
+        if (c.month() != m_previousMonth) {
+            std::fill_n(m_running.MonthValues.begin(), n, 0.0);
+            m_running.MonthTotal = 0.0;
+            computed.MonthTotal = 0.0;
+        }
+        if (c.year() != m_previousYear)
+            std::fill_n(m_running.YearValues.begin(), n, 0.0);
+    }
+
+    void addDay(const CWrDayData& record, CErtragValues& computed) const
+    {
+        const int n = usedInverters();
+        for (int j = 0; j < n; ++j) {
+            const double day = record.DaySums[j];
+            computed.DayValues[j] = day;
+            computed.MonthValues[j] = m_running.MonthValues[j] + day;
+            computed.YearValues[j] = m_running.YearValues[j] + day;
+            computed.MonthTotal += day;
+            computed.ThirdTotal += day;
+        }
+    }
+
+    // A file that could not be written: the days not reached get their old files back.
+    int fail()
+    {
+        m_folders.restoreLeftOver();
+        if (!m_silent)
+            m_ui.message(kWriteFailed);
+        return end(-1);
+    }
+
+    // The user closed the program: the days not reached get their old files back.
+    int abandon()
+    {
+        m_folders.restoreLeftOver();
+        return end(-1);
+    }
+
+    int end(int result)
+    {
+        m_ui.hideProgress();
+        return result;
+    }
+
+    bool m_silent;
+    JobUi& m_ui;
+    YieldFolderSwap m_folders;
+    CErtragValues m_running;
+    int m_previousMonth = 0;
+    int m_previousYear = 0;
+    int m_count = 0;
+};
+
+} // namespace
+
+int CErtragRecalculation::Recalculate(bool silent, JobUi& ui)
+{
+    const platform::DateTime first = SonnwachtContext::project().DateFirstTagesfiles.date();
+    const platform::DateTime last = SonnwachtContext::today().date();
+    if (!first.isValid() || first > last) {
+        if (!silent)
+            ui.message(kFirstDateAfterToday);
+        return -1;
+    }
+    if (!silent && ui.message(kQuestion, static_cast<int>(platform::MessageButtons::YesNo)) != platform::IdYes)
+        return 0;
+    ui.showProgress(kProgressText);
+    return Run(silent, ui).execute(first, last);
+}

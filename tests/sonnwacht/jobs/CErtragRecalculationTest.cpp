@@ -1,0 +1,247 @@
+#include "CErtragRecalculation.h"
+#include "RecalculationProject.h"
+#include "RecordingJobUi.h"
+
+#include "platform/ScriptedMessageService.h"
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CResultDataFile.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+using platform::DateTime;
+
+namespace {
+
+const std::string kQuestion =
+    "Die Neuberechnung der Ertrag-Dateien kann einige Minuter erfordern.\n\nErtrag-Dateien neu berechnen?";
+
+std::string finalMessage(int count)
+{
+    return "Ertrag-Dateien wurden erfolgreich neu berechnet!\n\n" + std::to_string(count)
+        + " fehlerhafte Ertrag-Dateien wurden korrigiert.\n\n";
+}
+
+fs::file_time_type modified(const std::string& path)
+{
+    return fs::last_write_time(path);
+}
+
+int silentRun()
+{
+    RecordingJobUi ui;
+    return CErtragRecalculation::Recalculate(true, ui);
+}
+
+struct RecalculationCase {
+    const char* name;
+    // Runs before the recalculation under test; a first clean run has already been made when
+    // afterCleanRun is set.
+    bool afterCleanRun;
+    std::function<void(RecalculationProject&)> prepare;
+    int expected;
+    std::function<void(RecalculationProject&)> check;
+};
+
+class Recalculation : public ::testing::TestWithParam<RecalculationCase> {
+protected:
+    RecalculationProject project;
+};
+
+TEST_P(Recalculation, CountsAndLeavesTheFilesAsTheLoggerDataSay)
+{
+    const RecalculationCase& c = GetParam();
+    if (c.afterCleanRun) {
+        ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    }
+    if (c.prepare)
+        c.prepare(project);
+    EXPECT_EQ(silentRun(), c.expected);
+    if (c.check)
+        c.check(project);
+    EXPECT_FALSE(fs::exists(project.projectPath() + "Ertrag_tmp"));
+}
+
+const DateTime kDay(2005, 12, 10);
+const DateTime kLastOfYear(2005, 12, 31);
+
+INSTANTIATE_TEST_SUITE_P(Cases, Recalculation, ::testing::Values(
+    RecalculationCase{"EveryMissingFileIsCreatedAndCounted", false, nullptr, RecalculationProject::Days,
+        [](RecalculationProject& p) {
+            EXPECT_EQ(p.yieldFiles().size(), static_cast<std::size_t>(RecalculationProject::Days));
+        }},
+    RecalculationCase{"ASecondRunFindsNothing", true, nullptr, 0, nullptr},
+    RecalculationCase{"AFourthDecimalIsNeitherCountedNorRewritten", true,
+        [](RecalculationProject& p) {
+            p.editYieldFile(kDay, "2: 480.000;", "2: 480.0004;");
+            fs::last_write_time(p.yekPath(kDay), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        },
+        0,
+        [](RecalculationProject& p) {
+            EXPECT_NE(p.readFile(p.yekPath(kDay)).find("2: 480.0004;"), std::string::npos);
+            EXPECT_LT(modified(p.yekPath(kDay)), fs::file_time_type::clock::now() - std::chrono::minutes(30));
+        }},
+    RecalculationCase{"HalfInTheFourthDecimalRoundsToEvenAndIsNotCounted", true,
+        [](RecalculationProject& p) { p.editYieldFile(kDay, "2: 480.000;", "2: 480.0005;"); }, 0, nullptr},
+    RecalculationCase{"HalfInTheFourthDecimalRoundingUpIsCountedAndMended", true,
+        [](RecalculationProject& p) { p.editYieldFile(kDay, "2: 480.000;", "2: 480.0015;"); }, 1,
+        [](RecalculationProject& p) {
+            EXPECT_NE(p.readFile(p.yekPath(kDay)).find("2: 480.000;"), std::string::npos);
+        }},
+    RecalculationCase{"AYearValueOffIsCountedOnce", true,
+        [](RecalculationProject& p) {
+            // The year line is the last value line: change inverter 2 there and in the day line.
+            std::string bytes = p.readFile(p.yekPath(kDay));
+            const std::size_t year = bytes.rfind("2: ");
+            bytes.replace(year, 3, "2: 9");
+            p.writeFile(p.yekPath(kDay), bytes);
+            p.editYieldFile(kDay, "2: 480.000;", "2: 481.000;");
+        },
+        1, nullptr},
+    RecalculationCase{"ADayWithDataButNoFileGetsItsFile", true,
+        [](RecalculationProject& p) { fs::remove(p.yekPath(kDay)); }, 1,
+        [](RecalculationProject& p) { EXPECT_TRUE(fs::exists(p.yekPath(kDay))); }},
+    RecalculationCase{"AFileWithoutDataIsDeleted", true,
+        // The last day of a year: no later day carries its yield.
+        [](RecalculationProject& p) { fs::remove(p.loggerPath(kLastOfYear)); }, 1,
+        [](RecalculationProject& p) { EXPECT_FALSE(fs::exists(p.yekPath(kLastOfYear))); }},
+    RecalculationCase{"ADayWithoutDataChangesEveryLaterFileOfItsYear", true,
+        [](RecalculationProject& p) { fs::remove(p.loggerPath(kDay)); }, 1 + 21,
+        [](RecalculationProject& p) {
+            CErtragValues last;
+            ASSERT_TRUE(CErtragFile::Read(kLastOfYear, &last));
+            EXPECT_DOUBLE_EQ(last.YearValues[1], 480.0 * 30);
+        }},
+    RecalculationCase{"AMonthWhoseFirstDayHasNoDataStartsWithItsFirstDayWithData", false,
+        [](RecalculationProject& p) { fs::remove(p.loggerPath(DateTime(2006, 1, 1))); },
+        RecalculationProject::Days - 1,
+        [](RecalculationProject& p) {
+            CErtragValues second;
+            ASSERT_TRUE(CErtragFile::Read(DateTime(2006, 1, 2), &second));
+            EXPECT_DOUBLE_EQ(second.MonthValues[1], second.DayValues[1]);
+            EXPECT_DOUBLE_EQ(second.YearValues[1], second.DayValues[1]);
+            CErtragValues third;
+            ASSERT_TRUE(CErtragFile::Read(DateTime(2006, 1, 3), &third));
+            EXPECT_DOUBLE_EQ(third.MonthValues[1], 2 * third.DayValues[1]);
+        }},
+    RecalculationCase{"AFileBeforeTheFirstDateIsGone", false,
+        [](RecalculationProject& p) {
+            fs::create_directories(p.projectPath() + "Ertrag/2005");
+            p.writeFile(p.projectPath() + "Ertrag/2005/30_11_2005.yek", "stale\r\n");
+        },
+        RecalculationProject::Days,
+        [](RecalculationProject& p) { EXPECT_FALSE(fs::exists(p.projectPath() + "Ertrag/2005/30_11_2005.yek")); }}),
+    [](const ::testing::TestParamInfo<RecalculationCase>& info) { return std::string(info.param.name); });
+
+class RecalculationDialog : public ::testing::Test {
+protected:
+    RecalculationProject project;
+    platform::ScriptedMessageService::Guard messages;
+    RecordingJobUi ui;
+};
+
+TEST_F(RecalculationDialog, AsksFirstAndReportsTheCountWithCursorRequestsAroundEveryBox)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    fs::remove(project.yekPath(kDay));
+    project.editYieldFile(DateTime(2005, 12, 20), "2: 480.000;", "2: 470.000;");
+    fs::remove(project.loggerPath(kLastOfYear));
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(false, ui), 3);
+
+    const auto shown = messages->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, kQuestion);
+    EXPECT_EQ(shown[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(shown[1].text, finalMessage(3));
+    EXPECT_EQ(ui.count("cursor 1"), 2);
+    EXPECT_EQ(ui.count("cursor 2"), 2);
+    EXPECT_EQ(ui.events().back(), "refresh reset");
+}
+
+TEST_F(RecalculationDialog, ASilentRunAsksNothingAndSaysNothing)
+{
+    EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), RecalculationProject::Days);
+    EXPECT_EQ(messages->count(), 0u);
+    EXPECT_EQ(ui.count("refresh reset"), 1);
+}
+
+TEST_F(RecalculationDialog, DecliningChangesNothing)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    fs::remove(project.yekPath(kDay));
+    const auto before = project.yieldFiles();
+    messages->queueAnswer(platform::IdNo);
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(false, ui), 0);
+
+    EXPECT_EQ(messages->count(), 1u);
+    EXPECT_EQ(project.yieldFiles(), before);
+    EXPECT_FALSE(fs::exists(project.projectPath() + "Ertrag_tmp"));
+    EXPECT_EQ(ui.count("refresh reset"), 0);
+}
+
+TEST_F(RecalculationDialog, AFirstDateAfterTodayChangesNothing)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    const auto before = project.yieldFiles();
+    const std::string result = project.readFile(project.projectPath() + "Result.zab");
+    SonnwachtContext::project().DateFirstTagesfiles = DateTime(2006, 1, 10);
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(false, ui), -1);
+
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "Fehler!\n\nDatum des ersten Tagesfiles liegt nach aktuellem Datum.");
+    EXPECT_EQ(project.yieldFiles(), before);
+    EXPECT_EQ(project.readFile(project.projectPath() + "Result.zab"), result);
+    EXPECT_EQ(silentRun(), -1);
+    EXPECT_EQ(messages->count(), 1u);
+}
+
+TEST_F(RecalculationDialog, ResultZabHoldsTheSumOfAllDaysAndTheLastMonth)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    CErtragValues result;
+    ASSERT_TRUE(CResultDataFile::Read(&result));
+    EXPECT_DOUBLE_EQ(result.ThirdTotal, 121440.0 * RecalculationProject::Days);
+    EXPECT_DOUBLE_EQ(result.MonthTotal, 121440.0 * 9);
+}
+
+TEST_F(RecalculationDialog, ALeftOverFolderGivesBackTheFilesErtragLacks)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    const auto reference = project.yieldFiles();
+    const std::string aside = project.projectPath() + "Ertrag_tmp/2005/";
+    fs::create_directories(aside);
+    fs::rename(project.yekPath(DateTime(2005, 12, 3)), aside + "3_12_2005.yek");
+    project.writeFile(aside + "4_12_2005.yek", "older twin\r\n");
+
+    EXPECT_EQ(silentRun(), 0);
+
+    EXPECT_EQ(project.yieldFiles(), reference);
+    EXPECT_FALSE(fs::exists(project.projectPath() + "Ertrag_tmp"));
+}
+
+TEST_F(RecalculationDialog, AMoveThatFailsLeavesEverythingAsItWasWithOneBox)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    fs::remove(project.yekPath(kDay));
+    const auto before = project.yieldFiles();
+    // A file where the old files would go: the folder helper refuses to move onto it.
+    project.writeFile(project.projectPath() + "Ertrag_tmp", "in the way");
+    messages->clear();
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1);
+
+    EXPECT_EQ(messages->count(), 1u);
+    EXPECT_EQ(project.yieldFiles(), before);
+    EXPECT_EQ(ui.count("refresh reset"), 0);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "CErtragRecalculation.h"
+#include "JobCodes.h"
+#include "JobRunner.h"
+#include "RecalculationProject.h"
+#include "RecordingJobUi.h"
+
+#include "EventPump.h"
+#include "platform/MessageMap.h"
+#include "platform/ScriptedMessageService.h"
+#include "platform/WindowHandle.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class JobRunnerTest : public ::testing::Test {
+protected:
+    platform::ScriptedMessageService::Guard messages;
+    RecordingJobUi ui;
+    JobRunner runner{ui};
+
+    void waitForEnd()
+    {
+        ASSERT_TRUE(pumpUntil([&] { return !runner.busy(); }));
+    }
+};
+
+TEST_F(JobRunnerTest, EveryJobRunsBetweenWaitAndNormalCursorAndHidesTheInterfaceWhenItChangesData)
+{
+    struct Case {
+        int code;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {JOB_FETCH_DAILYFILES, {"cursor 2", "hide", "job", "show", "cursor 1"}},
+        {JOB_RECALC_YIELDFILES, {"cursor 2", "hide", "job", "show", "cursor 1"}},
+        {JOB_METERADJUST_INSERT, {"cursor 2", "hide", "job", "show", "cursor 1"}},
+        {JOB_METERADJUST_REMOVE, {"cursor 2", "hide", "job", "show", "cursor 1"}},
+        {JOB_DESIGN_USERINTERFACE, {"cursor 2", "job", "cursor 1"}},
+    };
+    for (const Case& c : cases) {
+        RecordingJobUi recorder;
+        JobRunner own(recorder);
+        own.setJob(c.code, [](JobUi& jobUi) { jobUi.showProgress("job"); });
+        ASSERT_TRUE(own.start(c.code));
+        EXPECT_TRUE(own.busy());
+        ASSERT_TRUE(pumpUntil([&] { return !own.busy(); }));
+        auto events = recorder.events();
+        for (std::string& e : events) {
+            if (e == "progress job")
+                e = "job";
+        }
+        EXPECT_EQ(events, c.events) << "job " << c.code;
+    }
+}
+
+TEST_F(JobRunnerTest, OneJobAtATime)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> runs{0};
+    runner.setJob(JOB_RECALC_YIELDFILES, [&](JobUi&) {
+        ++runs;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    int started = 0;
+    int ended = 0;
+    QObject::connect(&runner, &JobRunner::jobStarted, [&](int) { ++started; });
+    QObject::connect(&runner, &JobRunner::jobEnded, [&](int) { ++ended; });
+
+    EXPECT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    EXPECT_FALSE(runner.start(JOB_RECALC_YIELDFILES));
+    EXPECT_FALSE(runner.start(JOB_FETCH_DAILYFILES));
+    EXPECT_EQ(runner.runningCode(), JOB_RECALC_YIELDFILES);
+    release = true;
+    waitForEnd();
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(runner.runningCode(), 0);
+    EXPECT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    waitForEnd();
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(JobRunnerTest, ACodeWithoutJobStartsNothing)
+{
+    EXPECT_FALSE(runner.start(7));
+    EXPECT_FALSE(runner.busy());
+    EXPECT_TRUE(ui.events().empty());
+}
+
+TEST_F(JobRunnerTest, MessageBoxesOfAJobAreFramedByNormalAndWaitCursor)
+{
+    runner.setJob(JOB_RECALC_YIELDFILES, [](JobUi& jobUi) { jobUi.message("Hallo"); });
+    ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    waitForEnd();
+    EXPECT_EQ(ui.events(), (std::vector<std::string>{"cursor 2", "hide", "cursor 1", "cursor 2", "show", "cursor 1"}));
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "Hallo");
+}
+
+TEST_F(JobRunnerTest, TheAutomaticLayoutEndsWithOneReopenToTheView)
+{
+    QObject view;
+    auto* map = new platform::MessageMap(&view);
+    std::vector<std::pair<platform::WParam, platform::LParam>> reopens;
+    map->on(WM_REOPEN_PROJECT, [&](platform::WParam w, platform::LParam l) { reopens.emplace_back(w, l); });
+    runner.setReopenTarget(platform::WindowHandle::of(&view));
+    runner.setJob(JOB_DESIGN_USERINTERFACE, [](JobUi&) {});
+    runner.setJob(JOB_RECALC_YIELDFILES, [](JobUi&) {});
+
+    ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    waitForEnd();
+    ASSERT_TRUE(runner.start(JOB_DESIGN_USERINTERFACE));
+    waitForEnd();
+    pump();
+
+    ASSERT_EQ(reopens.size(), 1u);
+    EXPECT_EQ(reopens[0], std::make_pair(platform::WParam(0), platform::LParam(1)));
+}
+
+TEST_F(JobRunnerTest, ClosingWaitsForTheJobWhileTheGuiKeepsRunningAndAnswersLaterBoxesSafely)
+{
+    std::atomic<bool> sawStop{false};
+    std::vector<int> answers;
+    runner.setJob(JOB_RECALC_YIELDFILES, [&](JobUi& jobUi) {
+        while (!jobUi.stopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        sawStop = true;
+        answers.push_back(jobUi.message("Weiter?", static_cast<int>(platform::MessageButtons::YesNo)));
+        answers.push_back(jobUi.message("Fertig"));
+    });
+    int ticks = 0;
+    QTimer painter;
+    QObject::connect(&painter, &QTimer::timeout, [&] { ++ticks; });
+    painter.start(1);
+    ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    QTimer::singleShot(20, [&] { runner.finishBeforeClose(); });
+    waitForEnd();
+
+    EXPECT_TRUE(sawStop);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(answers, (std::vector<int>{platform::IdNo, platform::IdOk}));
+    EXPECT_EQ(messages->count(), 0u);
+    EXPECT_EQ(&platform::MessageService::instance(), &messages.service());
+}
+
+TEST_F(JobRunnerTest, ClosingDuringARecalculationLeavesEveryYieldFileInPlace)
+{
+    RecalculationProject project;
+    RecordingJobUi silentUi;
+    ASSERT_EQ(CErtragRecalculation::Recalculate(true, silentUi), RecalculationProject::Days);
+    const auto before = project.yieldFiles();
+    const std::string result = project.readFile(project.projectPath() + "Result.zab");
+    std::atomic<int> outcome{99};
+    runner.setJob(JOB_RECALC_YIELDFILES, [&](JobUi& jobUi) { outcome = CErtragRecalculation::Recalculate(false, jobUi); });
+
+    ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    ASSERT_TRUE(pumpUntil([&] { return ui.lastProgress > 0; }));
+    runner.finishBeforeClose();
+
+    EXPECT_FALSE(runner.busy());
+    EXPECT_EQ(outcome, -1);
+    EXPECT_EQ(project.yieldFiles(), before);
+    EXPECT_EQ(project.readFile(project.projectPath() + "Result.zab"), result);
+    EXPECT_FALSE(fs::exists(project.projectPath() + "Ertrag_tmp"));
+    // The question was answered before the stop; nothing was shown after it.
+    EXPECT_EQ(messages->count(), 1u);
+}
+
+} // namespace
