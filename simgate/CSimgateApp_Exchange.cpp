@@ -1,4 +1,5 @@
-// CSimgateApp: exchanging values with the default model, the last model started.
+// CSimgateApp: exchanging values with the default model, the last model started. Between a
+// reset (or before the first start-up) and the next start-up nothing is sent.
 #include "CSimgateApp.h"
 
 #include "MDI.h"
@@ -15,6 +16,10 @@ constexpr auto kSetInputPause = std::chrono::milliseconds(5);
 bool CSimgateApp::ReadOutput(SimgateRows* rows)
 {
     if (!rows)
+        return false;
+    if (rows->empty())
+        return true;
+    if (!m_initialised)
         return false;
     SimgateRows vecData = *rows;
     char message[200] = "";
@@ -38,6 +43,10 @@ bool CSimgateApp::ReadInput(SimgateRows* rows)
 {
     if (!rows)
         return false;
+    if (rows->empty())
+        return true;
+    if (!m_initialised)
+        return false;
     SimgateRows vecData = *rows;
     char message[200] = "";
     bool complete = true;
@@ -55,6 +64,10 @@ bool CSimgateApp::ReadInput(SimgateRows* rows)
 bool CSimgateApp::SetInput(SimgateRows* rows)
 {
     if (!rows)
+        return false;
+    if (rows->empty())
+        return true;
+    if (!m_initialised)
         return false;
     const SimgateRows vecData = *rows;
     char message[200] = "";
