@@ -7,9 +7,12 @@
 namespace {
 
 struct PromptCase {
+    const char* label;
     const char* prompt;
     bool answered;
 };
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.label; }
 
 class AskpassTest : public ::testing::TestWithParam<PromptCase> {};
 
@@ -31,12 +34,13 @@ TEST_P(AskpassTest, AnswersOnlyThePassword)
 
 INSTANTIATE_TEST_SUITE_P(
     Prompts, AskpassTest,
-    ::testing::Values(PromptCase{"modell@127.0.16.1's password: ", true},
-                      PromptCase{"Password:", true},
-                      PromptCase{"Are you sure you want to continue connecting (yes/no/[fingerprint])? ", false},
-                      PromptCase{"Enter passphrase for key '/root/.ssh/id_ed25519': ", false},
-                      PromptCase{"Please type 'yes', 'no' or the fingerprint: ", false},
-                      PromptCase{"", false}));
+    ::testing::Values(PromptCase{"Password", "modell@127.0.16.1's password: ", true},
+                      PromptCase{"KeyboardInteractive", "Password:", true},
+                      PromptCase{"HostKey", "Are you sure you want to continue connecting (yes/no/[fingerprint])? ", false},
+                      PromptCase{"Passphrase", "Enter passphrase for key '/root/.ssh/id_ed25519': ", false},
+                      PromptCase{"YesNo", "Please type 'yes', 'no' or the fingerprint: ", false},
+                      PromptCase{"Empty", "", false}),
+    [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.label); });
 
 TEST(Askpass, WithoutTheSecretNothingIsAnswered)
 {

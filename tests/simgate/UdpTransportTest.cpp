@@ -88,6 +88,8 @@ struct OversizeCase {
     std::size_t nameLength;  // what reaches the caller
 };
 
+void PrintTo(const OversizeCase& c, std::ostream* os) { *os << c.length << " bytes"; }
+
 class OversizedReplyTest : public MdiFixture, public ::testing::WithParamInterface<OversizeCase> {};
 
 TEST_P(OversizedReplyTest, LongRepliesAreCutAndTooLongOnesRefused)
