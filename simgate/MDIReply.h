@@ -26,8 +26,6 @@ class MDIReply {
 public:
     MDIReply(char* message, int messageLength);
 
-    bool hasMessage() const { return m_message != nullptr; }
-
     // Result 1 with "Program failed: NULL pointer access (<operation>)".
     int nullPointer(std::string_view operation);
     // Result 1 with "Program failed: invalid argument (<operation>)".
@@ -62,8 +60,8 @@ public:
     // The same, whatever the first field.
     bool isAnyServerError() const;
 
-    // The framing of model requests: the first field is the model prefix of model -> nullopt
-    // (go on parsing); else 6 for word/ERROR, else 7.
+    // The framing of model requests: a success reply begins with the model prefix; any other
+    // reply is a server error (6) when it reads word, "ERROR", code, text, else 7.
     bool startsWithPrefix(int effectiveModel) const;
     int modelReplyFailure(std::string_view word);
 

@@ -63,11 +63,6 @@ WaitResult waitReadable(int fd, std::chrono::steady_clock::time_point deadline)
 
 } // namespace
 
-int UdpReplyWaitMs()
-{
-    return kReplyWaitMs;
-}
-
 int SendUDPRequest(const std::string& serverAddress, const std::string& request, std::string& reply,
                    std::size_t replyBufferSize)
 {

@@ -24,7 +24,4 @@ int SendUDPRequest(const std::string& serverAddress, const std::string& request,
 // missing; a negative length copies nothing but the terminator.
 int CopyBoundedText(char* destination, const char* text, int length);
 
-// How long SendUDPRequest waits for a reply, in milliseconds (1000).
-int UdpReplyWaitMs();
-
 } // namespace simgate
