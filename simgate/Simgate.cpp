@@ -1,14 +1,29 @@
 #include "Simgate.h"
 
-// Until the model-server client is built, no start-up can run: every call reports failure and
-// nothing is sent.
+#include "CSimgateApp.h"
 
-int Simgate_InitMdiServer(CLayoutor_PARAMETERS*, SimgateRows*, SimgateRows*, SimgateRows*)
+int Simgate_InitMdiServer(CLayoutor_PARAMETERS* rec, SimgateRows* rows, SimgateRows* newRows,
+                          SimgateRows* oldRows)
 {
-    return 0;
+    return CSimgateApp::Instance().InitMdiServer(rec, rows, newRows, oldRows);
 }
 
-bool Simgate_ReadOutput(int, SimgateRows*) { return false; }
-bool Simgate_ReadInput(int, SimgateRows*) { return false; }
-bool Simgate_SetInput(int, SimgateRows*) { return false; }
-bool Simgate_ResetMdiServer(int) { return false; }
+bool Simgate_ReadOutput(int, SimgateRows* rows)
+{
+    return CSimgateApp::Instance().ReadOutput(rows);
+}
+
+bool Simgate_ReadInput(int, SimgateRows* rows)
+{
+    return CSimgateApp::Instance().ReadInput(rows);
+}
+
+bool Simgate_SetInput(int, SimgateRows* rows)
+{
+    return CSimgateApp::Instance().SetInput(rows);
+}
+
+bool Simgate_ResetMdiServer(int)
+{
+    return CSimgateApp::Instance().ResetMdiServer();
+}

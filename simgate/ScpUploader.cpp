@@ -1,0 +1,162 @@
+#include "ScpUploader.h"
+
+#include "ChildProcess.h"
+#include "KnownHosts.h"
+#include "UploadWatchdog.h"
+
+#include "platform/Trace.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+
+namespace simgate {
+namespace {
+
+bool hasControlCharacter(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+std::string libraryFolder()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&ScpOptions::DefaultAskpassProgram), &info) == 0
+        || !info.dli_fname)
+        return std::string();
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string ScpOptions::DefaultAskpassProgram()
+{
+    return libraryFolder() + "/simgate-askpass";
+}
+
+std::string ScpOptions::DefaultOwnKnownHostsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()
+        + "/Sonnwacht/simgate_known_hosts";
+}
+
+std::vector<std::string> ScpOptions::DefaultOtherKnownHostsFiles()
+{
+    return {QDir::homePath().toStdString() + "/.ssh/known_hosts", "/etc/ssh/ssh_known_hosts"};
+}
+
+bool ScpUploader::IsSafeUser(const std::string& user)
+{
+    return !user.empty() && user.front() != '-' && !hasControlCharacter(user)
+        && user.find_first_of("@:/") == std::string::npos;
+}
+
+bool ScpUploader::IsSafeRemoteFolder(const std::string& folder)
+{
+    return !folder.empty() && folder.front() != '-' && !hasControlCharacter(folder);
+}
+
+bool ScpUploader::IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.front() != '-'
+        && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
+        && !hasControlCharacter(name);
+}
+
+bool ScpUploader::IsIpv4Address(const std::string& host)
+{
+    in_addr address{};
+    return ::inet_pton(AF_INET, host.c_str(), &address) == 1;
+}
+
+std::vector<std::string> ScpUploader::Arguments(const ScpTarget& target) const
+{
+    const KnownHosts knownHosts(m_options.ownKnownHostsFile, m_options.otherKnownHostsFiles);
+    return {"-o", "StrictHostKeyChecking=yes",
+            "-o", "NumberOfPasswordPrompts=1",
+            "-o", knownHosts.UserKnownHostsOption(),
+            "-P", std::to_string(m_options.port),
+            "--", target.localFile,
+            target.user + "@" + target.host + ":" + target.remoteFolder};
+}
+
+bool ScpUploader::Upload(const ScpTarget& target, const TrustQuestion& question)
+{
+    if (!IsIpv4Address(target.host) || !IsSafeUser(target.user)
+        || !IsSafeRemoteFolder(target.remoteFolder) || target.localFile.empty()) {
+        PLATFORM_TRACE("Simgate: upload refused, unsafe target");
+        return false;
+    }
+    const std::string scp = ChildProcess::FindProgram("scp");
+    if (scp.empty())
+        return false;
+    switch (RunFirstTry(scp, target)) {
+    case FirstTry::Copied:
+        return true;
+    case FirstTry::NotStarted:
+        return false;
+    case FirstTry::TimedOut:
+        return RunSecondTry(scp, target) == 0;
+    case FirstTry::Failed:
+        return TrustUnknownHost(target, question) && RunSecondTry(scp, target) == 0;
+    }
+    return false;
+}
+
+ScpUploader::FirstTry ScpUploader::RunFirstTry(const std::string& scp, const ScpTarget& target)
+{
+    ChildProcess child;
+    const ChildSpec spec{scp, Arguments(target),
+                         {{"SSH_ASKPASS", m_options.askpassProgram},
+                          {"SSH_ASKPASS_REQUIRE", "force"},
+                          {kSecretVariable, target.password}},
+                         true};
+    m_firstTry = true;
+    if (!child.Start(spec)) {
+        m_firstTry = false;
+        return FirstTry::NotStarted;
+    }
+    bool endedByItself = false;
+    {
+        UploadWatchdog watchdog(child, m_firstTry, m_options.watchdogDelay);
+        child.WaitEnded();
+        endedByItself = m_firstTry.exchange(false);
+    }
+    const int exitCode = child.Wait();
+    if (!endedByItself)
+        return FirstTry::TimedOut;
+    return exitCode == 0 ? FirstTry::Copied : FirstTry::Failed;
+}
+
+int ScpUploader::RunSecondTry(const std::string& scp, const ScpTarget& target)
+{
+    const ChildSpec spec{scp, Arguments(target),
+                         {{"SSH_ASKPASS", m_options.askpassProgram},
+                          {"SSH_ASKPASS_REQUIRE", "force"},
+                          {kSecretVariable, target.password}},
+                         false};
+    return ChildProcess::Run(spec);
+}
+
+bool ScpUploader::TrustUnknownHost(const ScpTarget& target, const TrustQuestion& question)
+{
+    const KnownHosts knownHosts(m_options.ownKnownHostsFile, m_options.otherKnownHostsFiles);
+    if (knownHosts.IsKnown(target.host, m_options.port))
+        return false;
+    ScannedKey key;
+    if (!knownHosts.Scan(target.host, m_options.port, key))
+        return false;
+    if (!question || !question(KnownHosts::HostSpec(target.host, m_options.port),
+                               KnownHosts::Fingerprint(key)))
+        return false;
+    return knownHosts.Add(key);
+}
+
+} // namespace simgate

@@ -1,0 +1,56 @@
+// The askpass helper answers ssh's password prompt and nothing else.
+#include "ChildProcess.h"
+#include "ScpUploader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PromptCase {
+    const char* label;
+    const char* prompt;
+    bool answered;
+};
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.label; }
+
+class AskpassTest : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(AskpassTest, AnswersOnlyThePassword)
+{
+    const std::string helper = simgate::ScpOptions::DefaultAskpassProgram();
+    std::string output;
+    const int code = simgate::ChildProcess::Run(
+        {helper, {GetParam().prompt}, {{simgate::ScpUploader::kSecretVariable, "geheim mit Leerzeichen"}}, true},
+        &output);
+    if (GetParam().answered) {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(output, "geheim mit Leerzeichen\n");
+    } else {
+        EXPECT_NE(code, 0);
+        EXPECT_EQ(output, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, AskpassTest,
+    ::testing::Values(PromptCase{"Password", "modell@127.0.16.1's password: ", true},
+                      PromptCase{"KeyboardInteractive", "Password:", true},
+                      PromptCase{"HostKey", "Are you sure you want to continue connecting (yes/no/[fingerprint])? ", false},
+                      PromptCase{"Passphrase", "Enter passphrase for key '/root/.ssh/id_ed25519': ", false},
+                      PromptCase{"YesNo", "Please type 'yes', 'no' or the fingerprint: ", false},
+                      PromptCase{"Empty", "", false}),
+    [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.label); });
+
+TEST(Askpass, WithoutTheSecretNothingIsAnswered)
+{
+    std::string output;
+    ::unsetenv(simgate::ScpUploader::kSecretVariable);
+    EXPECT_NE(simgate::ChildProcess::Run({simgate::ScpOptions::DefaultAskpassProgram(),
+                                          {"user@host's password: "}, {}, true},
+                                         &output),
+              0);
+    EXPECT_EQ(output, "");
+}
+
+} // namespace
