@@ -141,6 +141,9 @@ int Postfach_DownloadMails(CPostfach_PARAMETERS* rec)
         return 0;
     const std::uint8_t callersFlag = rec->bForceDownload;
     rec->bForceDownload = 1;
+    // An object left by a failed logon holds no session to close; it is simply replaced.
+    if (gSession && !gSession->IsLoggedOn())
+        gSession.reset();
     if (gSession && !Postfach_LogOff(rec)) {
         rec->bForceDownload = callersFlag;
         return 0;
