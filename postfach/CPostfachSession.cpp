@@ -367,7 +367,7 @@ bool CPostfachSession::ReadHeaderData(CPostfach_PARAMETERS* rec)
     }
     for (MaildirEntry& entry : *entries) {
         rec->strMessageID = entry.id;
-        const auto message = MailMessage::read(entry.path);
+        const auto message = MailMessage::readHeaders(entry.path);
         if (!message) {
             PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
             return false;

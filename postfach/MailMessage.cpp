@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include <fstream>
+
 namespace postfach {
 namespace {
 
@@ -81,12 +83,8 @@ struct MailMessage::Impl {
 MailMessage::MailMessage(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 MailMessage::~MailMessage() = default;
 
-std::unique_ptr<MailMessage> MailMessage::read(const std::string& path)
+std::unique_ptr<MailMessage> MailMessage::parse(GMimeStream* stream)
 {
-    GMimeLibrary::initialise();
-    GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr);
-    if (!stream)
-        return nullptr;
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
     g_object_unref(parser);
@@ -97,6 +95,35 @@ std::unique_ptr<MailMessage> MailMessage::read(const std::string& path)
     impl->message = message;
     g_mime_message_foreach(message, &Impl::collect, impl.get());
     return std::unique_ptr<MailMessage>(new MailMessage(std::move(impl)));
+}
+
+std::unique_ptr<MailMessage> MailMessage::read(const std::string& path)
+{
+    GMimeLibrary::initialise();
+    GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr);
+    if (!stream)
+        return nullptr;
+    return parse(stream);
+}
+
+std::unique_ptr<MailMessage> MailMessage::readHeaders(const std::string& path)
+{
+    constexpr std::size_t kMaxHeaderBytes = 1024 * 1024;
+    GMimeLibrary::initialise();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::string head;
+    std::string line;
+    while (head.size() < kMaxHeaderBytes && std::getline(in, line)) {
+        head += line;
+        head += '\n';
+        if (line.empty() || line == "\r")
+            break;
+    }
+    if (in.bad() || head.empty())
+        return nullptr;
+    return parse(g_mime_stream_mem_new_with_buffer(head.data(), head.size()));
 }
 
 std::string MailMessage::subject() const

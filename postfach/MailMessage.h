@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+typedef struct _GMimeStream GMimeStream;
+
 namespace postfach {
 
 class MailMessage {
 public:
     // Nothing when the file cannot be opened or holds no mail.
     static std::unique_ptr<MailMessage> read(const std::string& path);
+    // The header block only (up to the first empty line): sender, recipients and subject, no
+    // text and no attachments. A header list of a year of large daily mails stays quick.
+    static std::unique_ptr<MailMessage> readHeaders(const std::string& path);
     ~MailMessage();
     MailMessage(const MailMessage&) = delete;
     MailMessage& operator=(const MailMessage&) = delete;
@@ -38,6 +43,7 @@ public:
 private:
     struct Impl;
     explicit MailMessage(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<MailMessage> parse(GMimeStream* stream);
     std::unique_ptr<Impl> m_impl;
 };
 
