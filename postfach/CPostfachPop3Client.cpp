@@ -116,6 +116,7 @@ bool CPostfachPop3Client::connectSocket(const std::string& host, unsigned port)
         return false;
     }
     m_socket = s;
+    m_silentOrLost = false;
     return true;
 }
 
@@ -141,14 +142,15 @@ bool CPostfachPop3Client::receiveReply(std::string& reply, std::size_t bufferSiz
     reply.clear();
     std::vector<char> buffer(bufferSize);
     while (reply.find('\n') == std::string::npos && reply.size() + 1 < bufferSize) {
-        if (!await(m_socket, POLLIN, kReplyWait))
+        if (!await(m_socket, POLLIN, kReplyWait)) {
+            m_silentOrLost = true;
             return false;
+        }
         const ssize_t n = ::recv(m_socket, buffer.data(), bufferSize - 1 - reply.size(), 0);
-        if (n == 0)
-            return false; // the server closed the connection
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0) {
+            m_silentOrLost = true; // closed by the server, or broken
             return false;
         }
         reply.append(buffer.data(), static_cast<std::size_t>(n));
@@ -162,14 +164,15 @@ bool CPostfachPop3Client::receiveTop(std::string& reply)
     std::vector<char> buffer(kLongBuffer);
     std::chrono::milliseconds wait = kReplyWait;
     while (true) {
-        if (!await(m_socket, POLLIN, wait))
+        if (!await(m_socket, POLLIN, wait)) {
+            m_silentOrLost = reply.empty();
             return !reply.empty();
+        }
         const ssize_t n = ::recv(m_socket, buffer.data(), buffer.size() - 1, 0);
-        if (n == 0)
-            return false; // the server closed the connection in the middle of the reply
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0) {
+            m_silentOrLost = true; // closed in the middle of the reply, or broken
             return false;
         }
         reply.append(buffer.data(), static_cast<std::size_t>(n));
@@ -214,7 +217,7 @@ bool CPostfachPop3Client::DisconnectFromServer()
     if (m_socket < 0)
         return true;
     std::string reply;
-    if (sendCommand("QUIT\r\n"))
+    if (!m_silentOrLost && sendCommand("QUIT\r\n"))
         receiveReply(reply, kShortBuffer);
     ::close(m_socket);
     m_socket = -1;

@@ -46,4 +46,5 @@ private:
     bool fail();
 
     int m_socket = -1;
+    bool m_silentOrLost = false; // no QUIT then: the server did not answer or has gone
 };

@@ -132,6 +132,8 @@ TEST_F(Pop3ClientTest, ASilentServerFailsAfterTheWait)
     ASSERT_TRUE(Postfach_WS_ConnectToServer(&rec));
     EXPECT_EQ(Postfach_WS_GetMessageNumberOnServer(&rec), -1);
     EXPECT_EQ(Postfach_WS_GetMessageNumberOnServer(&rec), -1) << "disconnected";
+    // A server that stays silent is not asked for a QUIT it would not answer either.
+    EXPECT_EQ(server.received(), (Lines{"USER anna", "PASS geheim", "STAT"}));
     EXPECT_TRUE(Postfach_WS_ConnectToServer(&rec)) << "a new connect connects again";
     EXPECT_EQ(server.connections(), 2);
 }
