@@ -63,7 +63,8 @@ bool Postfach_SaveAttachments(CPostfach_PARAMETERS* rec);
 //    1  fetched (exit status 0)
 //    0  no mail present, no fetch command (or it cannot be started), or the old session
 //       failed to close
-//   -2  the fetch command failed or ran past its time limit (FetchTimeout)
+//   -2  the fetch command failed or ran past its time limit (FetchTimeout), or the
+//       profile's Maildir is missing
 //   -4  the profile is unknown, or the fetch program reports an authentication failure
 //   -6  the log-off after the call (bLogOffAfterCall 1) failed
 // The fetch program's exit status and the last lines of its error output go to the debug

@@ -142,18 +142,21 @@ TEST_F(Pop3ClientTest, ASilentServerFailsAfterTheWait)
 // (the answer would have let the dialogue go on) and the result now.
 TEST_F(Pop3ClientTest, ErrorAnswersToUserPassAndDeleAreFailures)
 {
+    // An error line to USER once counted as logged on and the password followed.
     {
         FakePop3Server server(changing({{"USER", FakeReply::line("-ERR wer bist du")}}));
         CPostfach_PARAMETERS rec = pop3(server);
         EXPECT_FALSE(Postfach_WS_ConnectToServer(&rec));
         EXPECT_EQ(server.received(), (Lines{"USER anna", "QUIT"})) << "no password after a refused user";
     }
+    // An error line to PASS once counted as logged on; only the next command failed.
     {
         FakePop3Server server(changing({{"PASS", FakeReply::line("-ERR [AUTH] Authentication failed.")}}));
         CPostfach_PARAMETERS rec = pop3(server);
         EXPECT_FALSE(Postfach_WS_ConnectToServer(&rec));
         EXPECT_EQ(Postfach_WS_GetMessageNumberOnServer(&rec), -1);
     }
+    // DELE once succeeded when any byte came back.
     {
         FakePop3Server server(changing({{"DELE", FakeReply::line("-ERR no such message")}}));
         CPostfach_PARAMETERS rec = pop3(server);
@@ -162,6 +165,7 @@ TEST_F(Pop3ClientTest, ErrorAnswersToUserPassAndDeleAreFailures)
         EXPECT_FALSE(Postfach_WS_DeleteMailOnServer(&rec));
         EXPECT_EQ(Postfach_WS_GetMessageNumberOnServer(&rec), -1) << "disconnected";
     }
+    // STAT once read its count from whatever line came back.
     {
         FakePop3Server server(changing({{"STAT", FakeReply::line("-ERR gesperrt 5")}}));
         CPostfach_PARAMETERS rec = pop3(server);
@@ -170,6 +174,7 @@ TEST_F(Pop3ClientTest, ErrorAnswersToUserPassAndDeleAreFailures)
     }
 }
 
+// A line break in a user name, password or id would once have sent a second command.
 TEST_F(Pop3ClientTest, LineBreaksInUserPasswordOrIdAreRefusedBeforeSending)
 {
     FakePop3Server server(FakePop3Server::standard);
@@ -189,6 +194,8 @@ TEST_F(Pop3ClientTest, LineBreaksInUserPasswordOrIdAreRefusedBeforeSending)
     EXPECT_EQ(server.received(), (Lines{"USER anna", "PASS geheim", "STAT"}));
 }
 
+// QUIT was once sent without awaiting its answer, so the connection could close before the
+// server had committed the deletions.
 TEST_F(Pop3ClientTest, DisconnectingAwaitsTheAnswerToQuit)
 {
     FakePop3Server server(changing({{"QUIT", FakeReply::line("+OK Nachrichten gelöscht", 1000)}}));
@@ -200,6 +207,8 @@ TEST_F(Pop3ClientTest, DisconnectingAwaitsTheAnswerToQuit)
     EXPECT_TRUE(server.quitAnswered());
 }
 
+// A reply cut short by a closed connection was once taken as the whole reply: half a count
+// read as 0 mails, half a TOP reply as a mail's headers.
 TEST_F(Pop3ClientTest, ALostConnectionIsAFailureNeverAnEmptyMailbox)
 {
     const struct {
