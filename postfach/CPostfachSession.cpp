@@ -1,0 +1,480 @@
+#include "CPostfachSession.h"
+
+#include "AttachmentName.h"
+#include "ChildProcess.h"
+#include "CommandLine.h"
+#include "MailComposer.h"
+#include "MailMessage.h"
+#include "MapiCodes.h"
+
+#include "platform/AtomicFileBatch.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "platform/Trace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace postfach;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<unsigned> gNextSession{1};
+
+constexpr std::chrono::seconds kSendTimeLimit{60};
+constexpr int kTracedErrorLines = 5;
+
+int logonResult(unsigned code)
+{
+    switch (code) {
+    case SUCCESS_SUCCESS: return 1;
+    case MAPI_USER_ABORT: return -1;
+    case MAPI_E_FAILURE: return -2;
+    case MAPI_E_INSUFFICIENT_MEMORY: return -3;
+    case MAPI_E_LOGIN_FAILURE: return -4;
+    case MAPI_E_TOO_MANY_SESSIONS: return -5;
+    default: return -10;
+    }
+}
+
+bool namesLogonFailure(std::string errorOutput)
+{
+    for (char& c : errorOutput)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return errorOutput.find("[auth]") != std::string::npos
+        || errorOutput.find("authentication failed") != std::string::npos
+        || errorOutput.find("login failed") != std::string::npos
+        || errorOutput.find("invalid credentials") != std::string::npos;
+}
+
+// A secret must not reach the trace, even when a program echoes it.
+std::string masked(std::string text, const std::string& secret)
+{
+    if (secret.empty())
+        return text;
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+    return text;
+}
+
+void traceProgramEnd(const char* what, const ChildResult& result, const std::string& secret)
+{
+    if (!result.started)
+        PLATFORM_TRACE("%s command could not be started, errno %d\n", what, result.startError);
+    else if (result.timedOut)
+        PLATFORM_TRACE("%s command did not end within its time limit and was stopped\n", what);
+    else if (result.signal != 0)
+        PLATFORM_TRACE("%s command ended by signal %d\n", what, result.signal);
+    else
+        PLATFORM_TRACE("%s command ended with exit code %d\n", what, result.exitCode);
+    const std::string lines = masked(result.lastErrorLines(kTracedErrorLines), secret);
+    if (!lines.empty())
+        PLATFORM_TRACE("%s", lines.c_str());
+}
+
+// A private folder for the attachments of one call, removed with everything in it.
+class CallFolder {
+public:
+    CallFolder()
+    {
+        std::string pattern = platform::Paths::join(platform::Paths::privateTempFolder(), "postfach-XXXXXX");
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~CallFolder()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ec);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+bool writeNewFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+} // namespace
+
+CPostfachSession::CPostfachSession()
+{
+    LoadMapi();
+}
+
+CPostfachSession::~CPostfachSession()
+{
+    Logoff();
+    UnloadMapi();
+}
+
+void CPostfachSession::LoadMapi()
+{
+    if (!MailProfile::mailPresent()) {
+        PLATFORM_TRACE("Mapi is not installed on this computer\n");
+        return;
+    }
+    m_loaded = true;
+}
+
+void CPostfachSession::UnloadMapi()
+{
+    m_loaded = false;
+}
+
+unsigned CPostfachSession::openStore(const std::string& profileName)
+{
+    m_profile = MailProfile::find(profileName);
+    if (!m_profile)
+        return MAPI_E_LOGIN_FAILURE;
+    if (!Maildir(m_profile->maildir).isValid()) {
+        PLATFORM_TRACE("The mail store of profile %s is no Maildir: %s\n", profileName.c_str(),
+                       m_profile->maildir.c_str());
+        m_profile.reset();
+        return MAPI_E_FAILURE;
+    }
+    return SUCCESS_SUCCESS;
+}
+
+CPostfachSession::Fetch CPostfachSession::runFetch(const std::string& password)
+{
+    const auto arguments = CommandLine::split(m_profile->fetchCommand);
+    if (!arguments || arguments->empty()) {
+        PLATFORM_TRACE("Profile %s has no usable fetch command\n", m_profile->name.c_str());
+        return Fetch::Missing;
+    }
+    const ChildResult result = ChildProcess::run(*arguments, {}, std::chrono::seconds(m_profile->fetchTimeoutSeconds));
+    traceProgramEnd("Fetch", result, password);
+    if (!result.started)
+        return Fetch::Missing;
+    if (result.succeeded())
+        return Fetch::Done;
+    if (!result.timedOut && namesLogonFailure(result.errorOutput))
+        return Fetch::AuthenticationFailed;
+    return Fetch::Failed;
+}
+
+int CPostfachSession::Logon(CPostfach_PARAMETERS* rec)
+{
+    Logoff();
+    unsigned code = openStore(rec->strProfileName);
+    if (code != SUCCESS_SUCCESS && code != MAPI_USER_ABORT) {
+        PLATFORM_TRACE("Failed to logon to MAPI using a new session, trying to acquire a shared one\n");
+        // A shared session needs no profile, and there is no store without one.
+        code = openStore(std::string());
+        if (code != SUCCESS_SUCCESS)
+            PLATFORM_TRACE("Failed to logon to MAPI using a shared session, Error:%d\n", code);
+    }
+    if (code == SUCCESS_SUCCESS && rec->bForceDownload) {
+        switch (runFetch(rec->strPassword)) {
+        case Fetch::Done: break;
+        case Fetch::Missing: m_profile.reset(); return 0;
+        case Fetch::AuthenticationFailed: code = MAPI_E_LOGIN_FAILURE; break;
+        case Fetch::Failed: code = MAPI_E_FAILURE; break;
+        }
+    }
+    m_lastError = code;
+    if (code != SUCCESS_SUCCESS) {
+        m_profile.reset();
+        return logonResult(code);
+    }
+    m_session = gNextSession++;
+    if (m_session == 0)
+        m_session = gNextSession++;
+    return 1;
+}
+
+bool CPostfachSession::Logoff()
+{
+    if (m_session == 0)
+        return false;
+    m_session = 0;
+    m_lastError = SUCCESS_SUCCESS;
+    m_profile.reset();
+    return true;
+}
+
+bool CPostfachSession::ResolveName(const std::string& name, std::string& resolved)
+{
+    const auto address = MailComposer::resolveAddress(name);
+    if (!address) {
+        PLATFORM_TRACE("Failed to resolve the name: %s, Error:%d\n", name.c_str(), MAPI_E_UNKNOWN_RECIPIENT);
+        m_lastError = MAPI_E_UNKNOWN_RECIPIENT;
+        return false;
+    }
+    resolved = *address;
+    return true;
+}
+
+bool CPostfachSession::SendMail(CPostfach_PARAMETERS* rec)
+{
+    if (!IsLoggedOn())
+        return false;
+    for (std::vector<std::string>* list : {&rec->astrTo, &rec->astrCC, &rec->astrBCC}) {
+        for (std::string& entry : *list) {
+            std::string resolved;
+            if (ResolveName(entry, resolved))
+                entry = resolved;
+        }
+    }
+    OutgoingMail mail;
+    mail.subject = rec->strSubject;
+    mail.text = rec->strNoteText;
+    mail.to = rec->astrTo;
+    mail.cc = rec->astrCC;
+    mail.bcc = rec->astrBCC;
+    for (std::size_t i = 0; i < rec->astrAttachmentPaths.size(); ++i) {
+        const std::string& path = rec->astrAttachmentPaths[i];
+        const bool titled = !rec->astrAttachmentNames.empty() && i < rec->astrAttachmentNames.size();
+        mail.attachments.push_back({path, titled ? rec->astrAttachmentNames[i] : path});
+    }
+
+    unsigned code = SUCCESS_SUCCESS;
+    std::string missing;
+    std::optional<std::string> bytes;
+    if (mail.to.empty() && mail.cc.empty() && mail.bcc.empty()) {
+        code = MAPI_E_INVALID_RECIPS;
+    } else if (!(bytes = MailComposer::compose(mail, missing))) {
+        PLATFORM_TRACE("Attachment not found: %s\n", missing.c_str());
+        code = MAPI_E_ATTACHMENT_NOT_FOUND;
+    } else {
+        const auto arguments = CommandLine::split(m_profile->sendCommand);
+        if (!arguments || arguments->empty()) {
+            PLATFORM_TRACE("Profile %s has no usable send command\n", m_profile->name.c_str());
+            code = MAPI_E_FAILURE;
+        } else {
+            const ChildResult result = ChildProcess::run(*arguments, *bytes, kSendTimeLimit);
+            if (!result.succeeded()) {
+                traceProgramEnd("Send", result, rec->strPassword);
+                code = MAPI_E_FAILURE;
+            }
+        }
+    }
+    if (code != SUCCESS_SUCCESS) {
+        PLATFORM_TRACE("Failed to send mail message, Error:%d\n", code);
+        m_lastError = code;
+        return false;
+    }
+    m_lastError = SUCCESS_SUCCESS;
+    return true;
+}
+
+std::optional<std::vector<MaildirEntry>> CPostfachSession::searchable(CPostfach_PARAMETERS* rec, bool& failed)
+{
+    failed = false;
+    auto entries = Maildir(m_profile->maildir).list();
+    if (!entries) {
+        failed = true;
+        return std::nullopt;
+    }
+    if (rec->bUnreadOnly)
+        std::erase_if(*entries, [](const MaildirEntry& e) { return !e.unread; });
+    return entries;
+}
+
+bool CPostfachSession::findMail(CPostfach_PARAMETERS* rec, MaildirEntry& entry)
+{
+    if (!IsLoggedOn())
+        return false;
+    if (rec->bUseMessageID) {
+        auto found = Maildir(m_profile->maildir).find(rec->strMessageID);
+        if (!found) {
+            PLATFORM_TRACE("Error retrieving message %s\r\n", rec->strMessageID.c_str());
+            return false;
+        }
+        entry = *found;
+        return true;
+    }
+    bool failed = false;
+    const auto entries = searchable(rec, failed);
+    if (failed) {
+        PLATFORM_TRACE("Error while searching for messages\n");
+        return false;
+    }
+    if (entries->empty()) {
+        PLATFORM_TRACE("No messages.\n");
+        return false;
+    }
+    const std::size_t index = rec->nMessageNumber > 1 ? rec->nMessageNumber - 1 : 0;
+    if (index >= entries->size()) {
+        PLATFORM_TRACE("Message not found.\n");
+        return false;
+    }
+    entry = (*entries)[index];
+    rec->strMessageID = entry.id;
+    return true;
+}
+
+void CPostfachSession::markReadUnlessPeek(CPostfach_PARAMETERS* rec, MaildirEntry& entry)
+{
+    if (!rec->bPeek && entry.unread && !Maildir(m_profile->maildir).markRead(entry))
+        PLATFORM_TRACE("Could not mark message %s as read\n", entry.id.c_str());
+}
+
+bool CPostfachSession::ReadMail(CPostfach_PARAMETERS* rec)
+{
+    MaildirEntry entry;
+    if (!findMail(rec, entry))
+        return false;
+    const auto message = MailMessage::read(entry.path);
+    if (!message) {
+        PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
+        return false;
+    }
+    markReadUnlessPeek(rec, entry);
+
+    rec->strDateReceived = Maildir::deliveryText(entry);
+    rec->strFrom = message->sender();
+    rec->astrTo = message->recipients();
+    rec->astrCC.clear();
+    rec->astrBCC.clear();
+    if (rec->astrTo.empty())
+        PLATFORM_TRACE("No other recipients present for this message\n");
+    rec->strSubject = message->subject();
+    rec->strNoteText = rec->bEnvelopeOnly ? std::string() : message->text().value_or(std::string());
+    rec->astrAttachmentNames.clear();
+    rec->astrAttachmentPaths.clear();
+    for (std::size_t i = 0; i < message->attachmentCount(); ++i)
+        rec->astrAttachmentNames.push_back(AttachmentName::safe(message->attachmentName(i)));
+    if (rec->astrAttachmentNames.empty())
+        PLATFORM_TRACE("No attachments present for this message\n");
+    return true;
+}
+
+bool CPostfachSession::ReadHeaderData(CPostfach_PARAMETERS* rec)
+{
+    if (!IsLoggedOn())
+        return false;
+    bool failed = false;
+    auto entries = searchable(rec, failed);
+    if (failed) {
+        PLATFORM_TRACE("Error while searching for messages\n");
+        return false;
+    }
+    if (entries->empty()) {
+        PLATFORM_TRACE("No messages.\n");
+        return false;
+    }
+    for (MaildirEntry& entry : *entries) {
+        rec->strMessageID = entry.id;
+        const auto message = MailMessage::readHeaders(entry.path);
+        if (!message) {
+            PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
+            return false;
+        }
+        markReadUnlessPeek(rec, entry);
+        if (entry.id.empty())
+            platform::messageBox("Fehler!\n\nMessage-ID der Mail kann nicht ermittelt werden");
+        rec->astrHeaderMessageID.push_back(entry.id);
+        rec->astrHeaderDate.push_back(Maildir::deliveryText(entry));
+        rec->astrHeaderFrom.push_back(message->sender());
+        rec->astrHeaderSubject.push_back(message->subject());
+    }
+    return true;
+}
+
+bool CPostfachSession::storeAttachment(const std::string& folder, const std::string& name,
+                                       const std::string& bytes, const std::string& target)
+{
+    const std::string scratch = platform::Paths::join(folder, name);
+    if (!writeNewFile(scratch, bytes))
+        return false;
+    std::error_code ec;
+    fs::rename(scratch, target, ec);
+    if (!ec)
+        return true;
+    // Another file system: the bytes go in beside the target and replace it in one step.
+    platform::AtomicFileBatch batch;
+    return batch.stage(target, bytes) && batch.commit();
+}
+
+bool CPostfachSession::SaveAttachments(CPostfach_PARAMETERS* rec)
+{
+    MaildirEntry entry;
+    if (!findMail(rec, entry))
+        return false;
+    const auto message = MailMessage::read(entry.path);
+    if (!message) {
+        PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
+        return false;
+    }
+    markReadUnlessPeek(rec, entry);
+    const std::size_t count = message->attachmentCount();
+    if (count == 0) {
+        PLATFORM_TRACE("No attachments present for this message\n");
+        return false;
+    }
+    CallFolder folder;
+    if (folder.path().empty()) {
+        PLATFORM_TRACE("No temporary folder for the attachments\n");
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t j = 0; j < count && j < rec->astrAttachmentPaths.size(); ++j) {
+        const std::string name = AttachmentName::safe(message->attachmentName(j));
+        const std::string targetName =
+            AttachmentName::safe(j < rec->astrAttachmentNames.size() ? rec->astrAttachmentNames[j] : std::string());
+        if (name.empty() || targetName.empty()) {
+            PLATFORM_TRACE("Attachment %zu of message %s refused: its name is no plain file name\n", j + 1,
+                           entry.id.c_str());
+            ok = false;
+            continue;
+        }
+        const auto bytes = message->attachmentBytes(j);
+        const std::string target = platform::Paths::join(rec->astrAttachmentPaths[j], targetName);
+        if (!bytes || !storeAttachment(folder.path(), name, *bytes, target)) {
+            PLATFORM_TRACE("Failed to store attachment %s\n", target.c_str());
+            ok = false;
+        }
+    }
+    if (rec->astrAttachmentPaths.size() < count) {
+        platform::messageBox("Fehler!\nEs konnten nicht alle Attachments kopiert werden.");
+        return false;
+    }
+    return ok;
+}
+
+bool CPostfachSession::SaveMailBodyAsFile(CPostfach_PARAMETERS* rec)
+{
+    MaildirEntry entry;
+    if (!findMail(rec, entry))
+        return false;
+    const auto message = MailMessage::read(entry.path);
+    if (!message) {
+        PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
+        return false;
+    }
+    markReadUnlessPeek(rec, entry);
+    const auto bytes = message->textBytes();
+    platform::AtomicFileBatch batch;
+    if (!bytes || !batch.stage(rec->strBodyFileName, *bytes) || !batch.commit()) {
+        PLATFORM_TRACE("Error for saving mail body\n");
+        return false;
+    }
+    return true;
+}
+
+int CPostfachSession::GetMessageCount(CPostfach_PARAMETERS* rec)
+{
+    if (!IsLoggedOn())
+        return -1;
+    bool failed = false;
+    const auto entries = searchable(rec, failed);
+    if (failed) {
+        PLATFORM_TRACE("Error while searching for messages\n");
+        return -1;
+    }
+    if (entries->empty())
+        PLATFORM_TRACE("No messages.\n");
+    return static_cast<int>(entries->size());
+}

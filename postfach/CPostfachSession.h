@@ -1,0 +1,65 @@
+#pragma once
+// Postfach's mail session: the user's local mail store, a Maildir per mail profile
+// (MailProfile), read with GMime. It is searched, read and written like a mail client's store;
+// a logon with the download flag first runs the profile's fetch command (getmail6, say), and
+// sending hands the mail to the profile's send command ("sendmail -t -oi").
+//
+// Message ids are the Maildir unique names. Searches list the mails by delivery time, the
+// unread ones only when bUnreadOnly is 1. Reading without bPeek marks a mail read.
+// Diagnostics go to the debug trace in English; two situations show a German message box.
+// One object at a time exists, created and deleted by the exports (Postfach.h).
+
+#include "CPostfach_PARAMETERS.h"
+#include "MailProfile.h"
+#include "Maildir.h"
+
+#include <optional>
+#include <string>
+
+class CPostfachSession {
+public:
+    // Loads: the mail system is present when the setting "MAPI" of "Mail" is not 0.
+    CPostfachSession();
+    virtual ~CPostfachSession();
+    CPostfachSession(const CPostfachSession&) = delete;
+    CPostfachSession& operator=(const CPostfachSession&) = delete;
+
+    void LoadMapi();
+    void UnloadMapi();
+    bool IsMapiInstalled() const { return m_loaded; }
+    bool IsLoggedOn() const { return m_session != 0; }
+    unsigned GetLastMapiError() const { return m_lastError; }
+
+    // Opens the record's profile; with bForceDownload its fetch command runs first.
+    // 1 logged on; 0 the profile has no fetch command (or it cannot be started);
+    // -2 failure (a fetch failure or time-out among them), -4 logon failure (unknown profile,
+    // or the fetch program reports an authentication failure); -1, -3, -5, -10 as the codes say.
+    int Logon(CPostfach_PARAMETERS* rec);
+    // True when a session was held.
+    bool Logoff();
+    // A recipient text naming one mailbox with an address: resolved is its normal form.
+    bool ResolveName(const std::string& name, std::string& resolved);
+    bool SendMail(CPostfach_PARAMETERS* rec);
+    bool ReadMail(CPostfach_PARAMETERS* rec);
+    bool ReadHeaderData(CPostfach_PARAMETERS* rec);
+    bool SaveAttachments(CPostfach_PARAMETERS* rec);
+    bool SaveMailBodyAsFile(CPostfach_PARAMETERS* rec);
+    // 0 none, -1 error.
+    int GetMessageCount(CPostfach_PARAMETERS* rec);
+
+private:
+    enum class Fetch { Done, Missing, AuthenticationFailed, Failed };
+
+    unsigned openStore(const std::string& profileName);
+    Fetch runFetch(const std::string& password);
+    bool findMail(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
+    std::optional<std::vector<postfach::MaildirEntry>> searchable(CPostfach_PARAMETERS* rec, bool& failed);
+    void markReadUnlessPeek(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
+    bool storeAttachment(const std::string& folder, const std::string& name, const std::string& bytes,
+                         const std::string& target);
+
+    unsigned m_session = 0;
+    unsigned m_lastError = 0;
+    bool m_loaded = false;
+    std::optional<postfach::MailProfile> m_profile;
+};

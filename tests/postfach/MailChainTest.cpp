@@ -1,0 +1,91 @@
+// The whole road of a daily mail: a private dovecot holds it, Postfach_DownloadMails runs
+// getmail6 to fetch it into the profile's Maildir, then Postfach finds, reads and saves it.
+#include "PostfachFixture.h"
+#include "PrivateDovecot.h"
+
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+class MailChainTest : public PostfachFixture {
+protected:
+    void SetUp() override
+    {
+        PostfachFixture::SetUp();
+        ASSERT_TRUE(m_server.running()) << m_server.error();
+        ASSERT_FALSE(QStandardPaths::findExecutable("getmail").isEmpty())
+            << "getmail not found (scripts/install-deps installs getmail6)";
+        // getmail delivers as nobody when run as root; it refuses to deliver as root.
+        ::chmod(m_temp.path().toLocal8Bit().constData(), 0755);
+        fs::create_directories(path("getmail"));
+        PrivateDovecot::handOver(m_maildir);
+    }
+
+    void useAccount(const std::string& password)
+    {
+        std::ofstream rc(path("getmail/getmailrc"));
+        rc << "[retriever]\ntype = SimplePOP3Retriever\nserver = 127.0.0.1\nport = " << m_server.port()
+           << "\nusername = testuser\npassword = " << password << "\ntimeout = 10\n\n"
+           << "[destination]\ntype = Maildir\npath = " << m_maildir << "/\n"
+           << (PrivateDovecot::asRoot() ? "user = nobody\n" : "")
+           << "\n[options]\nverbose = 0\nread_all = true\ndelete = true\n";
+        rc.close();
+        platform::Settings("Postfach").setString(
+            kProfile, "FetchCommand",
+            "getmail --rcfile '" + path("getmail/getmailrc") + "' --getmaildir '" + path("getmail") + "'");
+    }
+
+    PrivateDovecot m_server;
+};
+
+TEST_F(MailChainTest, AFetchedDailyMailIsFoundReadAndItsAttachmentsSaved)
+{
+    m_server.deliver(fixture("daily.eml"));
+    m_server.deliver(fixture("evil-name.eml"));
+    useAccount("testpass");
+
+    CPostfach_PARAMETERS rec = record();
+    ASSERT_EQ(Postfach_DownloadMails(&rec), 1) << traceText();
+    ASSERT_TRUE(Postfach_ReadHeaderDataUnread(&rec));
+    ASSERT_EQ(rec.astrHeaderSubject, (std::vector<std::string>{"Tagesfiles", "Tagesfiles"}));
+    EXPECT_EQ(rec.astrHeaderFrom[0], "Sonnlog Anlage");
+
+    const std::string folder = path("temp");
+    fs::create_directories(folder);
+    for (std::size_t i = 0; i < rec.astrHeaderMessageID.size(); ++i) {
+        CPostfach_PARAMETERS mail = record();
+        mail.strMessageID = rec.astrHeaderMessageID[i];
+        mail.bPeek = 0;
+        ASSERT_TRUE(Postfach_ReadMail(&mail));
+        mail.astrAttachmentPaths.assign(mail.astrAttachmentNames.size(), folder);
+        ASSERT_TRUE(Postfach_SaveAttachments(&mail));
+    }
+    EXPECT_EQ(bytesOf(folder + "/INT_060305.txt"), bytesOf(fixture("daily-int.txt")));
+    EXPECT_EQ(bytesOf(folder + "/Anom_060305.txt"), bytesOf(fixture("daily-anom.txt")));
+    EXPECT_EQ(bytesOf(folder + "/tag_060305.txt"), bytesOf(fixture("daily-tag.txt")));
+    EXPECT_EQ(bytesOf(folder + "/evil.txt"), "nicht hier\r\n");
+    EXPECT_FALSE(fs::exists(path("evil.txt")));
+
+    // Both are read now, and the server's mailbox was emptied by the fetch.
+    CPostfach_PARAMETERS again = record();
+    EXPECT_EQ(Postfach_GetMessageNumberUnread(&again), 0);
+    EXPECT_EQ(Postfach_GetMessageNumberComplete(&again), 2);
+    EXPECT_EQ(Postfach_DownloadMails(&again), 1);
+    EXPECT_EQ(Postfach_GetMessageNumberComplete(&again), 2);
+}
+
+TEST_F(MailChainTest, AWrongPasswordAndAStoppedServerAreToldApart)
+{
+    m_server.deliver(fixture("daily.eml"));
+    useAccount("falsch");
+    CPostfach_PARAMETERS rec = record();
+    EXPECT_EQ(Postfach_DownloadMails(&rec), -4) << traceText();
+    EXPECT_FALSE(traced("falsch")) << traceText();
+
+    useAccount("testpass");
+    m_server.stop();
+    EXPECT_EQ(Postfach_DownloadMails(&rec), -2) << traceText();
+    EXPECT_EQ(Postfach_GetMessageNumberComplete(&rec), 0);
+}

@@ -1,0 +1,93 @@
+// Postfach_DownloadMails runs the profile's fetch command; here stubs stand for the fetch program.
+#include "PostfachFixture.h"
+
+#include <sys/stat.h>
+
+class PostfachDownloadTest : public PostfachFixture {
+protected:
+    std::string stub(const std::string& body)
+    {
+        const std::string file = path("fetch-stub-" + std::to_string(++m_stubs));
+        writeFile(file, "#!/bin/sh\n" + body + "\n");
+        ::chmod(file.c_str(), 0755);
+        return file;
+    }
+    void useFetchCommand(const std::string& command, int timeout = 120)
+    {
+        platform::Settings("Postfach").setString(kProfile, "FetchCommand", command);
+        platform::Settings("Postfach").setInt(kProfile, "FetchTimeout", timeout);
+    }
+    int m_stubs = 0;
+};
+
+TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
+{
+    const struct {
+        const char* what;
+        std::string command;
+        int timeout;
+        int result;
+    } cases[] = {
+        {"fetched", stub("exit 0"), 120, 1},
+        {"no fetch command", "", 120, 0},
+        {"fetch program missing", path("gibt-es-nicht") + " --rcfile x", 120, 0},
+        {"getmail6: wrong password",
+         stub("echo \"getmail operation error (POP error (b'-ERR [AUTH] Authentication failed.'))\" >&2; exit 127"),
+         120, -4},
+        {"getmail6: server down", stub("echo 'socket error ([Errno 111] Connection refused)' >&2; exit 127"), 120, -2},
+        {"configuration error", stub("echo 'Configuration error: x' >&2; exit 2"), 120, -2},
+        {"killed", stub("kill -9 $$"), 120, -2},
+        {"time limit", stub("sleep 30"), 1, -2},
+    };
+    for (const auto& c : cases) {
+        useFetchCommand(c.command, c.timeout);
+        CPostfach_PARAMETERS rec = record();
+        clearTrace();
+        EXPECT_EQ(Postfach_DownloadMails(&rec), c.result) << c.what << "\n" << traceText();
+        EXPECT_EQ(rec.bForceDownload, 0) << c.what;
+        // Only a successful download leaves a session behind.
+        EXPECT_EQ(Postfach_LogOff(&rec), c.result == 1) << c.what;
+    }
+}
+
+TEST_F(PostfachDownloadTest, OnlyTheExitAndTheLastErrorLinesReachTheTraceAndNeverThePassword)
+{
+    useFetchCommand(stub("for i in 1 2 3 4 5 6 7 8; do echo \"Zeile $i\" >&2; done\n"
+                         "echo 'login with geheim123 refused' >&2; echo 'auf stdout'; exit 3"));
+    CPostfach_PARAMETERS rec = record();
+    rec.strPassword = "geheim123";
+    EXPECT_EQ(Postfach_DownloadMails(&rec), -2);
+    const std::string trace = traceText();
+    EXPECT_NE(trace.find("Fetch command ended with exit code 3\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Zeile 8\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("login with *** refused\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Zeile 1\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("geheim123"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("auf stdout"), std::string::npos) << trace;
+}
+
+TEST_F(PostfachDownloadTest, ReplacesAnOpenSessionAndRestoresTheCallersFlag)
+{
+    const std::string marker = path("ran");
+    useFetchCommand(stub("echo x >> '" + marker + "'"));
+    CPostfach_PARAMETERS rec = record();
+    ASSERT_TRUE(Postfach_LogOn(&rec));
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "a plain logon fetches nothing";
+    rec.bForceDownload = 0;
+    EXPECT_EQ(Postfach_DownloadMails(&rec), 1);
+    EXPECT_EQ(bytesOf(marker), "x\n");
+    EXPECT_EQ(rec.bForceDownload, 0);
+    EXPECT_TRUE(Postfach_LogOff(&rec));
+
+    // With the log-off after the call the download leaves no session behind.
+    rec.bLogOffAfterCall = 1;
+    rec.bForceDownload = 1;
+    EXPECT_EQ(Postfach_DownloadMails(&rec), 1);
+    EXPECT_EQ(rec.bForceDownload, 1);
+    EXPECT_FALSE(Postfach_LogOff(&rec));
+    EXPECT_EQ(bytesOf(marker), "x\nx\n");
+
+    // A failed download logs off too; the log-off after the call then reports -6.
+    useFetchCommand(stub("exit 1"));
+    EXPECT_EQ(Postfach_DownloadMails(&rec), -6);
+}
