@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -168,6 +169,15 @@ TEST_F(Pickwerk, RecordHoldsTheMomentItWasMade)
     const CPickwerk_PARAMETERS record;
     EXPECT_TRUE(record.dtDateTime.isValid());
     EXPECT_EQ(record.dtDateTime, DateTime(2026, 3, 5, 12, 0, 0));
+}
+
+TEST(PickwerkWithoutApplication, NoDialogAndFalse)
+{
+    QProcess process;
+    process.start(PICKWERK_PROBE_PATH, QStringList());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().trimmed(), "0 0");
 }
 
 } // namespace
