@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -66,14 +67,45 @@ bool readAt(int fd, off_t offset, void* buffer, std::size_t size)
     return true;
 }
 
-bool readHeaderAt(int fd, off_t offset, std::uint32_t& bits)
-{
-    unsigned char b[4];
-    if (!readAt(fd, offset, b, sizeof b))
-        return false;
-    bits = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
-    return true;
-}
+// Frame headers read through a block buffer: the walk goes forward through the file, so one
+// read serves the headers of about 150 frames instead of one read each.
+class HeaderReader {
+public:
+    explicit HeaderReader(int fd) : m_fd(fd) {}
+
+    bool headerAt(off_t offset, std::uint32_t& bits)
+    {
+        if (offset < m_start || offset + 4 > m_start + static_cast<off_t>(m_size)) {
+            if (!fill(offset))
+                return false;
+        }
+        const unsigned char* b = m_block.data() + (offset - m_start);
+        bits = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+        return true;
+    }
+
+private:
+    bool fill(off_t offset)
+    {
+        m_start = offset;
+        m_size = 0;
+        while (m_size < m_block.size()) {
+            const ssize_t got = ::pread(m_fd, m_block.data() + m_size, m_block.size() - m_size,
+                                        offset + static_cast<off_t>(m_size));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            m_size += static_cast<std::size_t>(got);
+        }
+        return m_size >= 4;
+    }
+
+    int m_fd;
+    std::array<unsigned char, 64 * 1024> m_block{};
+    off_t m_start = 0;
+    std::size_t m_size = 0;
+};
 
 off_t fileSize(int fd)
 {
@@ -152,7 +184,8 @@ bool CKel_Standard1::ReadMpegInfo(const std::string& path, std::string& version,
     double seconds = 0.0;
     int searchSteps = 0;
     std::uint32_t bits = 0;
-    while (readHeaderAt(file.fd(), position, bits)) {
+    auto reader = std::make_unique<HeaderReader>(file.fd());
+    while (reader->headerAt(position, bits)) {
         const MpegFrameHeader header(bits);
         if (!header.isFrameStart()) {
             if (++searchSteps > kMaxSearchSteps)
