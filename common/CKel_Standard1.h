@@ -1,7 +1,9 @@
 #pragma once
 // The authors' general helpers without state: German date texts,
 // the field reader for separators of any length, file listing and search, folder copy, move
-// and delete, folder-tree comparison, path splitting and folder browsing.
+// and delete, folder-tree comparison, path splitting and folder browsing, the shut-down
+// setting and a shut-down through systemd-logind, number texts, MPEG audio frame headers,
+// ID3 version 1 tags and two sorts of string lists.
 //
 // Strings are UTF-8; dates are platform::DateTime; paths are built with "/" (a trailing "\"
 // is accepted where the original cut one). Every operation may be called without an object and
@@ -11,6 +13,7 @@
 
 #include "platform/DateTime.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +109,69 @@ public:
     // Chosen: path becomes the folder without a trailing "/"; true. Cancelled: false, path
     // unchanged.
     static bool BrowseForFolder(std::string& path);
+
+    // ---- shut-down ----
+
+    // The integer "Shutdown Setting" of section "Explorer" in the settings "Desktop"; -1 when
+    // it is missing.
+    static int GetShutdownSetting();
+    // Asks systemd-logind on the system bus, never interactively: mode 2 powers off, mode 4
+    // reboots, modes 1 and 3 end the caller's own session. Any other mode sends nothing and
+    // gives false. True when logind accepted the call; false on any D-Bus error (logind
+    // decides whether the caller may do it).
+    static bool ShutDownWindows(int mode);
+
+    // ---- number texts ----
+
+    // out := the value in decimal, padded with "0" to width characters; a negative value keeps
+    // its sign in front ("-005"). False (out empty) when the text is longer than width.
+    static bool NumberToPaddedText(std::int64_t value, int width, std::string& out);
+    // The value of the hexadecimal digits at the start of text (0-9, a-f, A-F): the first
+    // other character ends the number, no digits give 0, at most 16 digits count.
+    static std::uint64_t HexTextToNumber(std::string_view text);
+    // out := value (>= 0) in upper-case hexadecimal digits without leading zeros; 0 gives "".
+    static void NumberToHexText(std::string& out, std::int64_t value);
+
+    // ---- audio files ----
+
+    // Walks the MPEG audio frames of the file (MPEG 1, 2 and 2.5, layers I-III). The version,
+    // layer and protection bit come from the first frame; channel mode ("Stereo", "Joint
+    // Stereo", "Dual Channel", "Single Channel"), emphasis ("50/15 ms", "CCIT J.17", "N/A"),
+    // sample rate, copyright and original bits from the last. averageBitRate (kbit/s) and
+    // duration (whole seconds) are 0 when no frame was found. A search for the next frame
+    // start gives up after 10000 bytes. False with the message "Fehler beim Oeffnen der
+    // Datei!" when the file cannot be opened.
+    static bool ReadMpegInfo(const std::string& path, std::string& version,
+                             std::string& channelMode, std::string& emphasis, int& layer,
+                             bool& protection, int& sampleRate, bool& copyright, bool& original,
+                             int& averageBitRate, int& duration, int& frameCount);
+    // Reads the ID3 version 1 tag of the last 128 bytes (texts Windows-1252 in the file,
+    // UTF-8 here). Without a tag all texts are empty and track and genre 0; a tag with byte 125
+    // zero is version 1.1 (comment 28 bytes, track in byte 126). False with "Fehler beim
+    // Oeffnen der Datei!" when the file cannot be opened.
+    static bool ReadId3Tag(const std::string& path, std::string& title, std::string& artist,
+                           std::string& album, std::string& comment, std::string& year,
+                           int& track, int& genre);
+    // Writes or replaces the tag in place (the file is created when missing): texts cut to
+    // 30 bytes, year to 4, comment to 28 when a track (1-255; larger gives 255, negative 0)
+    // is given, else 30. True when all 128 bytes were written.
+    static bool WriteId3Tag(const std::string& path, std::string_view title, std::string_view artist,
+                            std::string_view album, std::string_view comment, std::string_view year,
+                            int track, int genre);
+    // Cuts the tag off the file; a file without a tag stays as it is. True unless the file
+    // cannot be opened or cut.
+    static bool RemoveId3Tag(const std::string& path);
+    // out := the ID3 genre name of index 0-147 ("Blues" ... "SynthPop"); any other index "".
+    static std::string& GetGenreName(std::string& out, int index);
+
+    // ---- sorting ----
+
+    // Sorts alphabetically, ignoring letter case (German collation: "Äpfel" beside "Apfel");
+    // texts that compare equal keep their order. Always true.
+    static bool SortStrings(std::vector<std::string>& list);
+    // As SortStrings, but runs of digits compare by their value: "item2" before "item10",
+    // "item" before "item2". Always true.
+    static bool SortStringsNatural(std::vector<std::string>& list);
 
 private:
     void search(const std::string& folder, std::string_view extension,

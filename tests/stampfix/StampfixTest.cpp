@@ -1,0 +1,198 @@
+// Stampfix in-process with a fixed clock, and the built program run in a temporary folder.
+#include "Stampfix.h"
+
+#include "platform/Clock.h"
+#include "platform/ScriptedMessageService.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using platform::DateTime;
+
+namespace {
+
+std::string readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<fehlt>");
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+class StampfixFixture : public ::testing::Test {
+protected:
+    void TearDown() override { platform::Clock::clearFixed(); }
+
+    // Copies a fixture to Config.xml of the temporary folder; its path.
+    QString config(const char* fixture)
+    {
+        const QString path = dir.filePath("Config.xml");
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(QString(SW_TEST_DATA_DIR "/stampfix/") + fixture, path));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    platform::ScriptedMessageService::Guard messages;
+};
+
+TEST(StampfixDate, DayAndMonthWithTwoDigits)
+{
+    const std::pair<DateTime, const char*> cases[] = {
+        {DateTime(2004, 3, 5), "05.03.2004"},
+        {DateTime(2010, 1, 1, 23, 59, 59), "01.01.2010"},
+        {DateTime(2009, 12, 31), "31.12.2009"},
+        {DateTime(2026, 10, 9), "09.10.2026"},
+        {DateTime(999, 11, 10), "10.11.999"},
+    };
+    for (const auto& [date, text] : cases)
+        EXPECT_EQ(Stampfix::FormatStandDate(date), text) << date.toIsoString();
+}
+
+TEST_F(StampfixFixture, EveryStandOfEveryRootElementGetsToday)
+{
+    for (const auto& [today, text] : {std::pair{DateTime(2010, 1, 1, 8, 0, 0), "01.01.2010"},
+                                      std::pair{DateTime(2009, 12, 31, 23, 0, 0), "31.12.2009"}}) {
+        const QString path = config("two_roots.xml");
+        const std::string before = readAll(path);
+        platform::Clock::setFixed(today);
+        EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::Stamped);
+        // Both Root_Elements, the nested one included; the "Stand" below "Teil" and the one
+        // outside any Root_Element keep their text; the rest of the file keeps its bytes.
+        std::string expected = replaced(before, "<Stand>01.01.2000</Stand>", std::string("<Stand>") + text + "</Stand>");
+        expected = replaced(expected, "<Stand/>", std::string("<Stand>") + text + "</Stand>");
+        EXPECT_EQ(readAll(path), expected);
+    }
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(StampfixFixture, FileWithoutStandIsNotRewritten)
+{
+    const QString path = config("no_stand.xml");
+    const std::string before = readAll(path);
+    const ino_t inode = inodeOf(path);
+    platform::Clock::setFixed(DateTime(2010, 1, 1));
+    EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::NothingToStamp);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(inodeOf(path), inode) << "an atomic rewrite would give the file a new inode";
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(StampfixFixture, MissingOrMalformedFileShowsTheParseError)
+{
+    const QString path = config("malformed.xml");
+    const std::string before = readAll(path);
+    EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::LoadFailed);
+    EXPECT_EQ(readAll(path), before);
+    const QString missing = dir.filePath("fehlt/Config.xml");
+    EXPECT_EQ(Stampfix::StampConfigDate(missing.toStdString()), Stampfix::Result::LoadFailed);
+    EXPECT_FALSE(QFile::exists(missing));
+
+    const auto shown = messages->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const platform::ShownMessage& box : shown) {
+        EXPECT_EQ(box.caption, "FEHLER");
+        EXPECT_EQ(box.text.rfind("Fehler beim Oeffnen der XML-Datei!\n\nFehlerhafte Zeile; ", 0), 0u) << box.text;
+    }
+    EXPECT_NE(shown[0].text.find("Fehlerhafte Zeile; 5\n"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Config.xml"}) << "no scratch file left";
+}
+
+// The program itself, started in a folder as a user would.
+class StampfixProgram : public StampfixFixture {
+protected:
+    struct Run {
+        int exitCode = -1;
+        std::string errors;
+    };
+
+    Run run(bool withDisplay = true)
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!withDisplay) {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(name);
+        }
+        process.setProcessEnvironment(environment);
+        process.start(STAMPFIX_PATH, QStringList());
+        EXPECT_TRUE(process.waitForFinished(60000)) << "stampfix did not end";
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardError().toStdString()};
+    }
+};
+
+TEST_F(StampfixProgram, WritesTodayAndEnds)
+{
+    const QString path = config("two_roots.xml");
+    const QDate before = QDate::currentDate();
+    const Run result = run();
+    const QDate after = QDate::currentDate();
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const std::string text = readAll(path);
+    bool stamped = false;
+    for (const QDate& day : {before, after}) {
+        const std::string stand = Stampfix::FormatStandDate(DateTime::fromQDate(day));
+        stamped = stamped || text.find("<Stand>" + stand + "</Stand>\r\n    <Teil>") != std::string::npos;
+    }
+    EXPECT_TRUE(stamped) << text;
+}
+
+TEST_F(StampfixProgram, MissingAndMalformedFileTellAndChangeNothing)
+{
+    // Without a display the box's caption and text go to standard error.
+    Run result = run(false);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.errors.find("FEHLER: Fehler beim Oeffnen der XML-Datei!"), std::string::npos) << result.errors;
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    const QString path = config("malformed.xml");
+    const std::string before = readAll(path);
+    result = run(false);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.errors.find("FEHLER: Fehler beim Oeffnen der XML-Datei!"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("Fehlerhafte Zeile; 5"), std::string::npos) << result.errors;
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Config.xml"});
+}
+
+TEST_F(StampfixProgram, ReadOnlyConfigStaysAndFails)
+{
+    // No write bit for anyone: the platform never replaces such a file, not even for root.
+    const QString path = config("two_roots.xml");
+    const std::string before = readAll(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const Run result = run();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.errors.find("Config.xml"), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    EXPECT_EQ(readAll(path), before);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.xml"});
+}
+
+} // namespace
