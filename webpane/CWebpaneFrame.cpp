@@ -102,6 +102,7 @@ void CWebpaneFrame::updateCaption()
 void CWebpaneFrame::startAnimation()
 {
     m_animation->play();
+    action(WebpaneCommand::Stop)->setEnabled(true);
     m_status->setText(QStringLiteral("Seite wird geladen..."));
 }
 
@@ -110,19 +111,20 @@ void CWebpaneFrame::onDocumentComplete(const QUrl& url)
     const QString shown = PageEngine::displayAddress(url);
     m_address->setEditText(shown);
     m_animation->stop();
+    action(WebpaneCommand::Stop)->setEnabled(false);
     strEditStartAddress = m_address->currentText();
     m_status->setText(QStringLiteral("Fertig"));
     action(WebpaneCommand::Back)->setEnabled(m_view->canGoBack());
     action(WebpaneCommand::Forward)->setEnabled(m_view->canGoForward());
 }
 
-void CWebpaneFrame::navigateFromAddressBox()
+void CWebpaneFrame::navigateFromAddressBox(bool remember)
 {
     const QString text = m_address->currentText();
     if (text == strEditStartAddress)
         return;
     strEditStartAddress = text;
-    if (m_view->navigate(text))
+    if (m_view->navigate(text) && remember && m_address->findText(text, Qt::MatchExactly) < 0)
         m_address->addItem(text);
 }
 
@@ -386,12 +388,13 @@ void CWebpaneFrame::buildToolBar()
     };
     addDropDown(FavoritesButton, m_favoritesMenu);
     QAction* print = action(Print);
-    print->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
     print->setIconText(QStringLiteral("Drucken"));
     m_toolBar->addAction(print);
     addDropDown(FontButton, m_fontMenu);
     action(Back)->setEnabled(false);
     action(Forward)->setEnabled(false);
+    action(Stop)->setEnabled(false);
 }
 
 void CWebpaneFrame::buildAddressBar()
@@ -409,10 +412,11 @@ void CWebpaneFrame::buildAddressBar()
     m_addressBar->addWidget(m_address);
     m_animation = new DownloadAnimation(QSize(28, 24), m_addressBar);
     m_addressBar->addWidget(m_animation);
-    connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, &CWebpaneFrame::navigateFromAddressBox);
+    connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, [this] { navigateFromAddressBox(); });
+    // Also emitted for Return on a text the list holds; the address rule makes that one navigation.
     connect(m_address, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        strEditStartAddress = m_address->itemText(index);
-        m_view->navigate(m_address->itemText(index));
+        m_address->setEditText(m_address->itemText(index));
+        navigateFromAddressBox(false);
     });
 }
 

@@ -61,8 +61,9 @@ public:
     QPlainTextEdit* sourceWindow() const { return m_sourceWindow; }
     WebpaneFindDialog* findDialog() const { return m_findDialog; }
 
-    // Navigates to the address box text when it differs from the one at the start of the edit.
-    void navigateFromAddressBox();
+    // Navigates to the address box text when it differs from the one at the start of the edit;
+    // with remember, a new address joins the box's list.
+    void navigateFromAddressBox(bool remember = true);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

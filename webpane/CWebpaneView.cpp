@@ -16,6 +16,7 @@ CWebpaneView::CWebpaneView(CWebpaneFrame* frame) : PageEngine(frame), pFrameWnd(
     connect(this, &PageEngine::downloadEnded, this, &CWebpaneView::onDownloadEnded);
     connect(this, &PageEngine::navigateError, this, &CWebpaneView::onNavigateError);
     connect(this, &PageEngine::stopped, this, [this] {
+        pFrameWnd->onDocumentComplete(address());
         bPageReady = 1;
         queueStateChanged();
     });
