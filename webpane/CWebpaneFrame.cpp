@@ -22,6 +22,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -85,6 +88,21 @@ void CWebpaneFrame::closeEvent(QCloseEvent* event)
     theWebpaneApp().BrowserIndex(platform::WindowHandle::of(this), CWebpaneApp::kUnregister);
     m_view->stop();
     event->accept();
+}
+
+void CWebpaneFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CWebpaneFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) {
+        m_view->navigate(urls.first().toString());
+        event->acceptProposedAction();
+    }
 }
 
 void CWebpaneFrame::setFrameTitle(const QString& title)
