@@ -58,6 +58,14 @@ TEST_F(CommandQueueTest, PageReadyOnlyAfterThePageWasServedAndTextsUntilContinue
     EXPECT_EQ(anchoredText(frame, "1", 3), "4711");
     EXPECT_EQ(anchoredText(frame, "2", 2), "815");
     EXPECT_EQ(anchoredText(frame, "2", 3), ""); // the end of the page's values
+    CWebpane_PARAMETERS query = record();
+    query.pszSearchText = "kWh";
+    EXPECT_EQ(Webpane_GetTextQuantity(frame, &query), 1);
+    query.nSearchMode = 3;
+    EXPECT_STREQ(Webpane_GetText(frame, &query), "ERROR\nIllegal search mode!");
+    query.nSearchMode = 1;
+    query.nIndex = 0;
+    EXPECT_STREQ(Webpane_GetText(frame, &query), "ERROR\nElement not found!");
 
     Webpane_Continue(frame, &rec);
     m_traces.clear();
