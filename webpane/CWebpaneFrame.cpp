@@ -154,11 +154,13 @@ void CWebpaneFrame::carryOut(const QueuedCommand& command)
         m_view->nErrorCode = rec.nErrorCode;
         m_view->pParentWnd = rec.pParentWnd;
     };
-    // A navigation that cannot start completes at once, so the queue does not wait for it.
+    // A navigation that cannot start (no address, no history) completes at once, so the queue
+    // does not wait for it.
     auto startedOrReady = [&](bool started) {
-        m_view->bPageReady = started ? m_view->bPageReady : 1;
-        if (!started)
+        if (!started) {
+            m_view->bPageReady = 1;
             m_view->bRefreshPending = false;
+        }
     };
     if (word == "GoHome") {
         m_view->bPageReady = 0;

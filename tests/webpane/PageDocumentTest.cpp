@@ -21,6 +21,12 @@ struct Golden {
     const char* text;
 };
 
+// Test names by position, not by the bytes of the case.
+void PrintTo(const Golden& golden, std::ostream* out)
+{
+    *out << '"' << golden.text << '"';
+}
+
 class InnerTextGolden : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(InnerTextGolden, BodyText)
@@ -42,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"x<script>var a=1;</script><style>p{}</style>y", "xy"},       // no script or style text
         Golden{"&lt;5&gt; &amp; &euro;", "<5> & \xE2\x82\xAC"},              // entities decoded, UTF-8
         Golden{"<ul><li>eins</li><li>zwei</li></ul>", "eins\nzwei"},
-        Golden{"", ""}));
+        Golden{"", ""}),
+    [](const ::testing::TestParamInfo<Golden>& info) { return "case" + std::to_string(info.index); });
 
 TEST(PageDocument, ElementsInDocumentOrder)
 {
