@@ -53,6 +53,8 @@ CWebpaneFrame::CWebpaneFrame()
     : m_view(new CWebpaneView(this)), m_queue(new CWebpaneCommandQueue(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A browser frame never keeps the host program running, nor ends it when it closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
     // Unseen until Webpane_InitFrameWnd places it.
     setGeometry(0, 0, 1, 1);
     setCentralWidget(m_view);
