@@ -68,6 +68,10 @@ TEST_F(ExportsTest, InitFrameWndChecks)
     Webpane_CreateBrowser();
     const platform::WindowHandle created = theWebpaneApp().lastCreatedFrame();
     m_frames.push_back(created);
+    // Departure: the host's command line is not read, so a new frame opens nothing by itself.
+    settle(50);
+    EXPECT_FALSE(frameOf(created)->view()->hasPage());
+    EXPECT_FALSE(frameOf(created)->view()->isLoading());
     EXPECT_TRUE(Webpane_InitFrameWnd(0, {}, &rec).isNull());
     EXPECT_TRUE(traced("Fehler CreateResult  - Funktion <Webpane_InitFrameWnd> kann nicht ausgeführt werden!\n"));
     EXPECT_EQ(theWebpaneApp().frameCount(), before);
