@@ -75,6 +75,12 @@ public:
     virtual bool OnActiveBoardChanged(platform::WindowHandle parent, const CLayoutor_PARAMETERS* rec);
     // Flat destruction by the selection rule on a copy of the list.
     virtual bool DestroyWindows(platform::WindowHandle window, platform::WindowHandle parent);
+    // The single and child exports: a null or unlisted window, or a null parent, gives false
+    // and touches nothing (the flat selection would otherwise take every window).
+    bool SetSingleWindow(platform::WindowHandle window, CLayoutor_PARAMETERS* rec);
+    bool SetChildWindows(platform::WindowHandle parent, CLayoutor_PARAMETERS* rec);
+    bool DestroySingleWindow(platform::WindowHandle window);
+    bool DestroyChildWindows(platform::WindowHandle parent);
     // Destroys every window; true when the list is empty afterwards.
     bool DestroyAllWindows();
     // Every window: init pending cleared, shown if active. Always true.

@@ -2,6 +2,7 @@
 #include "ChartWindowFixture.h"
 
 #include "CKel_Edit1.h"
+#include "CPlotwerkApp.h"
 #include "CPlotwerkChartControl.h"
 
 #include <QBarSeries>
@@ -386,4 +387,29 @@ TEST_F(ChartRecord, DestroyedChartDropsWhatWasQueuedForIt)
     EXPECT_TRUE(takePosted().empty());
     CLayoutor_PARAMETERS later = chartRecord();
     EXPECT_FALSE(Plotwerk_SetSingleWindow(handle, &later));
+}
+
+// Before the manager's window tree exists its element list holds null handles: a single or
+// child export given one must leave every chart alone.
+TEST_F(ChartRecord, NullWindowOrParentTouchesNoChart)
+{
+    CPlotwerkDlg* first = createChart(chartRecord(2));
+    CPlotwerkDlg* second = createChart(chartRecord(3));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CLayoutor_PARAMETERS change;
+    change.cstrTitle = "Geändert";
+    EXPECT_FALSE(Plotwerk_SetSingleWindow({}, &change));
+    EXPECT_FALSE(Plotwerk_SetAllChildWindows({}, &change));
+    EXPECT_FALSE(Plotwerk_SetSingleWindow(platform::WindowHandle::of(&host()), &change));
+    EXPECT_FALSE(Plotwerk_DestroySingleWindow({}, 0));
+    EXPECT_FALSE(Plotwerk_DestroyAllChildWindows({}, 0));
+    EXPECT_FALSE(Plotwerk_DestroySingleWindow(platform::WindowHandle::of(&host()), 0));
+    QCoreApplication::processEvents();
+    for (CPlotwerkDlg* chart : {first, second}) {
+        ASSERT_TRUE(thePlotwerkApp().Find(chart->handle()) != nullptr);
+        EXPECT_NE(chart->Params().cstrTitle, "Geändert");
+    }
+    EXPECT_TRUE(Plotwerk_DestroySingleWindow(first->handle(), 0));
+    EXPECT_EQ(thePlotwerkApp().List().size(), 1);
 }
