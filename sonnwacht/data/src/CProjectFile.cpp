@@ -135,21 +135,7 @@ bool handleRoot(XmlNode root, bool reading, CProjectParameters& record)
     return true;
 }
 
-bool isPlainFolderName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        const bool c1Control = c == 0xC2 && i + 1 < name.size()
-            && static_cast<unsigned char>(name[i + 1]) >= 0x80 && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || c1Control)
-            return false;
-    }
-    return true;
-}
-
-void showRefusal(const std::string& path, const char* element, const std::string& value, const std::string& reason)
+void showRefusal(const std::string& path, const std::string& element, const std::string& value, const std::string& reason)
 {
     platform::messageBox("Fehler!\n\nDie Projektdatei\n\n" + path + "\n\nenthält für <" + element
                          + "> den ungültigen Wert \"" + value + "\".\n" + reason);
@@ -178,11 +164,21 @@ bool acceptable(const std::string& path, const CProjectParameters& read)
                         + " Wechselrichtern ergäbe das mehr als 50 Chart-Seiten.");
         return false;
     }
-    if (!isPlainFolderName(read.ProjectName)) {
-        showRefusal(path, "ProjectName", read.ProjectName,
-                    "Der Projektname darf nicht leer, \".\" oder \"..\" sein und keine Zeichen \"/\", \"\\\" "
-                    "oder Steuerzeichen enthalten.");
+    std::string refusal;
+    if (!CProjectParameters::CheckProjectName(read.ProjectName, &refusal)) {
+        showRefusal(path, "ProjectName", read.ProjectName, refusal);
         return false;
+    }
+    // The day-yield files store "address: value; " per inverter: a separator or a line break
+    // inside an address would shift every later value when the file is read back.
+    for (std::size_t i = 0; i < read.WrAddresses.size(); ++i) {
+        const std::string& address = read.WrAddresses[i];
+        if (address.find_first_of(";:\r\n") != std::string::npos) {
+            showRefusal(path, "WR_" + std::to_string(i + 1), address,
+                        "Eine Wechselrichter-Adresse darf weder \";\" noch \":\" noch einen Zeilenumbruch "
+                        "enthalten.");
+            return false;
+        }
     }
     return true;
 }
@@ -202,6 +198,10 @@ std::string CProjectFile::PathOf(const std::string& fileName)
 
 bool CProjectFile::ReadWrite(const std::string& fileName, int mode, CProjectParameters* record)
 {
+    // Without an absolute data folder the file would be looked for in the working folder.
+    const std::string& data = SonnwachtContext::dataFolder();
+    if (data.empty() || data.front() != '/')
+        return false;
     const std::string path = PathOf(fileName);
     if (!canOpenForReading(path))
         return false;
