@@ -568,6 +568,17 @@ XmlNode XmlNode::selectSingleNode(std::string_view path) const
     return nodes.empty() ? XmlNode() : nodes.front();
 }
 
+std::vector<XmlNode> XmlNode::children() const
+{
+    std::vector<XmlNode> result;
+    if (!m_node)
+        return result;
+    for (pugi::xml_node child = handle(m_node).first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            result.push_back(XmlNode(child.internal_object()));
+    return result;
+}
+
 XmlNode XmlNode::parent() const
 {
     if (!m_node)

@@ -113,6 +113,23 @@ bool handleElement(XmlNode root, std::string_view name, bool reading, const std:
     return true;
 }
 
+// n of an element named exactly "WR_n" with n from 1 to MAX_WR_NUMBER (no sign, no leading
+// zero); 0 for any other name.
+int inverterNumberOf(const std::string& name)
+{
+    constexpr std::string_view prefix = "WR_";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0
+        || name[prefix.size()] == '0')
+        return 0;
+    int n = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n <= MAX_WR_NUMBER ? n : 0;
+}
+
 bool handleRoot(XmlNode root, bool reading, CProjectParameters& record)
 {
     for (const Setting& setting : settings()) {
@@ -123,12 +140,17 @@ bool handleRoot(XmlNode root, bool reading, CProjectParameters& record)
             return false;
     }
     record.WrAddresses.resize(std::max<std::size_t>(record.WrAddresses.size(), MAX_WR_NUMBER), "-1");
+    // Each element's children are looked at once, in document order, so that the last
+    // "WR_n" of a file counts on reading and every one is written.
     for (XmlNode addresses : root.selectNodes("WrAddresses")) {
-        for (int n = 1; n <= MAX_WR_NUMBER; ++n) {
+        for (XmlNode child : addresses.children()) {
+            const int n = inverterNumberOf(child.name());
+            if (n == 0)
+                continue;
             std::string& entry = record.WrAddresses[static_cast<std::size_t>(n - 1)];
-            if (!handleElement(
-                    addresses, "WR_" + std::to_string(n), reading,
-                    [&](const std::string& text) { entry = text; }, [&] { return entry; }))
+            if (reading)
+                entry = child.text();
+            else if (!child.setText(entry))
                 return false;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -325,4 +326,21 @@ TEST_F(CProjectFileTest, AddressesHoldingASeparatorAreRefused)
         EXPECT_NE(message.find(c.element), std::string::npos) << message;
         expectSameRecord(record, before);
     }
+}
+
+// A file of thousands of empty address lists: each list's children are looked at once, not
+// searched for 500 names each. The limit is far above the few milliseconds the reading takes
+// (it took seconds when every list was searched for every name).
+TEST_F(CProjectFileTest, ManyEmptyAddressListsAreReadQuickly)
+{
+    DataTestProject::writeFile(path(), DataTestProject::readFile(std::string(SW_TEST_DATA_DIR)
+                                                                 + "/sonnwacht/data/VieleLeereAdresslisten.xmk"));
+    CProjectParameters record;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(CProjectFile::ReadWrite(FileName, CProjectFile::ReadFile, &record));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_EQ(record.WrAddresses[0], "1");
+    EXPECT_EQ(record.WrAddresses[22], "23");
+    EXPECT_EQ(record.WrAddresses[23], "-1");
 }
