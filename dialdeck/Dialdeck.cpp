@@ -77,7 +77,7 @@ bool Dialdeck_UpdateValue(WindowHandle panel, CLayoutor_PARAMETERS* rec)
 
 int Dialdeck_GetValue(WindowHandle panel, CLayoutor_PARAMETERS* rec)
 {
-    return onGui([&] {
+    return CElementWindowFamily::OnGuiThreadOr(-1, [&] {
         CDialdeckDlg* dlg = theDialdeckApp().FindPanel(panel);
         if (!dlg)
             return -1;

@@ -86,11 +86,18 @@ public:
     // Every window: init pending cleared, shown if active. Always true.
     virtual bool SetInitComplete();
 
-    // Runs fn on the GUI thread (directly when already there) and returns its result.
+    // Runs fn on the GUI thread (directly when already there) and returns its result; false,
+    // null or 0 when there is no GUI thread to run it (a worker during shut-down).
     template <typename F>
     static auto OnGuiThread(F&& fn)
     {
         return platform::GuiBridge::call(std::forward<F>(fn));
+    }
+    // The same with the export's own failure result.
+    template <typename R, typename F>
+    static R OnGuiThreadOr(R failure, F&& fn)
+    {
+        return platform::GuiBridge::callOr<F, R>(std::move(failure), std::forward<F>(fn));
     }
 
 protected:
