@@ -12,6 +12,7 @@
 #include "Layoutor.h"
 
 #include "platform/Settings.h"
+#include "platform/Trace.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -343,6 +344,7 @@ void CMainFrame::UpdateTitle()
     const CSonnwachtApp* app = CSonnwachtApp::instance();
     const std::string title = app && app->Document ? app->Document->Title() : CSonnwachtDoc::UntitledName;
     setWindowTitle(QString::fromStdString(title) + " - " + fromUtf8(CSonnwachtApp::AppName));
+    PLATFORM_TRACE("Titel: %s\n", windowTitle().toUtf8().constData());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

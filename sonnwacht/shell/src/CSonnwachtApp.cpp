@@ -8,6 +8,8 @@
 #include "sonnwacht/shell/DataFolderLocator.h"
 #include "sonnwacht/shell/JobStatus.h"
 
+#include "sonnwacht/charts/CChartSet.h"
+
 #include "sonnwacht/data/CProjectFile.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
@@ -59,6 +61,7 @@ CSonnwachtApp::CSonnwachtApp()
 
 CSonnwachtApp::~CSonnwachtApp()
 {
+    Charts.reset();
     m_mainFrame.reset();
     m_document.reset();
     if (gInstance == this)
@@ -93,6 +96,11 @@ bool CSonnwachtApp::InitInstance(const QStringList& arguments)
         PlaceProgressWindow(ProgressWindow);
         ProgressWindow->hide();
     }
+
+    Charts = std::make_unique<CChartSet>();
+    Charts->setView(View->Handle());
+    Charts->setHandOver(&Layoutor_SetPlotwerkWindows);
+    Charts->setJobRunning(&JobStatus::isBusy);
 
     InitGraficManagement();
     MainFrame->UpdateCommandStates();
@@ -289,14 +297,19 @@ bool CSonnwachtApp::CloseProject()
 
 void CSonnwachtApp::RefreshCharts(bool resetSetup)
 {
-    // The yield charts join here once they are part of the program.
-    (void)resetSetup;
+    if (Charts)
+        Charts->RefreshCharts(resetSetup);
 }
 
 void CSonnwachtApp::OnPlotwerkCommand(int code, int chartNumber)
 {
-    (void)code;
-    (void)chartNumber;
+    if (!Charts)
+        return;
+    if (!JobStatus::isBusy()) {
+        SonnwachtContext::takeToday();
+        Today = SonnwachtContext::today();
+    }
+    Charts->OnPlotwerkCommand(code, chartNumber);
 }
 
 void CSonnwachtApp::OnAppAbout()

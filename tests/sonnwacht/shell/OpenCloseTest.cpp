@@ -15,6 +15,7 @@
 
 #include <QAction>
 
+#include <algorithm>
 #include <filesystem>
 
 using OpenProject = DemoShellFixture;
@@ -178,4 +179,37 @@ TEST_F(OpenProject, TheReopenMessageReopensOnlyWithLParamOne)
     EXPECT_TRUE(LayoutorDouble::instance().lastOpen.bCreateUserInterface);
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht");
+}
+
+TEST_F(OpenProject, TheEightChartsUpdateInOrderWithTheProjectsYields)
+{
+    openThroughDialog(m_demoPath);
+    const auto& handOvers = LayoutorDouble::instance().handOvers;
+    ASSERT_FALSE(handOvers.empty());
+
+    // The order of the chart objects: the first block each one hands over.
+    std::vector<int> firstSeen;
+    for (const ChartHandOver& h : handOvers) {
+        const int object = h.chartNumber >= 400 ? 400 : h.chartNumber;
+        if (std::find(firstSeen.begin(), firstSeen.end(), object) == firstSeen.end())
+            firstSeen.push_back(object);
+    }
+    EXPECT_EQ(firstSeen, (std::vector<int>{2, 100, 3, 200, 4, 300, 5, 400}));
+
+    // January 2006 on the plant's day chart: nine days of the generator, 121.44 kWh each.
+    const auto day = std::find_if(handOvers.begin(), handOvers.end(), [](const ChartHandOver& h) {
+        return h.chartNumber == 2 && h.radioChoice == 1;
+    });
+    ASSERT_NE(day, handOvers.end());
+    ASSERT_EQ(day->values.rows(), 31u);
+    ASSERT_EQ(day->values.columns(), 2u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(day->values.at(i, 1), "121,440") << "day " << i + 1;
+    EXPECT_EQ(day->values.at(9, 1), "0");
+    // The interval charts of one page carry the numbers 400, 500, ..., 1100.
+    for (int number = 400; number <= 1100; number += 100) {
+        EXPECT_TRUE(std::any_of(handOvers.begin(), handOvers.end(),
+                                [number](const ChartHandOver& h) { return h.chartNumber == number; }))
+            << number;
+    }
 }

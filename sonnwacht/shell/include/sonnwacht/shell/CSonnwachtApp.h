@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class CChartSet;
 class CDailyYieldUpdate;
 class CMainFrame;
 class CProgressWindow;
@@ -73,6 +74,8 @@ public:
     // The program folder: "Background.htm", "Dokumentation", optionally "Spy.txt".
     std::string WorkingFolder = "C:\\temp";
     CDailyYieldUpdate* DailyYieldUpdate = nullptr;
+    // The eight yield charts with their shared state (DisplayMode, SelectedDate).
+    std::unique_ptr<CChartSet> Charts;
     // Without a trailing "/"; holds "Projekte" and "Programm".
     std::string DataFolder = "C:\\temp";
     platform::DateTime NextUpdateTime;
