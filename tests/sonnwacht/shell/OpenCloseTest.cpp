@@ -213,3 +213,19 @@ TEST_F(OpenProject, TheEightChartsUpdateInOrderWithTheProjectsYields)
             << number;
     }
 }
+
+TEST_F(OpenProject, ChartCommandsReachTheChartsThroughTheView)
+{
+    openThroughDialog(m_demoPath);
+    LayoutorDouble::instance().handOvers.clear();
+    // Money on the plant's day chart: every chart shows its money block.
+    platform::postMessage(m_app->View->Handle(), cmd::WM_PLOTWERK_COMMAND, 2, 2);
+    pump();
+    const auto& handOvers = LayoutorDouble::instance().handOvers;
+    ASSERT_FALSE(handOvers.empty());
+    EXPECT_TRUE(std::all_of(handOvers.begin(), handOvers.end(), [](const ChartHandOver& h) {
+        return h.radioChoice == 2 || (h.chartNumber >= 400 && h.chartNumber < 1100);
+    }));
+    EXPECT_TRUE(std::any_of(handOvers.begin(), handOvers.end(),
+                            [](const ChartHandOver& h) { return h.chartNumber == 2 && h.radioChoice == 2; }));
+}

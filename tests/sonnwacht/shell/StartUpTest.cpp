@@ -2,6 +2,7 @@
 
 #include "sonnwacht/shell/CMainFrame.h"
 #include "sonnwacht/shell/CProgressWindow.h"
+#include "sonnwacht/shell/CSonnwachtAboutDlg.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/DataFolderLocator.h"
 
@@ -11,6 +12,9 @@
 #include "platform/WindowHandle.h"
 
 #include "EventPump.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -106,4 +110,17 @@ TEST(DataFolderLocator, TakesThePathUpToTheFirstSonnwachtFolder)
             EXPECT_NE(choice.notice.find(c.expectedData), std::string::npos);
         }
     }
+}
+
+TEST(AboutBox, ShowsTheVersion)
+{
+    CSonnwachtAboutDlg dialog;
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Info über Sonnwacht");
+    auto* version = dialog.findChild<QLabel*>("VersionLine");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text().toStdString(), "Sonnwacht Version 1.1.0");
+    auto* ok = dialog.findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_TRUE(ok->isDefault());
 }
