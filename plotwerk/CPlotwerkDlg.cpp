@@ -183,7 +183,9 @@ void CPlotwerkDlg::BuildDatePicker()
     m_datePicker->setLocale(german());
     m_datePicker->setDisplayFormat(german().dateFormat(QLocale::LongFormat));
     m_datePicker->setCalendarPopup(true);
-    m_datePicker->setMinimumDate(PLOTWERK_DATE_EPOCH.toQDate());
+    // The epoch itself would post the code 0: the first day offered is the one after it, so a
+    // picked date always posts a negative code and never one of the command codes.
+    m_datePicker->setMinimumDate(PLOTWERK_DATE_EPOCH.addDays(1).toQDate());
     m_datePicker->setAlignment(Qt::AlignRight);
     m_datePicker->calendarWidget()->setLocale(german());
     m_datePicker->hide();

@@ -137,7 +137,7 @@ TEST_F(ChartWindow, PickedDatesPostMinusTheDaysSince1700)
 {
     struct Case { QDate picked; platform::WParam posted; };
     const Case cases[] = {
-        {QDate(2008, 6, 15), -112660}, {QDate(1700, 1, 2), -1}, {QDate(1701, 1, 1), -365}, {QDate(1700, 1, 1), 0},
+        {QDate(2008, 6, 15), -112660}, {QDate(1700, 1, 2), -1}, {QDate(1701, 1, 1), -365},
     };
     for (const Case& c : cases) {
         CPlotwerkDlg* chart = createShownChart(withDate(chartRecord(11), 2000, 2, 29));
@@ -151,6 +151,17 @@ TEST_F(ChartWindow, PickedDatesPostMinusTheDaysSince1700)
         EXPECT_TRUE(takePosted().empty());
         Plotwerk_DestroyAllWindows(0);
     }
+}
+
+// The epoch itself would post 0, which is no date: the picker's first day is 2 January 1700.
+TEST_F(ChartWindow, ThePickerOffersNoDayBeforeTheDayAfterTheEpoch)
+{
+    CPlotwerkDlg* chart = createShownChart(withDate(chartRecord(11), 2000, 2, 29));
+    auto* picker = qobject_cast<QDateEdit*>(chart->Control(CPlotwerkDlg::IDC_DATE_PICKER));
+    EXPECT_EQ(picker->minimumDate(), QDate(1700, 1, 2));
+    picker->setDate(QDate(1700, 1, 1));
+    chart->OnDateCloseUp();
+    EXPECT_EQ(takePosted(), (Posted{{-1, 11}}));
 }
 
 TEST_F(ChartWindow, DateCloseUpShowsThePickedDateInTheField)
