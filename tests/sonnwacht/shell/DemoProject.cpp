@@ -99,11 +99,8 @@ std::string DemoProject::CreateWithData(const std::string& dataFolder)
 
     // The generator writes all days into one folder; the logger's files go by year.
     const std::string scratch = dataFolder + "/Testdaten";
-    {
-        platform::ScriptedMessageService::Guard quiet; // its "Fertig!" box
-        CTestDataGenerator(scratch).GenerateDays();
-    }
-    bool ok = true;
+    bool ok = CTestDataGenerator(scratch).WriteDays();
+    EXPECT_TRUE(ok) << "generating into " << scratch;
     std::vector<platform::DateTime> days;
     for (platform::DateTime day(2005, 12, 1); day <= platform::DateTime(2006, 1, 9); day = day.addDays(1)) {
         std::string name;
