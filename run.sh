@@ -34,5 +34,15 @@ if [ "$data" != "$(pwd -P)/build/Sonnwacht/Data" ]; then
   echo "weil ein übergeordneter Ordner \"Sonnwacht\" heißt." >&2
 fi
 
+# A project file named relative to here stays the same file once the program runs in $bin.
+args=()
+for arg in "$@"; do
+  if [ -e "$arg" ]; then
+    args+=("$(realpath "$arg")")
+  else
+    args+=("$arg")
+  fi
+done
+
 cd "$bin"
-exec ./sonnwacht "$@"
+exec ./sonnwacht "${args[@]}"
