@@ -61,8 +61,11 @@ CPlotwerkChartControl::CPlotwerkChartControl(QWidget* parent)
     rebuild();
 }
 
+// A record carries its type every time; the series are rebuilt only when it changes.
 void CPlotwerkChartControl::setChartType(int type)
 {
+    if (type == m_chartType)
+        return;
     m_chartType = type;
     rebuild();
 }

@@ -15,16 +15,17 @@ int CChart_PlantPerDay::ChartNumber(int) const
     return ChartNumbers::PlantPerDay;
 }
 
+// The plant's day yield of each day's file, in kWh.
 void CChart_PlantPerDay::BuildData()
 {
-    StoreYieldTable(DayTable([](const CErtragValues& file, [[maybe_unused]] int s) { return file.ThirdTotal / 1000.0; }),
+    StoreYieldTable(DayTable([](const CErtragValues& file, int) { return file.ThirdTotal / 1000.0; }),
                     ZeroText::MissingAsZero);
 }
 
 void CChart_PlantPerDay::WriteTitles()
 {
-    const platform::DateTime date = Set().SelectedDate;
-    const std::string month = ChartTexts::monthName(date.month());
+    const platform::DateTime& date = Set().SelectedDate;
+    const std::string period = ChartTexts::monthName(date.month()) + " " + std::to_string(date.year());
     WriteTotalLines("Gesamtertrag - Monat: ");
-    WriteCaptions([&](const std::string& axis) { return "Ertrag PV-Analge - " + month + " " + std::to_string(date.year()) + " " + axis; });
+    WriteCaptions([&](const std::string& axis) { return "Ertrag PV-Analge - " + period + " " + axis; });
 }

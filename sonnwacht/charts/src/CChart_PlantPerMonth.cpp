@@ -15,15 +15,16 @@ int CChart_PlantPerMonth::ChartNumber(int) const
     return ChartNumbers::PlantPerMonth;
 }
 
+// The plant's month total of each month's last file, in kWh.
 void CChart_PlantPerMonth::BuildData()
 {
-    StoreYieldTable(MonthTable([](const CErtragValues& file, [[maybe_unused]] int s) { return file.MonthTotal / 1000.0; }),
+    StoreYieldTable(MonthTable([](const CErtragValues& file, int) { return file.MonthTotal / 1000.0; }),
                     ZeroText::Plain);
 }
 
 void CChart_PlantPerMonth::WriteTitles()
 {
-    const int year = SelectedYear();
+    const std::string year = std::to_string(SelectedYear());
     WriteTotalLines("Gesamtertrag - Jahr: ");
-    WriteCaptions([year](const std::string& axis) { return "Ertrag PV-Analge - " + std::to_string(year) + " " + axis; });
+    WriteCaptions([&](const std::string& axis) { return "Ertrag PV-Analge - " + year + " " + axis; });
 }

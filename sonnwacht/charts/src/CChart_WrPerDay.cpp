@@ -15,16 +15,19 @@ int CChart_WrPerDay::ChartNumber(int page) const
     return ChartNumbers::WrPerDay + page;
 }
 
+// Each inverter's day value of each day's file, in kWh.
 void CChart_WrPerDay::BuildData()
 {
-    StoreYieldTable(DayTable([](const CErtragValues& file, [[maybe_unused]] int s) { return file.DayValues[static_cast<std::size_t>(s)] / 1000.0; }),
+    StoreYieldTable(DayTable([](const CErtragValues& file, int s) {
+                        return file.DayValues[static_cast<std::size_t>(s)] / 1000.0;
+                    }),
                     ZeroText::MissingAsZero);
 }
 
 void CChart_WrPerDay::WriteTitles()
 {
-    const platform::DateTime date = Set().SelectedDate;
-    const std::string month = ChartTexts::monthName(date.month());
+    const platform::DateTime& date = Set().SelectedDate;
+    const std::string period = ChartTexts::monthName(date.month()) + " " + std::to_string(date.year());
     WriteTotalLines("Gesamtertrag - Monat: ");
-    WriteCaptions([&](const std::string& axis) { return "Ertrag Wechselrichter - " + month + " " + std::to_string(date.year()) + " " + axis; });
+    WriteCaptions([&](const std::string& axis) { return "Ertrag Wechselrichter - " + period + " " + axis; });
 }

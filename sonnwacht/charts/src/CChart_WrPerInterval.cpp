@@ -94,7 +94,10 @@ void CChart_WrPerInterval::FillXLabels(CLayoutor_PARAMETERS& rec)
     const int rows = RowCount(intervall());
     for (int i = 0; i < rows; ++i) {
         const int hour = FirstHour + static_cast<int>(static_cast<long long>(i) * seconds / 3600);
-        rec.arrValues.push_back((hour < 10 ? " 0" : " ") + std::to_string(hour) + ":00");
+        std::string label(hour < 10 ? " 0" : " ");
+        label += std::to_string(hour);
+        label += ":00";
+        rec.arrValues.push_back(std::move(label));
     }
 }
 

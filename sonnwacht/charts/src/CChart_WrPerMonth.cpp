@@ -15,15 +15,18 @@ int CChart_WrPerMonth::ChartNumber(int page) const
     return ChartNumbers::WrPerMonth + page;
 }
 
+// Each inverter's month value of each month's last file, in kWh.
 void CChart_WrPerMonth::BuildData()
 {
-    StoreYieldTable(MonthTable([](const CErtragValues& file, [[maybe_unused]] int s) { return file.MonthValues[static_cast<std::size_t>(s)] / 1000.0; }),
+    StoreYieldTable(MonthTable([](const CErtragValues& file, int s) {
+                        return file.MonthValues[static_cast<std::size_t>(s)] / 1000.0;
+                    }),
                     ZeroText::Plain);
 }
 
 void CChart_WrPerMonth::WriteTitles()
 {
-    const int year = SelectedYear();
+    const std::string year = std::to_string(SelectedYear());
     WriteTotalLines("Gesamtertrag - Jahr: ");
-    WriteCaptions([year](const std::string& axis) { return "Ertrag Wechselrichter - " + std::to_string(year) + " " + axis; });
+    WriteCaptions([&](const std::string& axis) { return "Ertrag Wechselrichter - " + year + " " + axis; });
 }

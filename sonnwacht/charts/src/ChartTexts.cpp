@@ -30,7 +30,9 @@ std::string monthName(int month)
 
 std::string blankNumber(int n)
 {
-    return " " + std::to_string(n);
+    std::string text(1, ' ');
+    text += std::to_string(n);
+    return text;
 }
 
 } // namespace ChartTexts

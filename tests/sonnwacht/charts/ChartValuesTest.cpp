@@ -13,6 +13,7 @@
 #include "Plotwerk.h"
 
 #include <cmath>
+#include <filesystem>
 
 using platform::DateTime;
 
@@ -189,4 +190,58 @@ TEST_F(ChartValues, AnIntervalOverAnHourAndAPlantWithoutPowerDivideByNothing)
     EXPECT_EQ(yield->rec->arrValues[0], " 05:00");
     EXPECT_EQ(yield->rec->arrValues[1], " 07:00");
     EXPECT_EQ(yield->rec->arrValues[8], " 21:00");
+}
+
+// Year and month charts take the last file of their period up to Today, and nothing before the
+// first yield date or after Today.
+TEST_F(ChartValues, YearsAndMonthsTakeTheirLastFileWithinFirstDateAndToday)
+{
+    open(2, 300, DateTime(2008, 2, 10, 12, 0), DateTime(2006, 3, 10));
+    auto write = [](const DateTime& day, double monthWh, double yearWh) {
+        CErtragValues values;
+        values.MonthValues[0] = monthWh;
+        values.YearValues[0] = yearWh;
+        values.YearValues[1] = 1000.0;
+        std::filesystem::create_directories(std::filesystem::path(CErtragFile::PathOf(day)).parent_path());
+        ASSERT_TRUE(CErtragFile::Write(day, &values));
+    };
+    write(DateTime(2006, 3, 9), 9000.0, 99000.0);     // before the first yield date: never read
+    write(DateTime(2006, 12, 20), 5000.0, 40000.0);   // the end of 2006 is bridged back to it
+    write(DateTime(2007, 6, 30), 7000.0, 20000.0);
+    write(DateTime(2008, 1, 5), 3000.0, 3000.0);
+    write(DateTime(2008, 2, 3), 2000.0, 5000.0);
+    write(DateTime(2008, 2, 11), 4000.0, 7000.0);     // after Today in Today's month
+    write(DateTime(2008, 3, 1), 8000.0, 15000.0);     // in a month after Today's
+    m_charts->SelectedDate = DateTime(2008, 2, 1);
+    m_charts->RefreshCharts(true);
+    std::vector<HandedBlock> handed = take();
+
+    const HandedBlock* years = last(handed, 4);
+    ASSERT_NE(years, nullptr);
+    ASSERT_EQ(years->rec->arrValues.size(), 11u); // 2006 to 2016
+    EXPECT_EQ(years->cell(0, 1), "41,000");
+    EXPECT_EQ(years->cell(1, 1), "21,000");
+    EXPECT_EQ(years->cell(2, 1), "6,000"); // 3 February, not the 11th
+    EXPECT_EQ(years->cell(3, 1), "0");
+    const HandedBlock* inverterYears = last(handed, 300);
+    EXPECT_EQ(inverterYears->cell(2, 1), "5,000");
+    EXPECT_EQ(inverterYears->cell(2, 2), "1,000");
+    EXPECT_EQ(inverterYears->rec->cstrTitle, "Gesamtertrag: 68,00 kWh");
+
+    // 2008: January and February (the 11th taken as the last file of February: the search of a
+    // month stops only after Today's month), March on is 0.
+    const HandedBlock* months = last(handed, 3);
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->cell(0, 1), "3,000");
+    EXPECT_EQ(months->cell(1, 1), "4,000");
+    EXPECT_EQ(months->cell(2, 1), "0");
+
+    // 2006: nothing before March; March is searched down to the 10th only.
+    m_charts->SelectedDate = DateTime(2006, 5, 1);
+    m_charts->RefreshCharts(false);
+    handed = take();
+    months = last(handed, 3);
+    EXPECT_EQ(months->cell(1, 1), "0");
+    EXPECT_EQ(months->cell(2, 1), "0");
+    EXPECT_EQ(months->cell(11, 1), "5,000");
 }

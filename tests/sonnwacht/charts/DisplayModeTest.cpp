@@ -7,6 +7,13 @@
 
 #include "Plotwerk.h"
 
+#include "platform/GuiBridge.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <thread>
+
 using platform::DateTime;
 
 namespace {
@@ -78,4 +85,27 @@ TEST_F(DisplayMode, ARefreshReadsEachFileOnce)
     const std::size_t second = m_charts->fileReads();
     m_charts->RefreshCharts(false);
     EXPECT_EQ(m_charts->fileReads() - second, 31u + 151u + 1u);
+}
+
+// A job's refresh from the worker thread runs on the GUI thread while the worker waits.
+TEST_F(DisplayMode, ARefreshFromTheWorkerRunsOnTheGuiThread)
+{
+    bool allOnGuiThread = true;
+    int blocks = 0;
+    m_charts->setHandOver([&](int, CLayoutor_PARAMETERS*) {
+        allOnGuiThread = allOnGuiThread && platform::GuiBridge::isGuiThread();
+        ++blocks;
+        return true;
+    });
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        m_charts->RefreshCharts(true);
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_TRUE(allOnGuiThread);
+    // One block per page and kind in kWh: two pages of each per-inverter kind, eight interval series.
+    EXPECT_EQ(blocks, 1 + 2 + 1 + 2 + 1 + 2 + 1 + 8 * 2);
 }
