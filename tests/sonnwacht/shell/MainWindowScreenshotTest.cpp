@@ -12,6 +12,7 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "CTafelixTabBar.h"
 #include "Layoutor.h"
 
 #include "platform/Clock.h"
@@ -23,7 +24,6 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,9 +95,9 @@ TEST(SonnwachtMainWindow, TheDemoProjectOpensIntoItsChartsAndClosesAgain)
         save(*app.MainFrame, "sonnwacht_main_window.png");
 
         // The day values page of the interval charts.
-        QTabBar* tabs = nullptr;
+        CTafelixTabBar* tabs = nullptr;
         for (platform::OverlayWindow* w : windows) {
-            if ((tabs = w->findChild<QTabBar*>()))
+            if ((tabs = w->findChild<CTafelixTabBar*>()))
                 break;
         }
         ASSERT_NE(tabs, nullptr);
