@@ -4,6 +4,9 @@
 
 #include "DataPropertiesText.h"
 
+#include <map>
+#include <set>
+
 namespace {
 
 const char* const kQuantities[] = {"Spannung DC", "Strom DC", "Leistung DC", "Spannung AC",
@@ -213,4 +216,55 @@ TEST_F(UserInterfaceDesignTest, TemplateThatCannotBeCopiedChangesNothing)
     EXPECT_EQ(tree().size(), 32u);
     // The message is framed by the cursor requests of every job box.
     EXPECT_EQ(m_ui.events(), (std::vector<std::string>{"cursor 1", "cursor 2"}));
+}
+
+// What job 5 relies on in the shipped templates.
+TEST(ShippedTemplates, HoldWhatTheLayoutReliesOn)
+{
+    const std::string programm = std::string(SW_SOURCE_DIR) + "/templates/Programm/";
+    layoutor::UserInterfaceDocument start;
+    ASSERT_TRUE(start.Load(programm + "UserInterface_org.xml"));
+    ASSERT_EQ(start.Size(), 1u);
+    EXPECT_EQ(start.IdAt(0), "NULL");
+
+    std::string bytes;
+    ASSERT_TRUE(platform::TextFile::readBytes(programm + "DataProperties_org.csv", bytes));
+    EXPECT_EQ(bytes.find("\r\n"), bytes.find('\n') - 1);  // CR LF
+    const layoutor::DataPropertiesText csv = layoutor::DataPropertiesText::fromBytes(bytes);
+    EXPECT_FALSE(csv.isUtf8());
+    std::map<int, std::set<std::string>> groups;  // register -> group names
+    std::vector<int> tageswerte;
+    std::set<int> ids;
+    for (int line = 1; line <= csv.rowCount(); ++line) {
+        const std::vector<std::string> f = layoutor::DataPropertiesText::splitFields(csv.decodedLine(line));
+        ASSERT_EQ(f.size(), 23u) << line;
+        const int id = std::stoi(f[0]);
+        const int reg = std::stoi(f[5]);
+        ids.insert(id);
+        EXPECT_EQ(f[3], "1") << id;
+        EXPECT_EQ(f[6], "3") << id;
+        groups[reg].insert(f[4]);
+        EXPECT_FALSE(reg >= 1000 && reg <= 1700) << id;
+        if (id >= 2 && id <= 5)
+            EXPECT_LT(reg, 60) << id;
+        if (f[4] == "Tageswerte") {
+            EXPECT_TRUE(reg > 80 && reg < 1000) << id;
+            tageswerte.push_back(id);
+        }
+    }
+    for (const auto& [reg, names] : groups)
+        EXPECT_EQ(names.size(), 1u) << "register " << reg;
+    EXPECT_EQ(groups[60], std::set<std::string>{"Monatsertrag WR"});
+    EXPECT_EQ(groups[70], std::set<std::string>{"Jahresertrag WR"});
+    EXPECT_EQ(groups[80], std::set<std::string>{"Gesamtertrag WR"});
+    EXPECT_EQ(tageswerte, (std::vector<int>{400, 500, 600, 700, 800, 900, 1000, 1100}));
+
+    layoutor::UserInterfaceDocument onePage;
+    ASSERT_TRUE(onePage.Load(programm + "UserInterface_SETTINGS_SINGLE_org.xml"));
+    for (std::size_t i = 0; i < onePage.Size(); ++i) {
+        CLayoutor_PARAMETERS r;
+        onePage.ReadAt(i, r);
+        if (r.nParameterID != 0)
+            EXPECT_TRUE(ids.count(r.nParameterID)) << r.nParameterID;
+    }
 }
