@@ -17,6 +17,10 @@
 
 #include <QElapsedTimer>
 
+// The eight quantities of the day values, in the order of their register moves.
+inline constexpr const char* kQuantities[] = {"Spannung DC", "Strom DC",    "Leistung DC", "Spannung AC",
+                                              "Strom AC",    "Leistung AC", "Temperatur",  "Ertrag"};
+
 class UserInterfaceDesignFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,6 +129,21 @@ protected:
             list.push_back(r.chObjektID.str() + "|" + r.chName.str() + "|" + std::to_string(r.nParameterID));
         }
         return list;
+    }
+
+    // Each quantity's board holds one page per chart page, each page its chart, and every
+    // element got its window.
+    static void expectLaidOut(int chartCount, const std::vector<std::string>& t)
+    {
+        for (int g = 1; g <= 8; ++g) {
+            const std::string last = "1.7.1." + std::to_string(g) + ".1_" + std::to_string(chartCount) + "|"
+                + kQuantities[g - 1] + "_" + std::to_string(chartCount) + "|0";
+            EXPECT_NE(std::find(t.begin(), t.end(), last), t.end()) << last;
+            const std::string chartId = "1.7.1." + std::to_string(g) + ".1." + std::to_string(chartCount)
+                + "_1|PROPERTIES|" + std::to_string(300 + 100 * g + chartCount);
+            EXPECT_NE(std::find(t.begin(), t.end(), chartId), t.end()) << chartId;
+        }
+        EXPECT_EQ(CLayoutorApp::instance().ElementList().size(), t.size());
     }
 
     QTemporaryDir m_dir;

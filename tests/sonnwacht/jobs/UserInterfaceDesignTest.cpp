@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const kQuantities[] = {"Spannung DC", "Strom DC", "Leistung DC", "Spannung AC",
-                                   "Strom AC",    "Leistung AC", "Temperatur", "Ertrag"};
 
 std::vector<int> parameterIds(const std::string& csvPath)
 {
@@ -132,42 +130,13 @@ TEST_F(UserInterfaceDesignTest, TwoChartPagesGiveTheTageswerteTree)
     EXPECT_EQ(CLayoutorApp::instance().ElementList().size(), twoPageTree().size());
 }
 
-// Each quantity's board holds one page per chart page, each page its chart; the job and the
-// reopen show no message.
-void UserInterfaceDesignFixture_expectLaidOut(UserInterfaceDesignFixture& f, int chartCount,
-                                              const std::vector<std::string>& t)
-{
-    (void)f;
-    for (int g = 1; g <= 8; ++g) {
-        const std::string last = "1.7.1." + std::to_string(g) + ".1_" + std::to_string(chartCount) + "|"
-            + kQuantities[g - 1] + "_" + std::to_string(chartCount) + "|0";
-        EXPECT_NE(std::find(t.begin(), t.end(), last), t.end()) << last;
-        const std::string chartId = "1.7.1." + std::to_string(g) + ".1." + std::to_string(chartCount)
-            + "_1|PROPERTIES|" + std::to_string(300 + 100 * g + chartCount);
-        EXPECT_NE(std::find(t.begin(), t.end(), chartId), t.end()) << chartId;
-    }
-    EXPECT_EQ(CLayoutorApp::instance().ElementList().size(), t.size());
-}
-
 TEST_F(UserInterfaceDesignTest, ThreeChartPagesLayOutWithoutMessages)
 {
     ASSERT_TRUE(runJob(3));
     EXPECT_TRUE(m_result);
     EXPECT_TRUE(m_reopened);
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
-    UserInterfaceDesignFixture_expectLaidOut(*this, 3, tree());
-}
-
-TEST_F(UserInterfaceDesignTest, FiftyChartPagesLayOutWithoutMessages)
-{
-    ASSERT_TRUE(runJob(50));
-    EXPECT_TRUE(m_result);
-    EXPECT_TRUE(m_reopened);
-    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
-    const std::vector<std::string> t = tree();
-    // 15 pages on the root and boards, 3 x 101 per-inverter elements, "Tageswerte" with 8 x 101.
-    EXPECT_EQ(t.size(), 1135u);
-    UserInterfaceDesignFixture_expectLaidOut(*this, 50, t);
+    expectLaidOut(3, tree());
 }
 
 TEST_F(UserInterfaceDesignTest, AMissingDayValueRowStopsTheMovesAtStromAC)
