@@ -3,6 +3,7 @@
 // charts get their data, and the register "Tageswerte" is shown and saved as a picture.
 #include "UserInterfaceDesignFixture.h"
 
+#include "CTafelixTabBar.h"
 #include "DemoProject.h"
 
 #include "sonnwacht/charts/CChartSet.h"
@@ -17,11 +18,12 @@
 
 namespace {
 
+// The board's own tab bar.
 QTabBar* tabsOf(const std::string& objektId)
 {
     platform::WindowHandle h;
     CLayoutorApp::instance().FindWindowByObjektID(h, objektId);
-    return h.widget() ? h.widget()->findChild<QTabBar*>() : nullptr;
+    return h.widget() ? h.widget()->findChild<CTafelixTabBar*>() : nullptr;
 }
 
 bool visible(const std::string& objektId)
