@@ -68,7 +68,7 @@ int createScratch(const std::string& scratch)
     return ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-bool syncFile(const std::string& path)
+bool syncPath(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -121,16 +121,13 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     return true;
 }
 
-bool AtomicFileBatch::commit()
+bool AtomicFileBatch::syncFile(const std::string& path)
 {
-    // The first fsync commits the journal with the placement of every staged file's data;
-    // the others then find theirs already on disk.
-    for (const Staged& staged : m_staged) {
-        if (!syncFile(staged.temporary)) {
-            discard();
-            return false;
-        }
-    }
+    return syncPath(path);
+}
+
+bool AtomicFileBatch::commitWithoutSync()
+{
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
         if (::rename(m_staged[i].temporary.c_str(), m_staged[i].target.c_str()) != 0) {
             m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
@@ -140,6 +137,19 @@ bool AtomicFileBatch::commit()
     }
     m_staged.clear();
     return true;
+}
+
+bool AtomicFileBatch::commit()
+{
+    // The first fsync commits the journal with the placement of every staged file's data;
+    // the others then find theirs already on disk.
+    for (const Staged& staged : m_staged) {
+        if (!syncPath(staged.temporary)) {
+            discard();
+            return false;
+        }
+    }
+    return commitWithoutSync();
 }
 
 void AtomicFileBatch::discard()
