@@ -51,8 +51,9 @@ bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes, con
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
         return false;
-    // A file the user made read-only stays as it is: renaming over it would ignore that.
-    if (existed && ::access(path.c_str(), W_OK) != 0)
+    // A file the user made read-only stays as it is: renaming over it would ignore that. A file
+    // without any write permission counts as read-only for root as well.
+    if (existed && (::access(path.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0))
         return false;
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);

@@ -92,8 +92,7 @@ TEST_F(TextFileTest, FailedReplaceLeavesTheOldFileByteIdentical)
 
 TEST_F(TextFileTest, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write every file";
+    // Also as root: a file without any write permission is read-only.
     writeRaw("ro.txt", "kept");
     ::chmod(path("ro.txt").c_str(), 0444);
     EXPECT_FALSE(TextFile::writeText(path("ro.txt"), "new\n"));
