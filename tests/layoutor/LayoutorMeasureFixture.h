@@ -130,6 +130,16 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
+    // Measuring runs with the lists of the page shown and no restart after a board change is
+    // pending.
+    void waitUntilQuiet()
+    {
+        ASSERT_TRUE(waitFor([&] {
+            return measure().IsMeasuring() && anyListFilled()
+                && !platform::WindowTimers::isRunning(mainWnd().Handle(), CLayoutorMainWnd::IDT_MEASURE_RESTART);
+        }));
+    }
+
     std::vector<std::string> requestsStartingWith(const std::string& prefix) const
     {
         std::vector<std::string> found;

@@ -76,7 +76,8 @@ TEST_F(Measure, TwoPanelsWithOneObjektIdOnAPageAreMeasuredOnce)
 TEST_F(Measure, ThePageLeftLeavesAllListsAndABoardChangeRestartsMeasuringOnceQuiet)
 {
     ASSERT_TRUE(openWithModelServer());
-    ASSERT_TRUE(waitFor([&] { return listed("1.1_4") == 1 && listed("1.1_1") == 1; }));
+    waitUntilQuiet();
+    ASSERT_EQ(listed("1.1_4") + listed("1.1_1"), 2);
     const platform::WindowHandle page = windowOf("1_1");
 
     mainWnd().OnActiveBoardChanged(page, {});
@@ -98,7 +99,8 @@ TEST_F(Measure, ThePageLeftLeavesAllListsAndABoardChangeRestartsMeasuringOnceQui
 TEST_F(Measure, OneChangedInputIsWrittenPerCycleTheFirstInListOrder)
 {
     ASSERT_TRUE(openWithModelServer());
-    ASSERT_TRUE(waitFor([&] { return listedIds(2, false).size() == 2; }));
+    waitUntilQuiet();
+    ASSERT_EQ(listedIds(2, false).size(), 2u);
     ASSERT_TRUE(Layoutor_StartStopMeasure(0, false));
     typeInto("1.1_1", "7");
     typeInto("1.1_2", "4");
@@ -168,8 +170,14 @@ TEST_F(Measure, TheOneMillisecondTimerRunsOnlyWhileItsListsHoldEntries)
     writeBytes(projectFolder() + "UserInterface_SETTINGS_SINGLE.xml", single);
 
     ASSERT_TRUE(openWithModelServer());
-    ASSERT_TRUE(waitFor([&] { return listed("1.1_1") == 1; }));
+    waitUntilQuiet();
+    // The board shows the page made last; the user turns to page 1_1.
+    mainWnd().OnActiveBoardChanged(windowOf("1_2"), windowOf("1_1"));
+    mainWnd().OnTimer(CLayoutorMainWnd::IDT_MEASURE_RESTART);
+    mainWnd().OnTimer(CLayoutorMainWnd::IDT_MEASURE_RESTART);
     ASSERT_TRUE(measure().IsMeasuring());
+    ASSERT_TRUE(timerRuns(0));
+    EXPECT_EQ(listed("1.1_1"), 1);
     EXPECT_EQ(listed("1.2_1"), 0);
 
     measure().OnTimer(CLayoutorMeasureMDI::IDT_MEASURE_1000MS);
@@ -209,7 +217,7 @@ TEST_F(Measure, ClosingStopsMeasuringAndStopsTheModel)
     EXPECT_FALSE(measure().IsMeasuring());
     EXPECT_FALSE(anyListFilled());
     EXPECT_TRUE(measure().DataQueue().empty());
-    EXPECT_TRUE(requested("_CTRL_:0:0"));
+    EXPECT_TRUE(requested("INSMOD:0:0"));
     EXPECT_FALSE(CSimgateApp::Instance().IsInitialised());
 }
 

@@ -29,25 +29,25 @@ std::vector<std::string> manyOutputs()
 struct ReconcileCase {
     const char* name;
     // The model: Motor with output P_7_Temperatur (unless without7) and these signals.
-    std::vector<std::string> extraInputs;
-    std::vector<std::string> extraOutputs;
+    std::vector<std::string> extraInputs = {};
+    std::vector<std::string> extraOutputs = {};
     bool without7 = false;
     // The project: rows appended, one row edited, panels added on page 1_1 (Objekt-ID,
     // Parameter-ID), or no design at all (the template as SINGLE file, one inactive row).
-    std::vector<std::string> appendRows;
-    std::pair<std::string, std::string> edit;
-    std::vector<std::pair<std::string, int>> extraPanels;
+    std::vector<std::string> appendRows = {};
+    std::pair<std::string, std::string> edit = {};
+    std::vector<std::pair<std::string, int>> extraPanels = {};
     bool noDesign = false;
-    std::vector<int> answers;
+    std::vector<int> answers = {};
     // Expected: the boxes in order, rows by prefix (empty: no row), files kept byte for byte,
     // texts in the design, a page to show and the requests that show the measurement.
-    std::vector<std::string> messages;
-    std::vector<std::pair<int, std::string>> rows;
+    std::vector<std::string> messages = {};
+    std::vector<std::pair<int, std::string>> rows = {};
     bool filesKept = false;
     bool designed = false;  // a design was generated: "DataProperties.old" matches the rows
-    std::vector<std::string> designHas;
+    std::vector<std::string> designHas = {};
     int showParameter = 0;  // the page of this parameter's panel is shown
-    std::vector<std::string> requests;
+    std::vector<std::string> requests = {};
 };
 
 class Reconcile : public LayoutorMeasureFixture, public ::testing::WithParamInterface<ReconcileCase> {
