@@ -125,12 +125,10 @@ int CDataPropertiesFile::parameterIdColumn() const
     return GetColumnIndex(DataPropertiesColumns::Name(1));
 }
 
-bool CDataPropertiesFile::rowHasParameterId(const std::vector<std::string>& fields, int nParameterID) const
+bool CDataPropertiesFile::rowHasParameterId(std::string_view line, int nParameterID) const
 {
-    const int column = parameterIdColumn();
-    if (column < 1 || column > static_cast<int>(fields.size()))
-        return false;
-    return DataPropertiesColumns::ReadInt(fields[column - 1]) == nParameterID;
+    std::string_view id;
+    return DataPropertiesText::field(line, parameterIdColumn(), id) && DataPropertiesColumns::ReadInt(id) == nParameterID;
 }
 
 bool CDataPropertiesFile::lineMatches(const DataPropertiesText& text, int line, bool bById,
@@ -138,7 +136,7 @@ bool CDataPropertiesFile::lineMatches(const DataPropertiesText& text, int line, 
 {
     if (!bById)
         return line == nLine;
-    return rowHasParameterId(DataPropertiesText::splitFields(text.line(line)), nParameterID);
+    return rowHasParameterId(text.line(line), nParameterID);
 }
 
 // Data lines count from 1; the header (line 0) never matches.
@@ -297,9 +295,8 @@ int CDataPropertiesFile::insertionLine(const DataPropertiesText& text, int nPara
 {
     const int column = parameterIdColumn();
     for (int line = 1; line <= text.rowCount(); ++line) {
-        const std::vector<std::string> fields = DataPropertiesText::splitFields(text.line(line));
-        if (column >= 1 && column <= static_cast<int>(fields.size())
-            && DataPropertiesColumns::ReadInt(fields[column - 1]) >= nParameterID)
+        std::string_view id;
+        if (DataPropertiesText::field(text.line(line), column, id) && DataPropertiesColumns::ReadInt(id) >= nParameterID)
             return line;
     }
     return text.rowCount() + 1;
@@ -342,7 +339,15 @@ bool CDataPropertiesFile::WriteDataSet(bool bById, const CLayoutor_PARAMETERS* p
 bool CDataPropertiesFile::replaceFile(const std::string& bytes) const
 {
     platform::AtomicFileBatch batch;
-    return batch.stage(GetFilePath(), bytes, m_pLocations->ProjectFolder() + kScratchFileName) && batch.commit();
+    if (!batch.stage(GetFilePath(), bytes, m_pLocations->ProjectFolder() + kScratchFileName))
+        return false;
+    return m_bDeferSync ? batch.commitWithoutSync() : batch.commit();
+}
+
+bool CDataPropertiesFile::SyncFile() const
+{
+    const std::string path = GetFilePath();
+    return !path.empty() && platform::AtomicFileBatch::syncFile(path);
 }
 
 bool CDataPropertiesFile::writeWithMode(WriteMode mode, bool bById, const CLayoutor_PARAMETERS& record,
@@ -373,7 +378,12 @@ bool CDataPropertiesFile::InsertPropertiesDataSet(const CLayoutor_PARAMETERS* pR
 {
     if (!pRecord)
         return false;
-    return writeWithMode(ModeReplaceOrInsert, true, *pRecord, pRecord->nParameterID, 0);
+    // A host inserts its rows in long series (hundreds for an automatic layout), each a whole
+    // rewrite: they are replaced atomically, and made durable once by the design that follows.
+    m_bDeferSync = true;
+    const bool ok = writeWithMode(ModeReplaceOrInsert, true, *pRecord, pRecord->nParameterID, 0);
+    m_bDeferSync = false;
+    return ok;
 }
 
 } // namespace layoutor

@@ -79,15 +79,18 @@ public:
     // Replaces the row of that Parameter-ID by a default row, or inserts one in order.
     bool AddDataSet(int nParameterID);
     // Inserts or replaces the row of the record's nParameterID with the record's fields, in
-    // one rewrite: the file holds either the new row or its old content.
+    // one rewrite: the file holds either the new row or its old content. The rewrite is not
+    // made durable on its own (a host inserts rows in long series); SyncFile does that.
     bool InsertPropertiesDataSet(const CLayoutor_PARAMETERS* pRecord);
+    // Makes the file's content durable; false when it cannot.
+    bool SyncFile() const;
 
 private:
     bool load(DataPropertiesText& text) const;
     int countColumns(const DataPropertiesText& text) const;
     bool mapHeader(const DataPropertiesText& text);
     int parameterIdColumn() const;
-    bool rowHasParameterId(const std::vector<std::string>& fields, int nParameterID) const;
+    bool rowHasParameterId(std::string_view line, int nParameterID) const;
     bool lineMatches(const DataPropertiesText& text, int line, bool bById, int nParameterID, int nLine) const;
     int findLine(const DataPropertiesText& text, bool bById, int nParameterID, int nLine) const;
     bool storeRow(const DataPropertiesText& text, int line, CLayoutor_PARAMETERS& record) const;
@@ -104,6 +107,7 @@ private:
     platform::DateTime m_BufferStamp;
     std::string m_strBufferPath;
     bool m_bReRead = true;
+    bool m_bDeferSync = false;
     std::vector<SctLayoutor_PARAMETERS> m_arrBuffer;
     const FileLocations* m_pLocations = nullptr;
 };

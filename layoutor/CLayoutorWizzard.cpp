@@ -226,6 +226,8 @@ bool CLayoutorWizzard::readRows(layoutor::CDataPropertiesFile& file, std::vector
     std::vector<SctLayoutor_PARAMETERS> records;
     if (!file.ReadAllDataSets(records))
         return false;
+    // Rows the host inserted are made durable before a design is built on them.
+    file.SyncFile();
     rows.clear();
     rows.reserve(records.size());
     for (const SctLayoutor_PARAMETERS& record : records) {
@@ -513,8 +515,7 @@ bool CLayoutorWizzard::CreateTabRegister(UserInterfaceDocument& doc, const std::
 std::string CLayoutorWizzard::findPage(const UserInterfaceDocument& doc, std::string_view title)
 {
     for (std::size_t i = 0; i < doc.Size(); ++i) {
-        CLayoutor_PARAMETERS record;
-        if (doc.ReadAt(i, record) && isType(record, kRegister) && record.chName.view() == title)
+        if (doc.TypeAt(i) == kRegister && doc.NameAt(i) == title)
             return doc.IdAt(i);
     }
     return std::string();
@@ -646,12 +647,12 @@ bool CLayoutorWizzard::moveTabRegister(UserInterfaceDocument& doc, std::string_v
     std::string source;
     std::string target;
     for (std::size_t i = 0; i < doc.Size() && (source.empty() || target.empty()); ++i) {
-        CLayoutor_PARAMETERS record;
-        if (!doc.ReadAt(i, record) || !isType(record, kRegister))
+        if (doc.TypeAt(i) != kRegister)
             continue;
-        if (source.empty() && record.chName.view() == toMove)
+        const std::string title = doc.NameAt(i);
+        if (source.empty() && title == toMove)
             source = doc.IdAt(i);
-        if (target.empty() && record.chName.view() == newPosition)
+        if (target.empty() && title == newPosition)
             target = doc.IdAt(i);
     }
     // Both pages must be known and apart: one page cannot move onto itself or into its own tree.

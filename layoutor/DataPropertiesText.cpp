@@ -76,4 +76,20 @@ std::vector<std::string> DataPropertiesText::splitFields(std::string_view line)
     }
 }
 
+bool DataPropertiesText::field(std::string_view line, int column, std::string_view& out)
+{
+    if (column < 1)
+        return false;
+    std::size_t start = 0;
+    for (int i = 1; i < column; ++i) {
+        const std::size_t end = line.find(';', start);
+        if (end == std::string_view::npos)
+            return false;
+        start = end + 1;
+    }
+    const std::size_t end = line.find(';', start);
+    out = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    return true;
+}
+
 } // namespace layoutor

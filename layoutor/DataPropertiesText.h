@@ -34,6 +34,9 @@ public:
     // The fields of a line split at ";": two separators enclose an empty field, and a
     // separator at the end adds an empty last field.
     static std::vector<std::string> splitFields(std::string_view line);
+    // Field column (1-based) of a line as splitFields would give it; false when the line has
+    // fewer fields. Without copying: for scans that look at one column of every line.
+    static bool field(std::string_view line, int column, std::string_view& out);
 
 private:
     bool m_utf8 = false;

@@ -88,6 +88,14 @@ bool UserInterfaceDocument::ReadAt(std::size_t index, CLayoutor_PARAMETERS& reco
     return true;
 }
 
+std::string UserInterfaceDocument::TextAt(std::size_t index, std::string_view path) const
+{
+    if (index >= m_entries.size())
+        return std::string();
+    const std::vector<XmlNode> nodes = m_entries[index].node.selectNodes(path);
+    return nodes.empty() ? std::string() : nodes.back().text();
+}
+
 bool UserInterfaceDocument::Read(std::string_view objektId, CLayoutor_PARAMETERS& record) const
 {
     return ReadAt(find(objektId), record);

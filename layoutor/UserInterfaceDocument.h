@@ -52,6 +52,12 @@ public:
     // Reads the element at that index (document order) or with that Objekt-ID.
     bool ReadAt(std::size_t index, CLayoutor_PARAMETERS& record) const;
     bool Read(std::string_view objektId, CLayoutor_PARAMETERS& record) const;
+    // The text of one child of the element at that index, path as "CommonStyles/Type" (the
+    // last node the path finds, as a read takes it); empty when it has none. Cheaper than a
+    // whole read where a walk looks at one field.
+    std::string TextAt(std::size_t index, std::string_view path) const;
+    std::string TypeAt(std::size_t index) const { return TextAt(index, "CommonStyles/Type"); }
+    std::string NameAt(std::size_t index) const { return TextAt(index, "Properties/Name"); }
     // Writes every field of the record into the element with that Objekt-ID.
     bool Write(const CLayoutor_PARAMETERS& record, std::string_view objektId);
     // Inserts a new element ("not set" values) at its place; an existing Objekt-ID is refused

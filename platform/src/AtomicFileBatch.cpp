@@ -29,7 +29,7 @@ mode_t modeForNewFiles()
     return 0666 & ~mask;
 }
 
-bool syncFile(const std::string& path)
+bool syncPath(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -82,12 +82,30 @@ bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes, con
     return true;
 }
 
+bool AtomicFileBatch::syncFile(const std::string& path)
+{
+    return syncPath(path);
+}
+
+bool AtomicFileBatch::commitWithoutSync()
+{
+    for (std::size_t i = 0; i < m_staged.size(); ++i) {
+        if (::rename(m_staged[i].temporary.c_str(), m_staged[i].target.c_str()) != 0) {
+            m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
+            discard();
+            return false;
+        }
+    }
+    m_staged.clear();
+    return true;
+}
+
 bool AtomicFileBatch::commit()
 {
     // The first fsync commits the journal with the placement of every staged file's data;
     // the others then find theirs already on disk.
     for (const Staged& staged : m_staged) {
-        if (!syncFile(staged.temporary)) {
+        if (!syncPath(staged.temporary)) {
             discard();
             return false;
         }

@@ -27,6 +27,13 @@ public:
     // Makes every staged file durable, then moves each over its target in staging order.
     // False at the first failure; targets already replaced stay replaced.
     bool commit();
+    // Moves each staged file over its target without making it durable first: each file is
+    // still replaced atomically (old or new content, never a mix), but a power loss may undo
+    // the batch. For long series of rewrites of one file whose owner makes the last one
+    // durable with syncFile.
+    bool commitWithoutSync();
+    // Makes a file's content durable. False when it cannot be opened or synced.
+    static bool syncFile(const std::string& path);
 
 private:
     struct Staged {
