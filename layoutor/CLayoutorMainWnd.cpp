@@ -7,7 +7,6 @@
 #include "CLayoutorProgressWnd.h"
 #include "Dialdeck.h"
 #include "Plotwerk.h"
-#include "Simgate.h"
 #include "Tafelix.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowTimers.h"
@@ -98,7 +97,7 @@ bool CLayoutorMainWnd::CloseProject()
 {
     CLayoutorApp& app = CLayoutorApp::instance();
     app.MeasureWnd()->StartStopMeasure(false);
-    Simgate_ResetMdiServer(0);
+    app.MeasureWnd()->ResetMdiServer();
 
     const bool destroyed = DestroyAllWindows();
     CLayoutorBreakDlg::Run();
@@ -188,8 +187,14 @@ platform::LResult CLayoutorMainWnd::OnActiveBoardChanged(WindowHandle left, Wind
         charts.nVisible = visible;
         Plotwerk_OnActiveBoardChanged(page, &charts);
     };
-    tell(left, 0);
-    tell(shown, 1);
+    if (left) {
+        tell(left, 0);
+        measure->RemoveBoardParameters(left);
+    }
+    if (shown) {
+        tell(shown, 1);
+        measure->AddBoardParameters(shown);
+    }
     return 0;
 }
 

@@ -90,7 +90,10 @@ TEST_F(LayoutorCore, WithoutProjectTheStateIsMinusOneAndCursorRequestsAreRefused
     pump();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(app().Cursor()->CurrentType(), 1);
+    // Measuring starts once (with nothing to measure) and always stops.
+    EXPECT_TRUE(Layoutor_StartStopMeasure(0, true));
     EXPECT_FALSE(Layoutor_StartStopMeasure(0, true));
+    EXPECT_TRUE(Layoutor_StartStopMeasure(0, false));
     EXPECT_TRUE(Layoutor_StartStopMeasure(0, false));
 }
 

@@ -72,7 +72,7 @@ MdiTestServer::Model MdiTestServer::Motor()
     return m;
 }
 
-MdiTestServer::MdiTestServer()
+MdiTestServer::MdiTestServer(std::string network)
 {
     // A start that depends on the process spreads parallel test programs over the range;
     // a taken address is skipped.
@@ -81,7 +81,7 @@ MdiTestServer::MdiTestServer()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_fd < 0 && std::chrono::steady_clock::now() < deadline) {
         for (int i = 0; i < span && m_fd < 0; ++i) {
-            const std::string address = "127.0.16." + std::to_string(kFirstHost + (start + i) % span);
+            const std::string address = network + std::to_string(kFirstHost + (start + i) % span);
             m_fd = bindUdp(address, 5000);
             if (m_fd >= 0)
                 m_address = address;

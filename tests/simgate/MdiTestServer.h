@@ -1,6 +1,7 @@
 #pragma once
-// A model server for tests: a UDP responder on 127.0.16.N:5000 inside the test program (N the
-// first free number from a start that depends on the process), polling in 100 ms steps and
+// A model server for tests: a UDP responder on <network>N:5000 inside the test program (N the
+// first free number from a start that depends on the process; the network is 127.0.16. unless
+// a test program takes its own, so that programs never collide), polling in 100 ms steps and
 // ending itself after 60 s. It logs every request with its time and source port and answers
 // like the real server for the models it holds; fault modes make it silent, late, answer from
 // a foreign sender, fail a request pattern, or answer scripted texts.
@@ -40,7 +41,7 @@ public:
     // "Motor": inputs P_5_Sollwert, P_1_Start, Q_3_Intern; outputs P_9_Drehzahl, P_12_Speed.
     static Model Motor();
 
-    MdiTestServer();
+    explicit MdiTestServer(std::string network = "127.0.16.");
     ~MdiTestServer();
     MdiTestServer(const MdiTestServer&) = delete;
     MdiTestServer& operator=(const MdiTestServer&) = delete;
