@@ -191,6 +191,8 @@ bool CDailyYieldUpdate::ReadDayValues(platform::WindowHandle frame)
     CWebpane_PARAMETERS release;
     Webpane_CloseDownloadBox(frame, &release);
     Webpane_Continue(frame, &release);
+    // The view cannot show the logger's page itself: the charts come back instead.
+    Layoutor_ShowUserInterface(true, 0);
     CSonnwachtApp* app = CSonnwachtApp::instance();
     if (!read) {
         EndUpdate();

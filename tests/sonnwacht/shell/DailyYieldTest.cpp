@@ -115,6 +115,7 @@ TEST_F(DailyYieldTest, TheLoggerPageGivesTodaysYields)
     // 4711 Wh and 22 inverters of 100 * i + 0.5 Wh.
     EXPECT_NE(summary.find("\nGesamtertrag heute:\t\t32,22 KWh\n"), std::string::npos) << summary;
     EXPECT_TRUE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYYIELD)->isEnabled());
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
 }
 
 TEST_F(DailyYieldTest, APageReadAfterMidnightBelongsToTheNewDay)
@@ -165,4 +166,16 @@ TEST_F(DailyYieldTest, AClosedPortTakesTheConnectionErrorRoad)
     EXPECT_EQ(messages().front(), "Fehler!\n\nVerbindung zu Sonnlog kann nicht hergestellt werden!\n\n"
                                   "Bitte prüfen Sie ob die aktuelle DFÜ-Verbindung korrekt ist.");
     EXPECT_FALSE(JobStatus::isBusy());
+}
+
+TEST_F(DailyYieldTest, TagesfilesRunsJobOneOnTheWorker)
+{
+    // The demo project holds every day up to yesterday.
+    m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYFILES)->trigger();
+    EXPECT_TRUE(JobStatus::isBusy());
+    m_app->MainFrame->UpdateCommandStates();
+    EXPECT_FALSE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYYIELD)->isEnabled());
+    ASSERT_TRUE(waitFor([] { return !JobStatus::isBusy(); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Tagesfiles sind bereits aktuell!"});
+    EXPECT_TRUE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYFILES)->isEnabled());
 }
