@@ -6,6 +6,8 @@
 #include "sonnwacht/shell/CommandEnabling.h"
 #include "sonnwacht/shell/CommandIds.h"
 #include "sonnwacht/shell/JobStatus.h"
+
+#include "JobCodes.h"
 #include "sonnwacht/shell/ProgramIcon.h"
 #include "sonnwacht/shell/ToolBarIcons.h"
 
@@ -180,6 +182,15 @@ void CMainFrame::ConnectCommand(QAction* action, int commandId)
     case ID_VIEW_USERINTERFACE:
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this] { m_view->OnViewUserInterface(); });
+        break;
+    case ID_UPDATE_DAILYFILES:
+        connect(action, &QAction::triggered, this, [] {
+            if (CSonnwachtApp* app = CSonnwachtApp::instance())
+                app->StartJob(JOB_FETCH_DAILYFILES);
+        });
+        break;
+    case ID_UPDATE_DAILYYIELD:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnUpdateDailyYield(); });
         break;
     case ID_APP_ABOUT:
         connect(action, &QAction::triggered, this, [] {

@@ -7,6 +7,15 @@
 #include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/DataFolderLocator.h"
 #include "sonnwacht/shell/JobStatus.h"
+#include "sonnwacht/shell/ShellJobUi.h"
+
+#include "CMailAccess.h"
+#include "JobCodes.h"
+#include "JobRunner.h"
+#include "sonnwacht/shell/CDailyYieldUpdate.h"
+#include "CKel_Standard1.h"
+#include "Webpane.h"
+#include "platform/WindowMessage.h"
 
 #include "sonnwacht/charts/CChartSet.h"
 
@@ -61,6 +70,15 @@ CSonnwachtApp::CSonnwachtApp()
 
 CSonnwachtApp::~CSonnwachtApp()
 {
+    if (m_jobs)
+        m_jobs->finishBeforeClose();
+    JobStatus::setJobEnder({});
+    m_jobs.reset();
+    m_jobUi.reset();
+    DailyYieldUpdate = nullptr;
+    m_dailyYieldUpdate.reset();
+    if (QWidget* frame = DataBrowser.widget())
+        frame->close();
     Charts.reset();
     m_mainFrame.reset();
     m_document.reset();
@@ -101,11 +119,36 @@ bool CSonnwachtApp::InitInstance(const QStringList& arguments)
     Charts->setView(View->Handle());
     Charts->setHandOver(&Layoutor_SetPlotwerkWindows);
     Charts->setJobRunning(&JobStatus::isBusy);
+    InitJobs();
+    m_dailyYieldUpdate = std::make_unique<CDailyYieldUpdate>();
+    DailyYieldUpdate = m_dailyYieldUpdate.get();
+    CreateDataBrowser();
 
     InitGraficManagement();
     MainFrame->UpdateCommandStates();
     OpenFromCommandLine(arguments);
     return true;
+}
+
+void CSonnwachtApp::InitJobs()
+{
+    m_jobUi = std::make_unique<ShellJobUi>(*this);
+    m_jobs = std::make_unique<JobRunner>(*m_jobUi);
+    m_jobs->setReopenTarget(View->Handle());
+    m_jobs->setJob(JOB_FETCH_DAILYFILES, [](JobUi& ui) { CMailAccess(ui).UpdateDailyFiles(); });
+    auto busyChanged = [this](bool busy) {
+        JobStatus::setBusy(busy);
+        if (MainFrame)
+            MainFrame->UpdateCommandStates();
+    };
+    QObject::connect(m_jobs.get(), &JobRunner::jobStarted, [busyChanged] { busyChanged(true); });
+    QObject::connect(m_jobs.get(), &JobRunner::jobEnded, [busyChanged] { busyChanged(false); });
+    JobStatus::setJobEnder([this] { m_jobs->finishBeforeClose(); });
+}
+
+bool CSonnwachtApp::StartJob(int code)
+{
+    return m_jobs && m_jobs->start(code);
 }
 
 void CSonnwachtApp::FindDataFolder()
@@ -165,14 +208,42 @@ void CSonnwachtApp::InitGraficManagement()
 
 void CSonnwachtApp::OpenFromCommandLine(const QStringList& arguments)
 {
-    if (arguments.isEmpty())
-        return;
-    const std::string path = QFileInfo(arguments.front()).absoluteFilePath().toStdString();
-    // Opening needs everything start-up makes, so it waits for the event loop.
-    QTimer::singleShot(0, MainFrame, [this, path] {
-        CreateUserInterfaceOnOpen = true;
-        OpenDocumentFile(path);
-    });
+    QStringList files = arguments;
+    const bool dailyMode = files.removeAll(QString::fromLatin1(DailyModeOption)) > 0;
+    // Opening needs everything start-up makes, so it waits for the event loop; the daily
+    // mode waits for the opened project.
+    if (!files.isEmpty()) {
+        const std::string path = QFileInfo(files.front()).absoluteFilePath().toStdString();
+        QTimer::singleShot(0, MainFrame, [this, path] {
+            CreateUserInterfaceOnOpen = true;
+            OpenDocumentFile(path);
+        });
+    }
+    if (dailyMode) {
+        QTimer::singleShot(0, MainFrame, [this] {
+            if (View)
+                View->StartDailyMode();
+        });
+    }
+}
+
+void CSonnwachtApp::CreateDataBrowser()
+{
+    if (QWidget* old = DataBrowser.widget())
+        old->close();
+    CWebpane_PARAMETERS record;
+    record.nWindowMode = 6; // invisible
+    record.pParentWnd = View ? View->Handle() : platform::WindowHandle();
+    record.pszTitle = AppName;
+    DataBrowser = Webpane_CreateBrowser() == 1 ? Webpane_InitFrameWnd(1, {}, &record) : platform::WindowHandle();
+}
+
+bool CSonnwachtApp::ShutdownWindows()
+{
+    // The frame closes from the event loop, as a posted WM_CLOSE would close it.
+    if (MainFrame)
+        QMetaObject::invokeMethod(MainFrame, &QWidget::close, Qt::QueuedConnection);
+    return CKel_Standard1::ShutDownWindows(2);
 }
 
 void CSonnwachtApp::OnFileOpen()

@@ -4,7 +4,18 @@
 #include "sonnwacht/shell/CSonnwachtApp.h"
 #include "sonnwacht/shell/CommandIds.h"
 
+#include "sonnwacht/shell/CDailyYieldUpdate.h"
+#include "sonnwacht/shell/CWaitDlg1.h"
+#include "sonnwacht/shell/JobStatus.h"
+
+#include "sonnwacht/data/SonnwachtContext.h"
+
 #include "Layoutor.h"
+#include "Webpane.h"
+
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "platform/WindowTimers.h"
 
 #include "platform/Cp1252.h"
 #include "platform/MessageMap.h"
@@ -26,6 +37,16 @@ CSonnwachtView::CSonnwachtView(QWidget* parent) : QTextBrowser(parent)
                  [this](platform::WParam w, platform::LParam l) { return OnPlotwerkCommand(w, l); });
     messages->on(cmd::WM_REOPEN_PROJECT,
                  [this](platform::WParam w, platform::LParam l) { return OnReopenProject(w, l); });
+    messages->on(WM_WEBPANE_PAGE_READY,
+                 [this](platform::WParam w, platform::LParam l) { return OnWebpanePageReady(w, l); });
+    messages->on(WM_WEBPANE_NAVIGATE_ERROR,
+                 [this](platform::WParam w, platform::LParam l) { return OnWebpaneNavigateError(w, l); });
+    messages->on(WM_WEBPANE_DOWNLOAD_CANCEL,
+                 [this](platform::WParam w, platform::LParam l) { return OnWebpaneDownloadCancel(w, l); });
+    messages->on(platform::WM_TIMER, [this](platform::WParam w, platform::LParam) {
+        OnTimer(static_cast<int>(w));
+        return platform::LResult(0);
+    });
     if (CSonnwachtApp* app = CSonnwachtApp::instance())
         app->View = this;
 }
@@ -94,4 +115,105 @@ void CSonnwachtView::OnViewUserInterface()
         Layoutor_ShowUserInterface(false, 0);
     if (CSonnwachtApp* app = CSonnwachtApp::instance(); app && app->MainFrame)
         app->MainFrame->UpdateCommandStates();
+}
+
+void CSonnwachtView::OnUpdateDailyYield()
+{
+    CSonnwachtApp* app = CSonnwachtApp::instance();
+    if (!app || !app->DailyYieldUpdate)
+        return;
+    app->DailyMode = false;
+    app->DailyYieldUpdate->StartUpdate();
+}
+
+platform::LResult CSonnwachtView::OnWebpanePageReady(platform::WParam wParam, platform::LParam lParam)
+{
+    CSonnwachtApp* app = CSonnwachtApp::instance();
+    if (wParam != platform::WParam(CDailyYieldUpdate::PAGEMSG_DAYVALUES) || !app || !app->DailyYieldUpdate)
+        return 0;
+    app->DailyYieldUpdate->ReadDayValues(platform::WindowHandle::fromParam(lParam));
+    return 0;
+}
+
+platform::LResult CSonnwachtView::OnWebpaneNavigateError(platform::WParam wParam, platform::LParam lParam)
+{
+    CSonnwachtApp* app = CSonnwachtApp::instance();
+    if (wParam != platform::WParam(CDailyYieldUpdate::NAVERR_LOGGERPAGE) || !app)
+        return 0;
+    const platform::WindowHandle frame = platform::WindowHandle::fromParam(lParam);
+    CWebpane_PARAMETERS record;
+    Webpane_CloseDownloadBox(frame, &record);
+    if (app->DailyYieldUpdate)
+        app->DailyYieldUpdate->EndUpdate();
+    platform::messageBox("Fehler!\n\nVerbindung zu Sonnlog kann nicht hergestellt werden!\n\n"
+                         "Bitte prüfen Sie ob die aktuelle DFÜ-Verbindung korrekt ist.");
+    if (Webpane_CheckBrowserFrame(frame, &record) == 1)
+        platform::postMessage(frame, platform::WM_CLOSE);
+    app->CreateDataBrowser();
+    CWebpane_PARAMETERS dial;
+    if (Webpane_StartNetConnection_ByDialog(&dial) && app->DailyYieldUpdate)
+        app->DailyYieldUpdate->StartUpdate();
+    else
+        Layoutor_ShowUserInterface(true, 0);
+    return 0;
+}
+
+platform::LResult CSonnwachtView::OnWebpaneDownloadCancel(platform::WParam, platform::LParam lParam)
+{
+    CSonnwachtApp* app = CSonnwachtApp::instance();
+    if (!app || platform::WindowHandle::fromParam(lParam) != app->DataBrowser)
+        return 0;
+    if (app->DailyYieldUpdate)
+        app->DailyYieldUpdate->EndUpdate();
+    app->CreateDataBrowser();
+    Layoutor_ShowUserInterface(true, 0);
+    return 0;
+}
+
+void CSonnwachtView::StartDailyMode()
+{
+    CSonnwachtApp* app = CSonnwachtApp::instance();
+    if (!app)
+        return;
+    app->DailyMode = true;
+    platform::WindowTimers::set(m_handle, IDT_DAILY_UPDATE, DailyUpdatePeriodMs);
+    CWaitDlg1 dialog;
+    app->WaitDialog = &dialog;
+    dialog.exec();
+    if (app->WaitDialog == &dialog)
+        app->WaitDialog = nullptr;
+}
+
+void CSonnwachtView::KillDailyTimer()
+{
+    platform::WindowTimers::kill(m_handle, IDT_DAILY_UPDATE);
+}
+
+void CSonnwachtView::OnTimer(int id)
+{
+    CSonnwachtApp* app = CSonnwachtApp::instance();
+    if (id != IDT_DAILY_UPDATE || !app)
+        return;
+    app->Today = platform::Clock::now();
+    SonnwachtContext::takeToday();
+    if (app->Today < app->NextUpdateTime)
+        return;
+    KillDailyTimer();
+    if (app->WaitDialog) {
+        platform::postMessage(platform::WindowHandle::of(app->WaitDialog), platform::WM_CLOSE);
+        app->WaitDialog = nullptr;
+    }
+    if (app->DailyYieldUpdate)
+        app->DailyYieldUpdate->StartUpdate();
+}
+
+bool CSonnwachtView::FormatNextUpdateTime(const platform::DateTime& date, std::string& text)
+{
+    static const char* const weekdays[] = {"So. ", "Mo. ", "Di. ", "Mi. ", "Do. ", "Fr. ", "Sa. "};
+    const int dayOfWeek = date.dayOfWeek();
+    const auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    text = std::string(dayOfWeek >= 1 && dayOfWeek <= 7 ? weekdays[dayOfWeek - 1] : "") + twoDigits(date.day()) + "."
+           + twoDigits(date.month()) + "." + std::to_string(date.year()) + " " + std::to_string(date.hour()) + ":"
+           + std::to_string(date.minute()) + " Uhr";
+    return true;
 }

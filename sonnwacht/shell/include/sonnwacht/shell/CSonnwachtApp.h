@@ -14,6 +14,8 @@
 #include <string>
 
 class CChartSet;
+class JobRunner;
+class ShellJobUi;
 class CDailyYieldUpdate;
 class CMainFrame;
 class CProgressWindow;
@@ -62,6 +64,19 @@ public:
 
     CProjectParameters& ProjectParameters();
 
+    // Posts WM_CLOSE to the main window, then asks the system to power off. False when the
+    // power-off was refused (the program closes anyway).
+    bool ShutdownWindows();
+    // A new hidden data browser for the logger page, replacing DataBrowser.
+    void CreateDataBrowser();
+    // The command-line option that enters the daily mode once start-up is complete.
+    static constexpr const char* DailyModeOption = "--daily-mode";
+
+    // Starts a worker job (JobCodes.h); false when one runs already or it has no job.
+    bool StartJob(int code);
+    // The worker jobs; null before start-up.
+    JobRunner* Jobs() const { return m_jobs.get(); }
+
     // What "Ö&ffnen..." asks; returns the chosen path or an empty text for Cancel. Tests
     // replace the file dialog with their own answer.
     std::function<std::string()> ChooseProjectFile;
@@ -74,6 +89,8 @@ public:
     // The program folder: "Background.htm", "Dokumentation", optionally "Spy.txt".
     std::string WorkingFolder = "C:\\temp";
     CDailyYieldUpdate* DailyYieldUpdate = nullptr;
+    // The wait dialog of the daily mode while it is shown.
+    QWidget* WaitDialog = nullptr;
     // The eight yield charts with their shared state (DisplayMode, SelectedDate).
     std::unique_ptr<CChartSet> Charts;
     // Without a trailing "/"; holds "Projekte" and "Programm".
@@ -101,4 +118,8 @@ private:
 
     std::unique_ptr<CSonnwachtDoc> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<ShellJobUi> m_jobUi;
+    std::unique_ptr<JobRunner> m_jobs;
+    std::unique_ptr<CDailyYieldUpdate> m_dailyYieldUpdate;
+    void InitJobs();
 };

@@ -3,6 +3,7 @@
 // working folder underneath Layoutor's boards, and receives the window messages meant for
 // the program (chart commands, the reopen request).
 
+#include "platform/DateTime.h"
 #include "platform/WindowHandle.h"
 #include "platform/WindowMessage.h"
 
@@ -35,6 +36,26 @@ public:
 
     void OnFileCloseProject();
     void OnViewUserInterface();
+
+    // "Aktueller Tagesertrag": leaves the daily mode and reads today's yield.
+    void OnUpdateDailyYield();
+    // WM_WEBPANE_PAGE_READY: wParam the message code, lParam the browser frame.
+    platform::LResult OnWebpanePageReady(platform::WParam wParam, platform::LParam lParam);
+    // WM_WEBPANE_NAVIGATE_ERROR: wParam the error code, lParam the browser frame.
+    platform::LResult OnWebpaneNavigateError(platform::WParam wParam, platform::LParam lParam);
+    // WM_WEBPANE_DOWNLOAD_CANCEL: lParam the frame the library closed.
+    platform::LResult OnWebpaneDownloadCancel(platform::WParam wParam, platform::LParam lParam);
+
+    // The daily mode: waits with the wait dialog until NextUpdateTime, then reads today's
+    // yield. Returns when the dialog closes.
+    static constexpr int IDT_DAILY_UPDATE = 99;
+    static constexpr int DailyUpdatePeriodMs = 60000;
+    void StartDailyMode();
+    // WM_TIMER; for IDT_DAILY_UPDATE: Today := now and, once NextUpdateTime is reached, the update.
+    void OnTimer(int id);
+    void KillDailyTimer();
+    // "Mo. 05.03.2007 22:30 Uhr" (hour and minute without leading zeros). Always true.
+    static bool FormatNextUpdateTime(const platform::DateTime& date, std::string& text);
 
 private:
     platform::WindowHandle m_handle;

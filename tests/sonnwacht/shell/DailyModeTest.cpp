@@ -1,0 +1,166 @@
+// The daily mode: the next-update text, the view's timer ticks (delivered by calling the
+// handler), the wait dialog's choices, the follow-up after a daily update, and its screenshot.
+#include "DailyShellFixture.h"
+
+#include "sonnwacht/shell/CSonnwachtView.h"
+#include "sonnwacht/shell/CWaitDlg1.h"
+#include "sonnwacht/shell/JobStatus.h"
+
+#include "EventPump.h"
+#include "sonnwacht/data/CErtragValues.h"
+
+#include "platform/Clock.h"
+#include "platform/WindowTimers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+// No test here may reach the machine's logind: the system bus is a path that does not exist.
+const bool kNoSystemBus = [] {
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/sonnwacht-test-bus", 1);
+    return true;
+}();
+
+std::string format(const platform::DateTime& date)
+{
+    std::string text;
+    EXPECT_TRUE(CSonnwachtView::FormatNextUpdateTime(date, text));
+    return text;
+}
+
+} // namespace
+
+TEST(DailyModeText, NextUpdateTimeAsTheDialogShowsIt)
+{
+    EXPECT_EQ(format(platform::DateTime(2007, 3, 5, 22, 30)), "Mo. 05.03.2007 22:30 Uhr");
+    EXPECT_EQ(format(platform::DateTime(2007, 3, 6, 22, 30)), "Di. 06.03.2007 22:30 Uhr");
+    EXPECT_EQ(format(platform::DateTime(2007, 12, 16, 7, 5)), "So. 16.12.2007 7:5 Uhr");
+}
+
+class DailyModeTest : public DailyYieldTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kNoSystemBus);
+        DailyYieldTest::SetUp();
+        servePage(4711);
+        platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 0, 0));
+        m_app->NextUpdateTime = platform::DateTime(2007, 3, 5, 22, 30, 0);
+        m_app->DailyMode = true;
+    }
+
+    CSonnwachtView& view() { return *m_app->View; }
+};
+
+TEST_F(DailyModeTest, TicksBeforeTheTimeOnlyRenewTodayAndTheFirstAfterItStartsOneUpdate)
+{
+    CWaitDlg1 dialog;
+    dialog.show();
+    m_app->WaitDialog = &dialog;
+    platform::WindowTimers::set(view().Handle(), CSonnwachtView::IDT_DAILY_UPDATE, CSonnwachtView::DailyUpdatePeriodMs);
+
+    platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 29, 0));
+    view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
+    EXPECT_EQ(m_app->Today, platform::DateTime(2007, 3, 5, 22, 29, 0));
+    EXPECT_EQ(m_app->WaitDialog, &dialog);
+    EXPECT_TRUE(m_dialup->dialled.empty());
+
+    m_app->ShutdownAfterUpdate = false;
+    m_app->DailyUpdate = false;
+    platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 30, 0));
+    view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
+    EXPECT_EQ(m_app->WaitDialog, nullptr);
+    EXPECT_FALSE(platform::WindowTimers::isRunning(view().Handle(), CSonnwachtView::IDT_DAILY_UPDATE));
+    EXPECT_EQ(m_dialup->dialled, std::vector<std::string>{"Sonnlog"});
+    ASSERT_TRUE(waitFor([this] { return !JobStatus::isBusy(); }));
+    pump();
+    EXPECT_FALSE(dialog.isVisible());
+    // Without a choice the daily mode ends with the summary; the day was entered once.
+    EXPECT_FALSE(m_app->DailyMode);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("Tagesertrag:", 0), 0u);
+    CErtragValues values;
+    ASSERT_TRUE(CErtragFile::Read(platform::DateTime(2007, 3, 5), &values));
+    EXPECT_EQ(values.DayValues[0], 4711.0);
+}
+
+TEST_F(DailyModeTest, ADailyUpdateWaitsForTheNextDay)
+{
+    m_app->ShutdownAfterUpdate = false;
+    m_app->DailyUpdate = true;
+    std::string shownText;
+    bool dailyEnabled = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = dynamic_cast<CWaitDlg1*>(QApplication::activeModalWidget())) {
+            shownText = dialog->NextUpdateLabel()->text().toStdString();
+            dailyEnabled = dialog->DailyBox()->isEnabled();
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 31, 0));
+    view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
+    ASSERT_TRUE(waitFor([&] { return !shownText.empty(); }));
+
+    EXPECT_EQ(m_app->NextUpdateTime, platform::DateTime(2007, 3, 6, 22, 30, 0));
+    EXPECT_EQ(shownText, "Nächste Aktualisierung: Di. 06.03.2007 22:30 Uhr");
+    EXPECT_TRUE(dailyEnabled);
+    EXPECT_TRUE(m_app->DailyMode);
+    // No summary in the daily mode; Abbrechen stopped the timer.
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(platform::WindowTimers::isRunning(view().Handle(), CSonnwachtView::IDT_DAILY_UPDATE));
+}
+
+TEST_F(DailyModeTest, AfterAnUpdateWithShutDownTheProgramCloses)
+{
+    m_app->ShutdownAfterUpdate = true;
+    platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 30, 0));
+    view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
+    ASSERT_TRUE(waitFor([this] { return !JobStatus::isBusy(); }));
+    ASSERT_TRUE(waitFor([this] { return !m_app->MainFrame->isVisible(); }));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DailyModeTest, AFailedUpdateNeitherClosesNorWaitsAgain)
+{
+    m_app->ShutdownAfterUpdate = true;
+    SonnwachtContext::project().WrAddresses[3] = "99";
+    platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 30, 0));
+    view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(messages().back(), "Fehler beim Auslesen der Tageswerte!");
+    pump();
+    EXPECT_TRUE(m_app->MainFrame->isVisible());
+    EXPECT_TRUE(m_app->DailyMode);
+}
+
+TEST_F(DailyModeTest, TheShutDownChoiceDisablesTheDailyChoiceAndTheDialogIsLegible)
+{
+    m_app->ShutdownAfterUpdate = true;
+    m_app->DailyUpdate = false;
+    CWaitDlg1 dialog;
+    dialog.show();
+    pump();
+    EXPECT_TRUE(dialog.ShutdownBox()->isChecked());
+    EXPECT_FALSE(dialog.DailyBox()->isEnabled());
+    EXPECT_EQ(dialog.NextUpdateLabel()->text().toStdString(), "Nächste Aktualisierung: Mo. 05.03.2007 22:30 Uhr");
+    EXPECT_EQ(dialog.ShutdownBox()->text().toStdString(), "Rechner nach der Aktualisierung herunterfahren");
+
+    const QString folder = QStringLiteral(SW_SOURCE_DIR "/docs/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(dialog.grab().save(folder + "/sonnwacht_wait_dialog.png"));
+
+    dialog.ShutdownBox()->click();
+    EXPECT_FALSE(m_app->ShutdownAfterUpdate);
+    EXPECT_TRUE(dialog.DailyBox()->isEnabled());
+    dialog.DailyBox()->click();
+    EXPECT_TRUE(m_app->DailyUpdate);
+}

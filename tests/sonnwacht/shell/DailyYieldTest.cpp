@@ -1,0 +1,181 @@
+// "Aktueller Tagesertrag": the reading rule of the logger page, the summary, and the whole road
+// through the fake dial-up service, the hidden data browser and a logger page served on 127.0.0.1.
+#include "DailyShellFixture.h"
+
+#include "DialupBackend.h"
+#include "FakeDialupBackend.h"
+#include "HttpTestServer.h"
+
+#include "sonnwacht/shell/CDailyYieldUpdate.h"
+#include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CommandIds.h"
+#include "sonnwacht/shell/JobStatus.h"
+
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include "platform/Clock.h"
+#include "platform/TextFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <vector>
+
+namespace {
+
+// The page as a list of texts: address lookups count from the address's first occurrence.
+CDailyYieldUpdate::TextSource pageOf(const std::vector<std::string>& texts)
+{
+    return [texts](const std::string& address, int distance) -> std::string {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i] == address)
+                return i + std::size_t(distance) < texts.size() ? texts[i + std::size_t(distance)] : std::string();
+        }
+        return std::string();
+    };
+}
+
+struct ProjectGuard {
+    ProjectGuard() : saved(SonnwachtContext::project()) {}
+    ~ProjectGuard() { SonnwachtContext::project() = saved; }
+    CProjectParameters saved;
+};
+
+} // namespace
+
+TEST(DailyYieldReading, ValuesComeFromTheSecondToLastTextBeforeTheNextAddress)
+{
+    ProjectGuard guard;
+    CProjectParameters& project = SonnwachtContext::project();
+    project.WrNumber = 2;
+    project.WrAddresses[0] = "1";
+    project.WrAddresses[1] = "2";
+
+    CErtragValues values;
+    ASSERT_TRUE(CDailyYieldUpdate::ReadValues(pageOf({"1", "a", "b", "4711", "kWh", "2", "c", "815", ""}), values));
+    EXPECT_EQ(values.DayValues[0], 4711.0);
+    EXPECT_EQ(values.DayValues[1], 815.0);
+
+    ASSERT_TRUE(CDailyYieldUpdate::ReadValues(pageOf({"1", "12,5", "kWh", "2", "7.25", ""}), values));
+    EXPECT_EQ(values.DayValues[0], 12.0);
+    EXPECT_EQ(values.DayValues[1], 7.25);
+
+    // An address missing from the page: the reads run to the limit.
+    project.WrAddresses[1] = "3";
+    EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", "a", "4711", "kWh", "2", "815", ""}), values));
+
+    // One inverter: the last text before the first empty one.
+    project.WrNumber = 1;
+    ASSERT_TRUE(CDailyYieldUpdate::ReadValues(pageOf({"x", "1", "a", "99", ""}), values));
+    EXPECT_EQ(values.DayValues[0], 99.0);
+}
+
+TEST_F(DailyYieldTest, TheTextsOfTheLoggerPageBecomeTheDayValues)
+{
+    SonnwachtContext::project().WrNumber = 2;
+    serveTexts({"1", "a", "b", "4711", "kWh", "2", "c", "815"});
+    startUpdate();
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(yekLine(platform::DateTime(2006, 1, 9), 1), "1: 4711.000; 2: 815.000; ");
+    // The summary comes first (the charts then find day files of 23 inverters).
+    EXPECT_EQ(messages().front(), "Tagesertrag:\n\nWechselrichter 1:\t4711,00 Wh\nWechselrichter 2:\t815,00 Wh\n"
+                                  "\nGesamtertrag heute:\t\t5,53 KWh\n"
+                                  "Gesamterlös heute:\t\t\t2,76 Euro\t\n"
+                                  + messages().front().substr(messages().front().find("\nGesamtertrag aktueller Monat")));
+}
+
+TEST_F(DailyYieldTest, TheLoggerPageGivesTodaysYields)
+{
+    servePage(4711);
+    m_app->DailyMode = true;
+    startUpdate();
+    EXPECT_FALSE(m_app->DailyMode);
+    EXPECT_EQ(m_dialup->dialled, std::vector<std::string>{"Sonnlog"});
+    // Meanwhile the job commands are disabled.
+    m_app->MainFrame->UpdateCommandStates();
+    EXPECT_FALSE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYFILES)->isEnabled());
+    EXPECT_FALSE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYYIELD)->isEnabled());
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_FALSE(JobStatus::isBusy());
+
+    const platform::DateTime today(2006, 1, 9);
+    CErtragValues values;
+    ASSERT_TRUE(CErtragFile::Read(today, &values));
+    EXPECT_EQ(values.DayValues[0], 4711.0);
+    EXPECT_EQ(values.DayValues[1], 200.5);
+    const std::string summary = messages().back();
+    EXPECT_EQ(summary.rfind("Tagesertrag:\n\nWechselrichter 1:\t4711,00 Wh\nWechselrichter 2:\t200,50 Wh\n", 0), 0u) << summary;
+    // 4711 Wh and 22 inverters of 100 * i + 0.5 Wh.
+    EXPECT_NE(summary.find("\nGesamtertrag heute:\t\t32,22 KWh\n"), std::string::npos) << summary;
+    EXPECT_TRUE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYYIELD)->isEnabled());
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+}
+
+TEST_F(DailyYieldTest, APageReadAfterMidnightBelongsToTheNewDay)
+{
+    servePage(815);
+    const platform::DateTime yesterday(2006, 1, 9);
+    std::string before;
+    platform::TextFile::readBytes(CErtragFile::PathOf(yesterday), before);
+    startUpdate();
+    platform::Clock::setFixed(platform::DateTime(2006, 1, 10, 0, 5, 0));
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+
+    std::string after;
+    platform::TextFile::readBytes(CErtragFile::PathOf(yesterday), after);
+    EXPECT_TRUE(before == after);
+    CErtragValues values;
+    ASSERT_TRUE(CErtragFile::Read(platform::DateTime(2006, 1, 10), &values));
+    EXPECT_EQ(values.DayValues[0], 815.0);
+}
+
+TEST_F(DailyYieldTest, AnAddressMissingFromThePageEntersNothing)
+{
+    servePage(4711);
+    SonnwachtContext::project().WrAddresses[5] = "99";
+    std::string before;
+    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), before);
+    startUpdate();
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(messages().back(), "Fehler beim Auslesen der Tageswerte!");
+    std::string after;
+    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), after);
+    EXPECT_TRUE(before == after);
+    EXPECT_FALSE(JobStatus::isBusy());
+}
+
+TEST_F(DailyYieldTest, AClosedPortTakesTheConnectionErrorRoad)
+{
+    SonnwachtContext::project().SonnlogURL = "http://127.0.0.1:1/status.html";
+    // The dial-up dialog offered afterwards is cancelled.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    cancel.start(50);
+    startUpdate();
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(messages().front(), "Fehler!\n\nVerbindung zu Sonnlog kann nicht hergestellt werden!\n\n"
+                                  "Bitte prüfen Sie ob die aktuelle DFÜ-Verbindung korrekt ist.");
+    EXPECT_FALSE(JobStatus::isBusy());
+}
+
+TEST_F(DailyYieldTest, TagesfilesRunsJobOneOnTheWorker)
+{
+    // The demo project holds every day up to yesterday.
+    m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYFILES)->trigger();
+    EXPECT_TRUE(JobStatus::isBusy());
+    m_app->MainFrame->UpdateCommandStates();
+    EXPECT_FALSE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYYIELD)->isEnabled());
+    ASSERT_TRUE(waitFor([] { return !JobStatus::isBusy(); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Tagesfiles sind bereits aktuell!"});
+    EXPECT_TRUE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYFILES)->isEnabled());
+}
