@@ -182,6 +182,24 @@ bool CDataPropertiesFile::ReadDataSetFromFile(bool bById, CLayoutor_PARAMETERS* 
     return line != 0 && storeRow(text, line, *pRecord);
 }
 
+bool CDataPropertiesFile::ReadAllDataSets(std::vector<SctLayoutor_PARAMETERS>& rows)
+{
+    rows.clear();
+    DataPropertiesText text;
+    if (!load(text) || !mapHeader(text))
+        return false;
+    rows.reserve(static_cast<std::size_t>(text.rowCount()));
+    for (int line = 1; line <= text.rowCount(); ++line) {
+        CLayoutor_PARAMETERS record;
+        if (!storeRow(text, line, record))
+            return false;
+        SctLayoutor_PARAMETERS entry;
+        DataPropertiesColumns::CopyFields(entry, record);
+        rows.push_back(std::move(entry));
+    }
+    return true;
+}
+
 bool CDataPropertiesFile::ReadBufferedDataSet(bool bById, CLayoutor_PARAMETERS* pRecord, int nParameterID,
                                               int nLine) const
 {

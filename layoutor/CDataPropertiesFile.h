@@ -59,6 +59,10 @@ public:
     // file's last change more than 3 seconds ago), else straight from the file.
     bool ReadDataSet(bool bUseBuffer, bool bById, CLayoutor_PARAMETERS* pRecord, int nParameterID, int nLine);
     bool ReadDataSetFromFile(bool bById, CLayoutor_PARAMETERS* pRecord, int nParameterID, int nLine);
+    // Every row in file order, straight from the file and without the buffer, for an operation
+    // that needs them all at once. False (after the file layer's message) when the file cannot
+    // be read or a row is refused.
+    bool ReadAllDataSets(std::vector<SctLayoutor_PARAMETERS>& rows);
     bool ReadBufferedDataSet(bool bById, CLayoutor_PARAMETERS* pRecord, int nParameterID, int nLine) const;
 
     // True when the buffer must be rebuilt: the file's time cannot be read or differs from

@@ -3,6 +3,7 @@
 #include "BufferingIndicator.h"
 #include "FileLocations.h"
 #include "ObjektId.h"
+#include "UserInterfaceDocument.h"
 #include "UserInterfaceRows.h"
 #include "XmlDocument.h"
 
@@ -139,26 +140,15 @@ XmlNode CUserInterfaceFile::findElement(const XmlDocument& document, bool bById,
     return XmlNode();
 }
 
-// Every node a path finds is handled, so where a path finds several the last one wins. The
-// Objekt-ID is kept exactly as it stands: the buffer must match ids as the file does.
 void CUserInterfaceFile::readElement(const XmlNode& element, CLayoutor_PARAMETERS& record)
 {
-    for (int no = 1; no <= UserInterfaceRows::kCount; ++no) {
-        for (const XmlNode& node : element.selectNodes(UserInterfaceRows::Path(no))) {
-            const std::string text = no == UserInterfaceRows::kObjektIdRow ? node.rawText() : node.text();
-            UserInterfaceRows::Store(no, text, record);
-        }
-    }
+    UserInterfaceDocument::ReadElement(element, record);
 }
 
 void CUserInterfaceFile::writeElement(XmlNode& element, const CLayoutor_PARAMETERS& record,
                                       std::string_view chObjektID)
 {
-    for (int no = 1; no <= UserInterfaceRows::kCount; ++no) {
-        const std::string text = UserInterfaceRows::Format(no, record, chObjektID);
-        for (XmlNode& node : element.selectNodes(UserInterfaceRows::Path(no)))
-            node.setText(text);
-    }
+    UserInterfaceDocument::WriteElement(element, record, chObjektID);
 }
 
 bool CUserInterfaceFile::ReadWriteElement(bool bRead, CLayoutor_PARAMETERS* pRecord, bool bById,
@@ -401,6 +391,36 @@ bool CUserInterfaceFile::DeleteElement(bool bById, std::string_view chObjektID, 
         return writeFreshRecord(document, path, element, kNullObjektId);
     XmlNode parent = element.parent();
     return parent.removeChild(element) && document.save(path);
+}
+
+bool CUserInterfaceFile::LoadSingleDocument(UserInterfaceDocument& document)
+{
+    if (!SetActiveFile("SINGLE"))
+        return false;
+    const std::string path = GetActiveFilePath();
+    if (!opensForReading(path)) {
+        showMessage(kOpenError);
+        return false;
+    }
+    if (!document.Load(path)) {
+        ShowXmlParseError(document.Xml());
+        return false;
+    }
+    return true;
+}
+
+bool CUserInterfaceFile::SaveSingleDocument(const UserInterfaceDocument& document)
+{
+    if (!SetActiveFile("SINGLE"))
+        return false;
+    markReRead();
+    const std::string path = GetActiveFilePath();
+    return !path.empty() && document.Save(path);
+}
+
+UserInterfaceDocument::MessageFn CUserInterfaceFile::MessageShower() const
+{
+    return [this](const std::string& text) { showMessage(text); };
 }
 
 bool CUserInterfaceFile::DeleteSingleElement(bool bById, std::string_view chObjektID, int nPos)

@@ -13,6 +13,7 @@
 #include "platform/DateTime.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ class XmlNode;
 namespace layoutor {
 
 class FileLocations;
+class UserInterfaceDocument;
 
 class CUserInterfaceFile {
 public:
@@ -71,6 +73,14 @@ public:
     // Deletes an element; the only element of a file becomes the placeholder "NULL" instead.
     bool DeleteElement(bool bById, std::string_view chObjektID, int nPos);
     bool DeleteSingleElement(bool bById, std::string_view chObjektID, int nPos);
+
+    // The SINGLE file as one document, for an operation that changes many elements: loaded
+    // once (a file that cannot be opened or parsed is reported as by the other operations),
+    // changed in memory and saved once, atomically (false leaves the file as it was).
+    bool LoadSingleDocument(UserInterfaceDocument& document);
+    bool SaveSingleDocument(const UserInterfaceDocument& document);
+    // Shows a message as this file layer does (the caption of Layoutor's boxes).
+    std::function<void(const std::string&)> MessageShower() const;
 
 private:
     struct FileBuffer {

@@ -1,6 +1,7 @@
 // Layoutor's exports. Each runs its work on the GUI thread (a worker waits for it there), so
 // records on the caller's stack stay valid; before the initialisation every export but the
-// pause reports false (-1 for the state).
+// pause reports false (-1 for the state). The automatic design and the register move keep
+// their file work on the caller's thread and reach the GUI only for what needs it.
 #include "Layoutor.h"
 
 #include "CKel_Cursor1.h"
@@ -8,6 +9,7 @@
 #include "CLayoutorBreakDlg.h"
 #include "CLayoutorMainWnd.h"
 #include "CLayoutorMeasureMDI.h"
+#include "CLayoutorWizzard.h"
 #include "platform/GuiBridge.h"
 
 namespace {
@@ -20,6 +22,11 @@ R withMainWnd(R fallback, F&& fn)
         CLayoutorMainWnd* wnd = CLayoutorApp::instance().MainWnd();
         return wnd ? fn(*wnd) : fallback;
     });
+}
+
+bool isInitialised()
+{
+    return platform::GuiBridge::call([] { return CLayoutorApp::instance().IsInitialised(); });
 }
 
 } // namespace
@@ -44,10 +51,13 @@ bool Layoutor_CloseProject()
     return withMainWnd(false, [](CLayoutorMainWnd& wnd) { return wnd.CloseProject(); });
 }
 
-// The automatic design is not built yet.
-bool Layoutor_DesignUserInterface_Auto(CLayoutor_PARAMETERS*)
+bool Layoutor_DesignUserInterface_Auto(CLayoutor_PARAMETERS* rec)
 {
-    return false;
+    if (!rec || !isInitialised())
+        return false;
+    CLayoutorWizzard wizard;
+    wizard.SetElementsPerPage(rec->nArrangement);
+    return wizard.DesignUserInterface(rec);
 }
 
 bool Layoutor_ShowUserInterface(bool show, int unused)
@@ -91,10 +101,12 @@ bool Layoutor_InsertPropertiesDataSet(CLayoutor_PARAMETERS* rec)
     });
 }
 
-// Moving register pages belongs to the automatic design, which is not built yet.
-bool Layoutor_MoveTabRegister(const char*, const char*, int)
+bool Layoutor_MoveTabRegister(const char* chID_TabToMove, const char* chID_TabNewPosition, int unused)
 {
-    return false;
+    if (!chID_TabToMove || !chID_TabNewPosition || !isInitialised())
+        return false;
+    CLayoutorWizzard wizard;
+    return wizard.MoveTabRegister(chID_TabToMove, chID_TabNewPosition, unused);
 }
 
 bool Layoutor_SetSystemCursor(CLayoutor_PARAMETERS* rec)

@@ -51,23 +51,33 @@ ObjektId::Parsed ObjektId::parse(std::string_view id)
     return parsed;
 }
 
-int ObjektId::comparePlaces(const Parsed& a, const Parsed& b)
+ObjektId::Key ObjektId::MakeKey(std::string_view id)
 {
-    const std::size_t common = std::min(a.placeParts.size(), b.placeParts.size());
+    const Parsed parsed = parse(id);
+    Key key;
+    key.valid = parsed.valid;
+    key.hasPlace = parsed.hasPlace;
+    key.n = parsed.n;
+    for (const std::string& part : parsed.placeParts)
+        key.place.push_back(number(part));
+    return key;
+}
+
+int ObjektId::comparePlaces(const Key& a, const Key& b)
+{
+    const std::size_t common = std::min(a.place.size(), b.place.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const int order = byNumber(number(a.placeParts[i]), number(b.placeParts[i]));
+        const int order = byNumber(a.place[i], b.place[i]);
         if (order != kEqual)
             return order;
     }
-    if (a.placeParts.size() != b.placeParts.size())
-        return a.placeParts.size() < b.placeParts.size() ? kFirstBefore : kSecondBefore;
+    if (a.place.size() != b.place.size())
+        return a.place.size() < b.place.size() ? kFirstBefore : kSecondBefore;
     return byNumber(a.n, b.n);
 }
 
-int ObjektId::CompareObjektIDs(std::string_view id1, std::string_view id2)
+int ObjektId::CompareKeys(const Key& a, const Key& b)
 {
-    const Parsed a = parse(id1);
-    const Parsed b = parse(id2);
     if (!a.valid || !b.valid)
         return kInvalid;
     if (a.hasPlace && b.hasPlace)
@@ -75,6 +85,11 @@ int ObjektId::CompareObjektIDs(std::string_view id1, std::string_view id2)
     if (a.hasPlace != b.hasPlace)
         return a.hasPlace ? kSecondBefore : kFirstBefore;
     return byNumber(a.n, b.n);
+}
+
+int ObjektId::CompareObjektIDs(std::string_view id1, std::string_view id2)
+{
+    return CompareKeys(MakeKey(id1), MakeKey(id2));
 }
 
 bool ObjektId::GetParentObjektID(std::string_view id, std::string& parent)
@@ -102,21 +117,50 @@ bool ObjektId::GetParentObjektID(std::string_view id, std::string& parent)
 
 bool ObjektId::IsInSubtree(std::string_view id, std::string_view ancestorId)
 {
-    const Parsed element = parse(id);
-    const Parsed ancestor = parse(ancestorId);
+    return IsInSubtree(MakeKey(id), MakeKey(ancestorId));
+}
+
+bool ObjektId::IsInSubtree(const Key& element, const Key& ancestor)
+{
     if (!element.valid || !ancestor.valid || !element.hasPlace)
         return false;
     // The ancestor's place: its P followed by its n (a root board's place is its number).
-    std::vector<long> place;
-    for (const std::string& part : ancestor.placeParts)
-        place.push_back(number(part));
-    place.push_back(ancestor.n);
-    if (element.placeParts.size() < place.size())
+    const std::size_t depth = ancestor.place.size() + 1;
+    if (element.place.size() < depth)
         return false;
-    for (std::size_t i = 0; i < place.size(); ++i) {
-        if (number(element.placeParts[i]) != place[i])
+    for (std::size_t i = 0; i < ancestor.place.size(); ++i) {
+        if (element.place[i] != ancestor.place[i])
             return false;
     }
+    return element.place[depth - 1] == ancestor.n;
+}
+
+std::string ObjektId::Place(std::string_view id)
+{
+    const Parsed parsed = parse(id);
+    if (!parsed.valid)
+        return std::string();
+    std::string place;
+    for (const std::string& part : parsed.placeParts)
+        place += part + '.';
+    return place + platform::Numbers::formatInt(parsed.n);
+}
+
+bool ObjektId::Rebase(std::string_view id, std::string_view fromId, std::string_view toId, std::string& out)
+{
+    if (!IsInSubtree(id, fromId))
+        return false;
+    const std::string target = Place(toId);
+    if (target.empty())
+        return false;
+    const Parsed element = parse(id);
+    const Parsed from = parse(fromId);
+    // The parts of the source's place: its P parts and its n.
+    const std::size_t depth = from.placeParts.size() + 1;
+    out = target;
+    for (std::size_t i = depth; i < element.placeParts.size(); ++i)
+        out += '.' + element.placeParts[i];
+    out += '_' + platform::Numbers::formatInt(element.n);
     return true;
 }
 

@@ -35,6 +35,26 @@ public:
     // compared part by part. An element is not inside its own subtree.
     static bool IsInSubtree(std::string_view id, std::string_view ancestorId);
 
+    // The place of an element, P.n ("1.3" for 1_3, "1" for the root board); empty when invalid.
+    static std::string Place(std::string_view id);
+    // The id that element id gets when the subtree of fromId moves to the place of toId: the
+    // place of toId, then the place parts of id beyond the place of fromId, "_" and its n.
+    // False when id does not lie inside the subtree of fromId or toId is invalid.
+    static bool Rebase(std::string_view id, std::string_view fromId, std::string_view toId, std::string& out);
+
+    // An Objekt-ID read once for many comparisons: its place parts and n as numbers.
+    struct Key {
+        bool valid = false;
+        bool hasPlace = false;
+        std::vector<long> place;
+        long n = 0;
+    };
+    static Key MakeKey(std::string_view id);
+    // CompareObjektIDs on ids read before.
+    static int CompareKeys(const Key& a, const Key& b);
+    // IsInSubtree on ids read before.
+    static bool IsInSubtree(const Key& element, const Key& ancestor);
+
 private:
     struct Parsed {
         bool valid = false;
@@ -45,7 +65,7 @@ private:
 
     static Parsed parse(std::string_view id);
     static std::vector<std::string> splitPlace(std::string_view place);
-    static int comparePlaces(const Parsed& a, const Parsed& b);
+    static int comparePlaces(const Key& a, const Key& b);
 };
 
 } // namespace layoutor
