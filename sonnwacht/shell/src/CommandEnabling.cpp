@@ -45,10 +45,10 @@ bool CommandEnabling::recentFilesEnabled(const ShellState& state)
 const std::vector<int>& CommandEnabling::notYetAvailable()
 {
     static const std::vector<int> ids = {
-        ID_FILE_NEW, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PAGEPREVIEW,
+        ID_FILE_PRINT, ID_FILE_PAGEPREVIEW,
         ID_FILE_PRINT_SETUP, ID_UPDATE_DAILYFILES, ID_UPDATE_DAILYYIELD, ID_LOGGER_STARTPAGE,
         ID_EXTRAS_RECALC_YIELDFILES, ID_EXTRAS_METERADJUST_INSERT, ID_EXTRAS_METERADJUST_REMOVE,
-        ID_EXTRAS_SETTINGS, ID_HELP_DOCUMENTATION, ID_HELP_OVERVIEW,
+        ID_HELP_DOCUMENTATION, ID_HELP_OVERVIEW,
     };
     return ids;
 }

@@ -89,6 +89,10 @@ public:
     // Layoutor_InitGraficManagement has run.
     bool LayoutorReady = false;
 
+    // Starts a worker job by its code (JobCodes.h); false when none was started. Set by the
+    // program where the job runner lives, by tests with their own.
+    std::function<bool(int)> StartJob;
+
     // The project file that WM_REOPEN_PROJECT reopens.
     static std::string ReopenPath;
 
