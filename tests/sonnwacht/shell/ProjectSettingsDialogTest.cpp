@@ -17,6 +17,7 @@
 #include "platform/TextFile.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -300,4 +301,26 @@ TEST_F(SettingsDialog, ConnectionNamesFollowTheirCheckBoxes)
     mail->PermanentBox()->setChecked(false);
     EXPECT_TRUE(mail->SelectBox()->isEnabled());
     EXPECT_TRUE(mail->ConnectionEdit()->isEnabled());
+}
+
+// One picture per page of the demo project's settings, beside the test program.
+TEST_F(SettingsDialog, Screenshots)
+{
+    m_record = DemoProject::Record();
+    m_record.MailSubject = "Sonnlog Tagesdaten";
+    m_record.IP_Sonnlog = "192.168.0.30";
+    m_record.SonnlogURL = "http://192.168.0.30/status.html";
+    CDlg_ProjectParameters dialog(nullptr, m_record, true, false);
+    dialog.show();
+    for (int page = 0; page < dialog.Tabs()->count(); ++page) {
+        dialog.Tabs()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const QString path = QCoreApplication::applicationDirPath()
+            + QString("/projekteinstellungen_%1.png").arg(page + 1);
+        EXPECT_TRUE(dialog.grab().toImage().save(path)) << path.toStdString();
+    }
+    CDlg_WrAdresse address(nullptr, 23);
+    address.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(address.grab().toImage().save(QCoreApplication::applicationDirPath() + "/adresse_hinzufuegen.png"));
 }
