@@ -1,13 +1,13 @@
 // The hand-written project as the user sees it: a board with the pages "Ertrag" and
 // "Wechselrichter", two yield charts on the first page; then the second page with its panel.
 #include "LayoutorCoreFixture.h"
+#include "CTafelixTabBar.h"
 #include "Tafelix.h"
 #include "platform/OverlayWindow.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QTabBar>
 
 using LayoutorScreenshot = LayoutorCoreFixture<false>;
 
@@ -60,7 +60,7 @@ TEST_F(LayoutorScreenshot, SampleProject)
     save(frame(), "layoutor_project_ertrag.png");
 
     // The second page: the panel shows, the charts go.
-    QTabBar* tabs = windowOf("1").widget()->findChild<QTabBar*>();
+    CTafelixTabBar* tabs = windowOf("1").widget()->findChild<CTafelixTabBar*>();
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentIndex(1);
     ASSERT_TRUE(pumpUntil([&] { return windowOf("1.2_1").widget()->isVisible(); }));

@@ -12,6 +12,7 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "CTafelixTabBar.h"
 #include "Layoutor.h"
 
 #include "platform/Clock.h"
@@ -23,7 +24,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTabBar>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,17 @@ std::vector<platform::OverlayWindow*> visibleElementWindows(QWidget* frame)
         }
     }
     return windows;
+}
+
+// Building the windows takes long under the sanitizers on a loaded machine.
+template <typename Cond>
+bool waitUntil(Cond cond)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond() && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
 }
 
 } // namespace
@@ -80,7 +92,7 @@ TEST(SonnwachtMainWindow, TheDemoProjectOpensIntoItsChartsAndClosesAgain)
 
         app.ChooseProjectFile = [project] { return project; };
         app.OnFileOpen();
-        ASSERT_TRUE(pumpUntil([&] { return Layoutor_GetUserInterfaceState() == 1 && !visibleElementWindows(app.MainFrame).empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return Layoutor_GetUserInterfaceState() == 1 && !visibleElementWindows(app.MainFrame).empty(); }));
         for (int i = 0; i < 20; ++i)
             pump();
         EXPECT_EQ(messages->count(), 0u) << (messages->count() ? messages->shown()[0].text : std::string());
@@ -95,9 +107,9 @@ TEST(SonnwachtMainWindow, TheDemoProjectOpensIntoItsChartsAndClosesAgain)
         save(*app.MainFrame, "sonnwacht_main_window.png");
 
         // The day values page of the interval charts.
-        QTabBar* tabs = nullptr;
+        CTafelixTabBar* tabs = nullptr;
         for (platform::OverlayWindow* w : windows) {
-            if ((tabs = w->findChild<QTabBar*>()))
+            if ((tabs = w->findChild<CTafelixTabBar*>()))
                 break;
         }
         ASSERT_NE(tabs, nullptr);

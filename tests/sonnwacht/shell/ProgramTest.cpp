@@ -2,6 +2,8 @@
 // folder: it opens the project named on its command line and ends cleanly on SIGTERM and SIGINT.
 #include "DemoProject.h"
 
+#include "sonnwacht/data/CProjectParameters.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -117,7 +119,7 @@ protected:
 
 TEST_F(SonnwachtProgram, OpensTheProjectOnItsCommandLineAndEndsOnSigterm)
 {
-    const std::string project = DemoProject::CreateWithData(m_root.toStdString() + "/Sonnwacht/Data");
+    const std::string project = DemoProject::Create(m_root.toStdString() + "/Sonnwacht/Data", DemoProject::Record());
     ASSERT_FALSE(project.empty());
 
     ProgramRun program(m_root, m_config, {QString::fromStdString(project)});
