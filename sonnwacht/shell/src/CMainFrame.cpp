@@ -176,6 +176,18 @@ void CMainFrame::ConnectCommand(QAction* action, int commandId)
     case ID_FILE_CLOSEPROJECT:
         connect(action, &QAction::triggered, this, [this] { m_view->OnFileCloseProject(); });
         break;
+    case ID_FILE_NEW:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnFileNew(); });
+        break;
+    case ID_FILE_SAVE:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnFileSave(); });
+        break;
+    case ID_FILE_SAVE_AS:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnFileSaveAs(); });
+        break;
+    case ID_EXTRAS_SETTINGS:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnExtrasSettings(); });
+        break;
     case ID_APP_EXIT:
         connect(action, &QAction::triggered, this, &QWidget::close);
         break;
@@ -187,6 +199,12 @@ void CMainFrame::ConnectCommand(QAction* action, int commandId)
         connect(action, &QAction::triggered, this, [] {
             if (CSonnwachtApp* app = CSonnwachtApp::instance())
                 app->StartJob(JOB_FETCH_DAILYFILES);
+        });
+        break;
+    case ID_EXTRAS_RECALC_YIELDFILES:
+        connect(action, &QAction::triggered, this, [] {
+            if (CSonnwachtApp* app = CSonnwachtApp::instance())
+                app->StartJob(JOB_RECALC_YIELDFILES);
         });
         break;
     case ID_UPDATE_DAILYYIELD:

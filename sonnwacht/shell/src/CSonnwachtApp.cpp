@@ -11,6 +11,8 @@
 
 #include "CMailAccess.h"
 #include "JobCodes.h"
+#include "CErtragRecalculation.h"
+#include "CUserInterfaceDesign.h"
 #include "JobRunner.h"
 #include "sonnwacht/shell/CDailyYieldUpdate.h"
 #include "CKel_Standard1.h"
@@ -136,6 +138,12 @@ void CSonnwachtApp::InitJobs()
     m_jobs = std::make_unique<JobRunner>(*m_jobUi);
     m_jobs->setReopenTarget(View->Handle());
     m_jobs->setJob(JOB_FETCH_DAILYFILES, [](JobUi& ui) { CMailAccess(ui).UpdateDailyFiles(); });
+    m_jobs->setJob(JOB_RECALC_YIELDFILES, [](JobUi& ui) { CErtragRecalculation::Recalculate(false, ui); });
+    // The automatic layout of a project with several chart pages; the view reopens it after.
+    m_jobs->setJob(JOB_DESIGN_USERINTERFACE, [this](JobUi& ui) {
+        const CProjectParameters& project = ProjectParameters();
+        CUserInterfaceDesign(ui, DataFolder, project.ProjectPath).DesignUserInterface(project.ChartCount);
+    });
     auto busyChanged = [this](bool busy) {
         JobStatus::setBusy(busy);
         if (MainFrame)
@@ -144,11 +152,8 @@ void CSonnwachtApp::InitJobs()
     QObject::connect(m_jobs.get(), &JobRunner::jobStarted, [busyChanged] { busyChanged(true); });
     QObject::connect(m_jobs.get(), &JobRunner::jobEnded, [busyChanged] { busyChanged(false); });
     JobStatus::setJobEnder([this] { m_jobs->finishBeforeClose(); });
-}
-
-bool CSonnwachtApp::StartJob(int code)
-{
-    return m_jobs && m_jobs->start(code);
+    if (!StartJob)
+        StartJob = [this](int code) { return m_jobs && m_jobs->start(code); };
 }
 
 void CSonnwachtApp::FindDataFolder()

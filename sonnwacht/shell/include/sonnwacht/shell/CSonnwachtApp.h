@@ -72,8 +72,6 @@ public:
     // The command-line option that enters the daily mode once start-up is complete.
     static constexpr const char* DailyModeOption = "--daily-mode";
 
-    // Starts a worker job (JobCodes.h); false when one runs already or it has no job.
-    bool StartJob(int code);
     // The worker jobs; null before start-up.
     JobRunner* Jobs() const { return m_jobs.get(); }
 
@@ -105,6 +103,10 @@ public:
     CSonnwachtDoc* Document = nullptr;
     // Layoutor_InitGraficManagement has run.
     bool LayoutorReady = false;
+
+    // Starts a worker job by its code (JobCodes.h); false when one runs already or the code has
+    // no job. Start-up points it at the job runner; tests may put their own in its place.
+    std::function<bool(int)> StartJob;
 
     // The project file that WM_REOPEN_PROJECT reopens.
     static std::string ReopenPath;

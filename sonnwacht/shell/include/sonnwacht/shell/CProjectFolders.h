@@ -1,0 +1,30 @@
+#pragma once
+// The folders and files of whole projects below the data folder's "Projekte": whether a
+// project exists, deleting one, making a new one from the templates of "Programm" and copying
+// one under a new name. Every name passes CProjectParameters::CheckProjectName first, so no
+// path made here leaves "Projekte". Making and copying are all or nothing: a failure part
+// way removes what this call made and leaves what was there before as it was.
+
+#include <string>
+
+class CProjectParameters;
+
+class CProjectFolders {
+public:
+    // "<data>/Projekte".
+    static std::string ProjectsFolder();
+    // A project file "<name>.xmk" or a folder "<name>" stands in "Projekte".
+    static bool Exists(const std::string& name);
+    // Removes "<data>/Projekte/<name>" with all its content and "<name>.xmk"; a link standing
+    // there is removed itself, never followed. False when anything of it is left.
+    static bool Delete(const std::string& name);
+    // Makes the project folder, its four folders, the copies of the templates and, last, the
+    // project file written from the record (its paths derived already).
+    static bool Create(const CProjectParameters& record);
+    // Copies the project folder and file of from under the name of to (paths derived), with
+    // the new name written into the copied project file; from's files stay untouched.
+    static bool Copy(const CProjectParameters& from, const CProjectParameters& to);
+    // Puts the templates of the user-interface files and the data-properties file over the
+    // project's own (when the number of chart pages changed).
+    static bool ResetUserInterfaceFiles(const CProjectParameters& record);
+};

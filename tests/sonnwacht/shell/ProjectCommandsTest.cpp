@@ -1,0 +1,387 @@
+// "&Neu", "Speichern &unter..." and "Einstellungen" against the recording Layoutor, with the
+// settings dialog answered by the test.
+
+#include "ShellFixture.h"
+
+#include "DemoProject.h"
+#include "EventPump.h"
+#include "ProjectRecords.h"
+
+#include "sonnwacht/shell/CDlg_ProjectParam_Page2.h"
+#include "sonnwacht/shell/CDlg_ProjectParameters.h"
+#include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CProjectParamPages.h"
+#include "sonnwacht/shell/CSonnwachtView.h"
+#include "sonnwacht/shell/CommandIds.h"
+
+#include "sonnwacht/charts/CChartSet.h"
+#include "sonnwacht/data/CProjectFile.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include "platform/TextFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every path below a folder with its bytes (folders with an empty text), links not followed.
+std::map<std::string, std::string> snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string relative = fs::relative(it->path(), folder).string();
+        std::string bytes;
+        if (it->is_regular_file())
+            platform::TextFile::readBytes(it->path().string(), bytes);
+        entries[relative] = bytes;
+    }
+    return entries;
+}
+
+using Fill = std::function<void(CDlg_ProjectParameters&)>;
+
+class ProjectCommands : public DemoShellFixture {
+protected:
+    void SetUp() override
+    {
+        DemoShellFixture::SetUp();
+        m_app->StartJob = [this](int code) {
+            m_jobs.push_back(code);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        ::chmod((dataFolder() + "/Projekte").c_str(), 0755);
+        DemoShellFixture::TearDown();
+    }
+    // Answers the next settings dialogs: each fill, then OK (Cancel when OK's checks fail).
+    void answerDialogs(std::vector<Fill> fills)
+    {
+        m_fills = std::move(fills);
+        m_app->View->RunSettingsDialog = [this](CDlg_ProjectParameters& dialog) {
+            if (m_fills.empty())
+                return int(QDialog::Rejected);
+            Fill fill = m_fills.front();
+            m_fills.erase(m_fills.begin());
+            fill(dialog);
+            return dialog.OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    }
+    std::string projects() const { return dataFolder() + "/Projekte"; }
+    bool exists(const std::string& relative) const { return fs::exists(fs::symlink_status(projects() + "/" + relative)); }
+
+    std::vector<int> m_jobs;
+    std::vector<Fill> m_fills;
+};
+
+Fill newProject(const std::string& name, int inverters = 5, int perChart = 10, const char* power = "5")
+{
+    return [=](CDlg_ProjectParameters& dialog) {
+        dialog.Page1()->NameEdit()->setText(QString::fromStdString(name));
+        dialog.Page2()->CountList()->setCurrentIndex(inverters - 1);
+        dialog.Page2()->PowerEdit()->setText(power);
+        dialog.Page6()->RowsList()->setCurrentText(QString::number(perChart));
+    };
+}
+
+} // namespace
+
+TEST_F(ProjectCommands, BadProjectNamesAreRefusedBeforeAnyFolderIsTouched)
+{
+    platform::TextFile::writeText(projects() + "/.xmk", "kein Projekt\n");
+    const auto before = snapshot(dataFolder());
+    const char* const names[] = {"", ".", "..", "a/b", "a\\b", "a\tb", "a\x01" "b"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        (*m_messages)->clear();
+        answerDialogs({newProject(name)});
+        m_app->View->OnFileNew();
+        const auto shown = messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind("Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t", 0), 0u) << shown[0];
+        EXPECT_EQ(snapshot(dataFolder()), before);
+    }
+}
+
+TEST_F(ProjectCommands, AnExistingProjectIsReplacedOnlyAfterTheOtherChecksAndAYes)
+{
+    const auto demo = snapshot(projects());
+    ASSERT_TRUE(exists("Demo/WrData"));
+    answerDialogs({newProject("Demo", 5, 10, "0")});
+    m_app->View->OnFileNew();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler!\n\nEingabe \"Installierte Leistung PV-Anlage\" ist fehlerhaft.\t"});
+    EXPECT_EQ(snapshot(projects()), demo);
+
+    (*m_messages)->clear();
+    (*m_messages)->queueAnswer(platform::IdNo);
+    answerDialogs({newProject("Demo")});
+    m_app->View->OnFileNew();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "Es existiert bereits ein Projekt mit dem Namen\n\n\tDemo.\n\nSoll das vorhandene Projekt gelöscht werden?");
+    EXPECT_EQ(snapshot(projects()), demo);
+
+    (*m_messages)->clear();
+    (*m_messages)->queueAnswer(platform::IdYes);
+    answerDialogs({newProject("Demo")});
+    m_app->View->OnFileNew();
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().WrNumber, 5);
+    EXPECT_TRUE(exists("Demo/Result.zab"));
+    EXPECT_TRUE(fs::is_empty(projects() + "/Demo/WrData"));
+    EXPECT_TRUE(fs::is_empty(projects() + "/Demo/Ertrag"));
+}
+
+TEST_F(ProjectCommands, AProjectIsNeverHalfCreated)
+{
+    openThroughDialog(m_demoPath);
+    const CProjectParameters old = m_app->ProjectParameters();
+    const std::string missing = dataFolder() + "/Programm/DataProperties_org.csv";
+    fs::rename(missing, missing + ".weg");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            fs::rename(missing + ".weg", missing);
+            ::chmod(projects().c_str(), 0555);
+        }
+        (*m_messages)->clear();
+        answerDialogs({newProject("Neu")});
+        m_app->View->OnFileNew();
+        EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Erstellen des neuen Projektes!"});
+        EXPECT_FALSE(exists("Neu"));
+        EXPECT_FALSE(exists("Neu.xmk"));
+        EXPECT_FALSE(m_app->ProjectOpen);
+        ExpectSameRecord(m_app->ProjectParameters(), old);
+    }
+}
+
+TEST_F(ProjectCommands, ANewProjectWithOneChartPageOpensWithItsWindows)
+{
+    answerDialogs({newProject("Klein", 5, 10)});
+    m_app->View->OnFileNew();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Klein");
+    EXPECT_TRUE(LayoutorDouble::instance().lastOpen.bCreateUserInterface);
+    EXPECT_TRUE(m_jobs.empty());
+    for (const char* path : {"Klein.xmk", "Klein/Ertrag", "Klein/SonnlogInput", "Klein/Anomalie", "Klein/WrData",
+                             "Klein/Result.zab", "Klein/UserInterface_SETTINGS_PJT.xml",
+                             "Klein/UserInterface_SETTINGS_SINGLE.xml", "Klein/DataProperties.csv"})
+        EXPECT_TRUE(exists(path)) << path;
+}
+
+TEST_F(ProjectCommands, ANewProjectWithSeveralPagesIsLaidOutByJobFiveAndReopened)
+{
+    answerDialogs({newProject("Gross", 23, 10)});
+    m_app->View->OnFileNew();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ChartCount, 3);
+    EXPECT_FALSE(LayoutorDouble::instance().lastOpen.bCreateUserInterface);
+    EXPECT_EQ(m_jobs, std::vector<int>{5});
+    EXPECT_EQ(CSonnwachtApp::ReopenPath, projects() + "/Gross.xmk");
+
+    const int opens = LayoutorDouble::instance().count("Open");
+    m_app->View->OnReopenProject(0, 1);
+    EXPECT_EQ(LayoutorDouble::instance().count("Open"), opens + 1);
+    EXPECT_TRUE(LayoutorDouble::instance().lastOpen.bCreateUserInterface);
+    EXPECT_EQ(m_jobs, std::vector<int>{5});
+}
+
+TEST_F(ProjectCommands, CancelOfNewLeavesTheOpenProject)
+{
+    openThroughDialog(m_demoPath);
+    const CProjectParameters old = m_app->ProjectParameters();
+    answerDialogs({});
+    m_app->View->OnFileNew();
+    EXPECT_TRUE(m_app->ProjectOpen);
+    ExpectSameRecord(m_app->ProjectParameters(), old);
+    EXPECT_EQ(LayoutorDouble::instance().calls.back(), "Show 1");
+}
+
+TEST_F(ProjectCommands, SaveAsCopiesTheProjectAndOpensTheCopy)
+{
+    openThroughDialog(m_demoPath);
+    const auto demo = snapshot(projects() + "/Demo");
+    std::string demoFile;
+    ASSERT_TRUE(platform::TextFile::readBytes(m_demoPath, demoFile));
+    std::string startName;
+    answerDialogs({[&](CDlg_ProjectParameters& dialog) {
+        startName = dialog.Page1()->NameEdit()->text().toStdString();
+        dialog.Page1()->NameEdit()->setText("Kopie");
+    }});
+    m_app->MainFrame->Action(cmd::ID_FILE_SAVE_AS)->trigger();
+    pump();
+    EXPECT_EQ(startName, CProjectParameters().ProjectName);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(snapshot(projects() + "/Kopie"), demo);
+    EXPECT_EQ(snapshot(projects() + "/Demo"), demo);
+    std::string demoFileAfter, copyFile;
+    ASSERT_TRUE(platform::TextFile::readBytes(m_demoPath, demoFileAfter));
+    EXPECT_EQ(demoFileAfter, demoFile);
+    ASSERT_TRUE(platform::TextFile::readBytes(projects() + "/Kopie.xmk", copyFile));
+    EXPECT_NE(copyFile.find(">Kopie<"), std::string::npos);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Kopie");
+    EXPECT_EQ(m_app->ProjectParameters().ProjectPath, projects() + "/Kopie/");
+    EXPECT_EQ(m_app->ProjectParameters().WrNumber, 23);
+}
+
+TEST_F(ProjectCommands, SaveIsSaveAsAndTheOwnNameIsRefused)
+{
+    openThroughDialog(m_demoPath);
+    const auto before = snapshot(projects());
+    answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("Demo"); }});
+    m_app->MainFrame->Action(cmd::ID_FILE_SAVE)->trigger();
+    pump();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler!\n\nDas Projekt kann nicht unter seinem eigenen Namen gespeichert werden.\t"});
+    EXPECT_EQ(snapshot(projects()), before);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Demo");
+}
+
+TEST_F(ProjectCommands, ACopyThatFailsLeavesNoTrace)
+{
+    openThroughDialog(m_demoPath);
+    const CProjectParameters old = m_app->ProjectParameters();
+    // The project file goes away while the project is open: the folder copy succeeds, the
+    // copy of the project file fails.
+    std::string demoFile;
+    ASSERT_TRUE(platform::TextFile::readBytes(m_demoPath, demoFile));
+    fs::remove(m_demoPath);
+    answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("Kopie"); }});
+    m_app->View->OnFileSaveAs();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim speichern des neuen Projektes!"});
+    EXPECT_FALSE(exists("Kopie"));
+    EXPECT_FALSE(exists("Kopie.xmk"));
+    EXPECT_FALSE(m_app->ProjectOpen);
+    ExpectSameRecord(m_app->ProjectParameters(), old);
+}
+
+// ---- Einstellungen ----
+
+class Settings : public ProjectCommands {
+protected:
+    // Opens a project of this many inverters and per-chart rows made from the demo record.
+    void openProject(const std::string& name, int inverters, int perChart)
+    {
+        CProjectParameters record = DemoProject::Record();
+        record.ProjectName = name;
+        record.WrNumber = inverters;
+        record.RowsPerChart = perChart;
+        for (int i = 0; i < static_cast<int>(record.WrAddresses.size()); ++i)
+            record.WrAddresses[static_cast<std::size_t>(i)] = i < inverters ? std::to_string(i + 1) : "-1";
+        const std::string path = DemoProject::Create(dataFolder(), record);
+        ASSERT_FALSE(path.empty());
+        openThroughDialog(path);
+        ASSERT_TRUE(m_app->ProjectOpen);
+        LayoutorDouble::instance().handOvers.clear();
+        LayoutorDouble::instance().calls.clear();
+    }
+    std::set<int> chartsHandedOver() const
+    {
+        std::set<int> numbers;
+        for (const ChartHandOver& handOver : LayoutorDouble::instance().handOvers)
+            numbers.insert(handOver.chartNumber);
+        return numbers;
+    }
+    void settings(Fill fill)
+    {
+        answerDialogs({std::move(fill)});
+        m_app->View->OnExtrasSettings();
+    }
+};
+
+TEST_F(Settings, OnlyTheInstalledPowerUpdatesOnlyTheKwpChart)
+{
+    openProject("Anlage", 8, 10);
+    settings([](CDlg_ProjectParameters& dialog) { dialog.Page2()->PowerEdit()->setText("7,5"); });
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(chartsHandedOver(), std::set<int>{5});
+    EXPECT_EQ(m_app->ProjectParameters().Leistung_PV_kWp, 7.5);
+    EXPECT_EQ(LayoutorDouble::instance().count("Open"), 0);
+}
+
+TEST_F(Settings, OnlyTheIntervalRefreshesEveryChart)
+{
+    openProject("Anlage", 8, 10);
+    settings([](CDlg_ProjectParameters& dialog) { dialog.Page5()->IntervalList()->setCurrentText("300"); });
+    EXPECT_TRUE(messages().empty());
+    const std::set<int> numbers = chartsHandedOver();
+    for (int chart : {2, 3, 4, 5, 100, 200, 300, 400})
+        EXPECT_TRUE(numbers.count(chart)) << chart;
+    EXPECT_EQ(LayoutorDouble::instance().count("Open"), 0);
+    EXPECT_EQ(m_app->ProjectParameters().Intervall, 300);
+}
+
+TEST_F(Settings, RowsPerChartWithTheSamePageCountRefreshesWithReset)
+{
+    openProject("Anlage", 25, 10);
+    settings([](CDlg_ProjectParameters& dialog) { dialog.Page6()->RowsList()->setCurrentText("12"); });
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(m_app->ProjectParameters().ChartCount, 3);
+    EXPECT_TRUE(chartsHandedOver().count(101));
+    EXPECT_TRUE(chartsHandedOver().count(2));
+    EXPECT_TRUE(m_jobs.empty());
+    EXPECT_EQ(LayoutorDouble::instance().count("Open"), 0);
+}
+
+TEST_F(Settings, AnotherPageCountResetsTheUserInterfaceFilesAndRunsJobFive)
+{
+    openProject("Anlage", 8, 10);
+    const std::string own = projects() + "/Anlage/UserInterface_SETTINGS_PJT.xml";
+    ASSERT_TRUE(platform::TextFile::writeText(own, "<eigen/>\n"));
+    // The list offers 10 to 500 per chart; a project file may hold fewer (5 here).
+    const CProjectParameters old = m_app->ProjectParameters();
+    m_app->ProjectParameters().RowsPerChart = 5;
+    ASSERT_TRUE(m_app->ProjectParameters().SetPaths());
+    CProjectParameters written = m_app->ProjectParameters();
+    ASSERT_TRUE(CProjectFile::ReadWrite("Anlage.xmk", CProjectFile::WriteFile, &written));
+    EXPECT_TRUE(m_app->View->ApplySettings(old));
+    EXPECT_TRUE(messages().empty());
+    std::string reset, shipped;
+    ASSERT_TRUE(platform::TextFile::readBytes(own, reset));
+    ASSERT_TRUE(platform::TextFile::readBytes(dataFolder() + "/Programm/UserInterface_org.xml", shipped));
+    EXPECT_EQ(reset, shipped);
+    EXPECT_EQ(m_jobs, std::vector<int>{5});
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ChartCount, 2);
+    EXPECT_FALSE(LayoutorDouble::instance().lastOpen.bCreateUserInterface);
+}
+
+TEST_F(Settings, AnUnwritableProjectFileKeepsTheOldSettings)
+{
+    openProject("Anlage", 8, 10);
+    const CProjectParameters old = m_app->ProjectParameters();
+    ::chmod((projects() + "/Anlage.xmk").c_str(), 0444);
+    settings([](CDlg_ProjectParameters& dialog) { dialog.Page1()->TariffEdit()->setText("0,9"); });
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), "Fehler beim Speichern der Projektparameter!");
+    ExpectSameRecord(m_app->ProjectParameters(), old);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_TRUE(LayoutorDouble::instance().handOvers.empty());
+}
+
+TEST_F(Settings, CancelLeavesRecordAndProject)
+{
+    openProject("Anlage", 8, 10);
+    const CProjectParameters old = m_app->ProjectParameters();
+    answerDialogs({});
+    m_app->View->OnExtrasSettings();
+    ExpectSameRecord(m_app->ProjectParameters(), old);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_TRUE(LayoutorDouble::instance().calls.empty());
+}
