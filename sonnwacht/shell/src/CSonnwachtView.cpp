@@ -225,6 +225,9 @@ bool CSonnwachtView::FormatNextUpdateTime(const platform::DateTime& date, std::s
     text = std::string(dayOfWeek >= 1 && dayOfWeek <= 7 ? weekdays[dayOfWeek - 1] : "") + twoDigits(date.day()) + "."
            + twoDigits(date.month()) + "." + std::to_string(date.year()) + " " + std::to_string(date.hour()) + ":"
            + std::to_string(date.minute()) + " Uhr";
+    return true;
+}
+
 namespace {
 
 // The job that lays the display out automatically; its number is fixed by the job runner.

@@ -19,7 +19,7 @@
 namespace {
 
 // The board's own tab bar.
-QTabBar* tabsOf(const std::string& objektId)
+CTafelixTabBar* tabsOf(const std::string& objektId)
 {
     platform::WindowHandle h;
     CLayoutorApp::instance().FindWindowByObjektID(h, objektId);
@@ -75,13 +75,13 @@ TEST_F(UserInterfaceDesignScreenshot, TageswerteOfThreeChartPages)
 
     // The root board's seventh register: "Tageswerte", on it the quantity "Spannung DC" with
     // its first chart page.
-    QTabBar* root = tabsOf("1");
+    CTafelixTabBar* root = tabsOf("1");
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->count(), 7);
     EXPECT_EQ(root->tabText(6).toStdString(), "Tageswerte");
     root->setCurrentIndex(6);
     ASSERT_TRUE(pumpUntil([] { return visible("1.7_1"); }));
-    QTabBar* quantities = tabsOf("1.7_1");
+    CTafelixTabBar* quantities = tabsOf("1.7_1");
     ASSERT_NE(quantities, nullptr);
     ASSERT_EQ(quantities->count(), 8);
     EXPECT_EQ(quantities->tabText(0).toStdString(), "Spannung DC");
