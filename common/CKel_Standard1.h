@@ -92,7 +92,11 @@ public:
     // Refused (false): an empty path (no message), the root and any path whose last component
     // is "." or ".." (with a message). When the working folder lies in the folder, the folder's
     // parent becomes the working folder first.
+    // Also refused (with a message): a protected folder and any folder holding one.
     static bool DeleteFolder(const std::string& folder, bool noConfirmation, bool silent);
+    // The folders DeleteFolder never deletes, replacing the earlier list (the program's data
+    // folder and its "Projekte" folder, set with the data folder).
+    static void SetProtectedFolders(const std::vector<std::string>& folders);
 
     // Compares two trees: pass 1 looks up every file of the first tree in the second, pass 2
     // the other way. Returns the number of files of pass 2, or the first failure: -1 a file is

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -124,6 +125,30 @@ void stepWorkingFolderOutOf(const fs::path& folder)
         return;
     if (isSameOrInside(realCwd, resolved) || isSameOrInside(cwd, resolved))
         fs::current_path(resolved.parent_path(), ec);
+}
+
+struct ProtectedFolders {
+    std::mutex mutex;
+    std::vector<std::string> folders;
+};
+
+ProtectedFolders& protectedFolders()
+{
+    static ProtectedFolders theFolders;
+    return theFolders;
+}
+
+// True when deleting folder would delete a protected folder with it.
+bool holdsProtectedFolder(const fs::path& folder)
+{
+    ProtectedFolders& guarded = protectedFolders();
+    const std::lock_guard<std::mutex> lock(guarded.mutex);
+    for (const std::string& kept : guarded.folders) {
+        const fs::path resolved = resolveKeepLast(kept);
+        if (resolved == folder || isSameOrInside(resolved, folder))
+            return true;
+    }
+    return false;
 }
 
 bool isFolderNoFollow(const fs::path& path)
@@ -528,6 +553,8 @@ bool CKel_Standard1::DeleteFolder(const std::string& folder, bool noConfirmation
     if (!resolved.has_relative_path() || !path.has_filename()
         || (cut.size() == 2 && cut[1] == ':'))
         return fail(what, folder, "Das Wurzelverzeichnis darf nicht gelöscht werden.");
+    if (holdsProtectedFolder(resolved))
+        return fail(what, folder, "Dieser Ordner enthält die Daten aller Projekte und darf nicht gelöscht werden.");
     if (!existsNoFollow(resolved))
         return fail(what, cut, "Der Ordner wurde nicht gefunden.");
 
@@ -543,6 +570,17 @@ bool CKel_Standard1::DeleteFolder(const std::string& folder, bool noConfirmation
     if (ec)
         return fail(what, cut, germanReason(ec));
     return true;
+}
+
+void CKel_Standard1::SetProtectedFolders(const std::vector<std::string>& folders)
+{
+    ProtectedFolders& guarded = protectedFolders();
+    const std::lock_guard<std::mutex> lock(guarded.mutex);
+    guarded.folders.clear();
+    for (const std::string& folder : folders) {
+        if (!folder.empty())
+            guarded.folders.push_back(cutTrailingSeparator(folder));
+    }
 }
 
 void CKel_Standard1::comparePass(const std::string& from, const std::string& to,

@@ -72,6 +72,23 @@ std::string encodeSingleByte(std::string_view utf8, bool asciiOnly)
     return out;
 }
 
+// True when every character of utf8 has a byte of its own in the single-byte encoding.
+bool singleByteCanHold(std::string_view utf8, bool asciiOnly)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t length = platform::Utf8::decode(utf8, i, cp);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        i += length;
+        if (asciiOnly ? cp >= 0x80 : platform::Cp1252::encodeChar(cp) < 0)
+            return false;
+    }
+    return true;
+}
+
 std::string decodeUtf16(std::string_view bytes, bool bigEndian)
 {
     std::u16string units;
@@ -112,11 +129,18 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
+bool isXmlSpace(char c);
+
 // The value of encoding="..." in an XML declaration at the start of an ASCII-compatible
-// buffer; empty when there is no declaration or no encoding in it.
+// buffer (after blanks and line ends); empty when there is no declaration or no encoding in
+// it. Only "<?xml" followed by a blank is a declaration: "<?xmlfoo" is an instruction.
 std::string declaredEncoding(std::string_view bytes)
 {
-    if (bytes.substr(0, 5) != "<?xml")
+    std::size_t start = 0;
+    while (start < bytes.size() && isXmlSpace(bytes[start]))
+        ++start;
+    bytes.remove_prefix(start);
+    if (bytes.substr(0, 5) != "<?xml" || bytes.size() < 6 || !isXmlSpace(bytes[5]))
         return std::string();
     const std::size_t end = bytes.find("?>");
     const std::string_view decl = bytes.substr(0, end == std::string_view::npos ? bytes.size() : end);
@@ -267,6 +291,35 @@ void collectText(const pugi::xml_node& top, std::string& out)
     }
 }
 
+// The first name or markup text of the document (element, attribute and instruction names;
+// comments, instructions, CDATA sections and the document type) that a single-byte encoding
+// cannot hold: there a character reference would not be read back as the character. Texts
+// and attribute values may hold references and are not looked at. Empty when there is none.
+std::string firstUnencodableMarkup(const pugi::xml_document& document, bool asciiOnly)
+{
+    const pugi::xml_node top = document;
+    for (pugi::xml_node node = top.first_child(); node;) {
+        const auto type = node.type();
+        if (type == pugi::node_element || type == pugi::node_pi || type == pugi::node_declaration) {
+            if (!singleByteCanHold(node.name(), asciiOnly))
+                return node.name();
+            for (const pugi::xml_attribute& attribute : node.attributes())
+                if (!singleByteCanHold(attribute.name(), asciiOnly))
+                    return attribute.name();
+        }
+        if ((type == pugi::node_pi || type == pugi::node_comment || type == pugi::node_cdata
+             || type == pugi::node_doctype)
+            && !singleByteCanHold(node.value(), asciiOnly))
+            return node.value();
+        if (type == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        node = nextSkippingChildren(node, top);
+    }
+    return std::string();
+}
+
 // True when the childless element was written "<a></a>" rather than "<a/>" in the file.
 bool hasSeparateEndTag(const pugi::xml_node& element, const std::string& utf8)
 {
@@ -303,6 +356,8 @@ struct XmlDocument::Impl {
     // Whitespace before each top-level node and after the last one.
     std::unordered_map<pugi::xml_node_struct*, std::string> gapBefore;
     std::string trailing;
+    // The encoding as the declaration names it; empty without one.
+    std::string declaredName;
     XmlParseError error;
 
     void fail(const std::string& path, int status, int line, std::string sourceText)
@@ -364,6 +419,7 @@ bool XmlDocument::load(const std::string& path)
     d.loaded = false;
     d.gapBefore.clear();
     d.trailing.clear();
+    d.declaredName.clear();
     d.error = XmlParseError();
 
     std::string bytes;
@@ -397,6 +453,7 @@ bool XmlDocument::load(const std::string& path)
         utf8 = decodeUtf16(view.substr(2), d.codec == Codec::Utf16BE);
     } else {
         const std::string declared = declaredEncoding(view);
+        d.declaredName = declared;
         if (!codecForName(declared, d.codec)) {
             const std::size_t lineEnd = view.find('\n');
             std::string firstLine(view.substr(0, lineEnd));
@@ -411,6 +468,21 @@ bool XmlDocument::load(const std::string& path)
         if (declared.empty() && !platform::Utf8::isValid(bytes))
             d.codec = Codec::Cp1252;
         utf8 = d.codec == Codec::Utf8 ? bytes : decodeSingleByte(bytes);
+    }
+
+    // Text before the first markup (before the declaration, say) makes no XML file; the
+    // parser would drop it and a save would write a file that begins differently.
+    const std::size_t firstMarkup = std::min(utf8.find('<'), utf8.size());
+    for (std::size_t i = 0; i < firstMarkup; ++i) {
+        if (isXmlSpace(utf8[i]))
+            continue;
+        const int line = 1 + static_cast<int>(std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(i), '\n'));
+        const std::size_t lineStart = utf8.rfind('\n', i) == std::string::npos ? 0 : utf8.rfind('\n', i) + 1;
+        std::string sourceText = utf8.substr(lineStart, utf8.find('\n', i) - lineStart);
+        if (!sourceText.empty() && sourceText.back() == '\r')
+            sourceText.pop_back();
+        d.fail(path, pugi::status_bad_pcdata, line, std::move(sourceText));
+        return false;
     }
 
     const std::size_t firstLf = utf8.find('\n');
@@ -486,6 +558,19 @@ bool XmlDocument::save(const std::string& path) const
     const Impl& d = *m_impl;
     if (!d.loaded || path.empty())
         return false;
+
+    if (d.codec == Codec::Cp1252 || d.codec == Codec::Ascii) {
+        const std::string name = firstUnencodableMarkup(d.document, d.codec == Codec::Ascii);
+        if (!name.empty()) {
+            const std::string& declared = d.declaredName;
+            platform::messageBox("Fehler beim Speichern der XML-Datei!\n\n" + path + "\n\nDer Name \"" + name
+                                     + "\" enthält Zeichen, die die Zeichenkodierung der Datei ("
+                                     + (declared.empty() ? std::string("windows-1252") : declared)
+                                     + ") nicht darstellen kann.",
+                                 std::string(), platform::MessageButtons::Ok, platform::MessageIcon::Error);
+            return false;
+        }
+    }
 
     std::string utf8;
     for (pugi::xml_node node = d.document.first_child(); node; node = node.next_sibling()) {
@@ -566,6 +651,17 @@ XmlNode XmlNode::selectSingleNode(std::string_view path) const
 {
     std::vector<XmlNode> nodes = selectNodes(path);
     return nodes.empty() ? XmlNode() : nodes.front();
+}
+
+std::vector<XmlNode> XmlNode::children() const
+{
+    std::vector<XmlNode> result;
+    if (!m_node)
+        return result;
+    for (pugi::xml_node child = handle(m_node).first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            result.push_back(XmlNode(child.internal_object()));
+    return result;
 }
 
 XmlNode XmlNode::parent() const

@@ -48,6 +48,8 @@ public:
     // selectNodes with a bare element name: the element children of that name, in document
     // order. A path of bare names "A/B" selects step by step (children B of every child A).
     std::vector<XmlNode> selectNodes(std::string_view path) const;
+    // Every element child, in document order.
+    std::vector<XmlNode> children() const;
     // The first of selectNodes(path), or a null node.
     XmlNode selectSingleNode(std::string_view path) const;
 

@@ -34,12 +34,12 @@ bool Dialdeck_SetAllWindows(CLayoutor_PARAMETERS* rec)
 
 bool Dialdeck_SetAllChildWindows(WindowHandle parent, CLayoutor_PARAMETERS* rec)
 {
-    return onGui([&] { return theDialdeckApp().SetWindowProperties({}, parent, rec); });
+    return onGui([&] { return theDialdeckApp().SetChildWindows(parent, rec); });
 }
 
 bool Dialdeck_SetSingleWindow(WindowHandle window, CLayoutor_PARAMETERS* rec)
 {
-    return onGui([&] { return theDialdeckApp().SetWindowProperties(window, {}, rec); });
+    return onGui([&] { return theDialdeckApp().SetSingleWindow(window, rec); });
 }
 
 bool Dialdeck_OnActiveBoardChanged(WindowHandle parent, CLayoutor_PARAMETERS* rec)
@@ -54,12 +54,12 @@ bool Dialdeck_DestroyAllWindows(int)
 
 bool Dialdeck_DestroyAllChildWindows(WindowHandle parent, int)
 {
-    return onGui([&] { return theDialdeckApp().DestroyWindows({}, parent); });
+    return onGui([&] { return theDialdeckApp().DestroyChildWindows(parent); });
 }
 
 bool Dialdeck_DestroySingleWindow(WindowHandle window, int)
 {
-    return onGui([&] { return theDialdeckApp().DestroyWindows(window, {}); });
+    return onGui([&] { return theDialdeckApp().DestroySingleWindow(window); });
 }
 
 bool Dialdeck_SetInitComplete()
@@ -77,7 +77,7 @@ bool Dialdeck_UpdateValue(WindowHandle panel, CLayoutor_PARAMETERS* rec)
 
 int Dialdeck_GetValue(WindowHandle panel, CLayoutor_PARAMETERS* rec)
 {
-    return onGui([&] {
+    return CElementWindowFamily::OnGuiThreadOr(-1, [&] {
         CDialdeckDlg* dlg = theDialdeckApp().FindPanel(panel);
         if (!dlg)
             return -1;

@@ -240,8 +240,9 @@ bool CDataPropertiesFile::BufferFile()
     std::vector<SctLayoutor_PARAMETERS> rows;
     DataPropertiesText text;
     if (load(text) && mapHeader(text)) {
+        // No reservation by the line count: each row takes 5 KB, and a file of empty lines
+        // would ask for gigabytes before its first line is found wrong.
         const int total = text.rowCount();
-        rows.reserve(static_cast<std::size_t>(total));
         for (int line = 1; line <= total; ++line) {
             indicator.progress(line, total);
             CLayoutor_PARAMETERS record;
@@ -309,7 +310,8 @@ bool CDataPropertiesFile::WriteDataSet(bool bById, const CLayoutor_PARAMETERS* p
         if (m_nWriteMode != ModeDelete)
             lines.push_back(row);
     }
-    if (!found && m_nWriteMode == ModeReplaceOrInsert) {
+    // Without a Parameter-ID column a new row would have no id: nothing is inserted.
+    if (!found && m_nWriteMode == ModeReplaceOrInsert && parameterIdColumn() >= 1) {
         lines.insert(lines.begin() + insertionLine(text, nParameterID), row);
         found = true;
     }

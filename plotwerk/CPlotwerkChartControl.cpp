@@ -8,11 +8,15 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QLocale>
+#include <QPen>
 #include <QValueAxis>
 
 namespace {
 
 enum class Drawing { Bars, Line, Area, Step, BarsAndLines };
+
+// How much of an area's colour its fill takes.
+constexpr double kAreaFillOpacity = 0.35;
 
 Drawing drawingOf(int chartType)
 {
@@ -196,6 +200,14 @@ void CPlotwerkChartControl::addAreaSeries(int series)
     upper->setParent(area); // the area only points to its line
     area->setName(seriesName(series));
     chart()->addSeries(area);
+    // The theme's colour, see-through inside an opaque outline: a later area must not hide
+    // an earlier one.
+    QColor colour = area->color();
+    QPen outline(colour);
+    outline.setWidthF(2.0);
+    area->setPen(outline);
+    colour.setAlphaF(kAreaFillOpacity);
+    area->setColor(colour);
 }
 
 // The series in the order rebuild() adds them, as bar sets or series, get their labels.

@@ -8,7 +8,11 @@
 #include <QDateEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRadioButton>
 
 namespace {
@@ -52,6 +56,42 @@ void useTemplateFont(QWidget* control)
     QFont font = control->font();
     font.setPointSize(kTemplateFontPoints);
     control->setFont(font);
+}
+
+// The room a push button leaves for its label.
+QRect labelRoom(const QPushButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.features = QStyleOptionButton::None;
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
+// The template's font, made smaller until the label fits whole into its button, as the
+// graphic edit field shrinks its text: in a small chart "< < < <" and "< <" would otherwise
+// both show as "< <".
+void fitLabel(QPushButton& button)
+{
+    QFont font = button.font();
+    font.setPointSize(kTemplateFontPoints);
+    const QRect room = labelRoom(button);
+    int pixels = QFontInfo(font).pixelSize();
+    const auto fits = [&](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        return metrics.horizontalAdvance(button.text()) <= room.width() && metrics.height() <= room.height();
+    };
+    // The blanks between the arrows give way first (up to a quarter of the font size per
+    // character), then the font shrinks.
+    for (; pixels > 1; font.setPixelSize(--pixels)) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        if (fits(font))
+            break;
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -pixels / 4.0);
+        if (fits(font))
+            break;
+    }
+    button.setFont(font);
 }
 
 const QLocale& german()
@@ -183,6 +223,8 @@ void CPlotwerkDlg::LayoutControls()
         control->setGeometry(BoxToClient(client, box.left, box.top, box.right, box.bottom));
         control->raise();
     }
+    for (QPushButton* button : m_navigation)
+        fitLabel(*button);
 }
 
 QWidget* CPlotwerkDlg::Control(int id) const

@@ -25,13 +25,13 @@ bool Plotwerk_SetAllWindows(CLayoutor_PARAMETERS* rec)
 bool Plotwerk_SetAllChildWindows(platform::WindowHandle parent, CLayoutor_PARAMETERS* rec)
 {
     return CElementWindowFamily::OnGuiThread(
-        [&] { return thePlotwerkApp().SetWindowProperties({}, parent, rec); });
+        [&] { return thePlotwerkApp().SetChildWindows(parent, rec); });
 }
 
 bool Plotwerk_SetSingleWindow(platform::WindowHandle window, CLayoutor_PARAMETERS* rec)
 {
     return CElementWindowFamily::OnGuiThread(
-        [&] { return thePlotwerkApp().SetWindowProperties(window, {}, rec); });
+        [&] { return thePlotwerkApp().SetSingleWindow(window, rec); });
 }
 
 bool Plotwerk_OnActiveBoardChanged(platform::WindowHandle parent, CLayoutor_PARAMETERS* rec)
@@ -46,12 +46,12 @@ bool Plotwerk_DestroyAllWindows(int)
 
 bool Plotwerk_DestroyAllChildWindows(platform::WindowHandle parent, int)
 {
-    return CElementWindowFamily::OnGuiThread([&] { return thePlotwerkApp().DestroyWindows({}, parent); });
+    return CElementWindowFamily::OnGuiThread([&] { return thePlotwerkApp().DestroyChildWindows(parent); });
 }
 
 bool Plotwerk_DestroySingleWindow(platform::WindowHandle window, int)
 {
-    return CElementWindowFamily::OnGuiThread([&] { return thePlotwerkApp().DestroyWindows(window, {}); });
+    return CElementWindowFamily::OnGuiThread([&] { return thePlotwerkApp().DestroySingleWindow(window); });
 }
 
 bool Plotwerk_SetInitComplete()

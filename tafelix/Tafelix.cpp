@@ -61,15 +61,12 @@ bool Tafelix_SetAllWindows(CLayoutor_PARAMETERS* rec)
 bool Tafelix_SetAllChildWindows(WindowHandle parent, CLayoutor_PARAMETERS* rec)
 {
     return CElementWindowFamily::OnGuiThread(
-        [&] { return parent && TafelixApp().SetWindowProperties({}, parent, rec); });
+        [&] { return TafelixApp().SetChildWindows(parent, rec); });
 }
 
 bool Tafelix_SetSingleWindow(WindowHandle window, CLayoutor_PARAMETERS* rec)
 {
-    return CElementWindowFamily::OnGuiThread([&] {
-        CTafelixApp& app = TafelixApp();
-        return app.List().IsWindowRegistered(window) && app.SetWindowProperties(window, {}, rec);
-    });
+    return CElementWindowFamily::OnGuiThread([&] { return TafelixApp().SetSingleWindow(window, rec); });
 }
 
 bool Tafelix_OnActiveBoardChanged(WindowHandle parent, CLayoutor_PARAMETERS* rec)
@@ -84,15 +81,12 @@ bool Tafelix_DestroyAllWindows(int)
 
 bool Tafelix_DestroyAllChildWindows(WindowHandle parent, int)
 {
-    return CElementWindowFamily::OnGuiThread([&] { return parent && TafelixApp().DestroyWindows({}, parent); });
+    return CElementWindowFamily::OnGuiThread([&] { return TafelixApp().DestroyChildWindows(parent); });
 }
 
 bool Tafelix_DestroySingleWindow(WindowHandle window, int)
 {
-    return CElementWindowFamily::OnGuiThread([&] {
-        CTafelixApp& app = TafelixApp();
-        return app.List().IsWindowRegistered(window) && app.DestroyWindows(window, {});
-    });
+    return CElementWindowFamily::OnGuiThread([&] { return TafelixApp().DestroySingleWindow(window); });
 }
 
 bool Tafelix_SetInitComplete()

@@ -125,6 +125,26 @@ bool CElementWindowFamily::DestroyWindows(WindowHandle window, WindowHandle pare
     return any;
 }
 
+bool CElementWindowFamily::SetSingleWindow(WindowHandle window, CLayoutor_PARAMETERS* rec)
+{
+    return window && m_WindowList.IsWindowRegistered(window) && SetWindowProperties(window, {}, rec);
+}
+
+bool CElementWindowFamily::SetChildWindows(WindowHandle parent, CLayoutor_PARAMETERS* rec)
+{
+    return parent && SetWindowProperties({}, parent, rec);
+}
+
+bool CElementWindowFamily::DestroySingleWindow(WindowHandle window)
+{
+    return window && m_WindowList.IsWindowRegistered(window) && DestroyWindows(window, {});
+}
+
+bool CElementWindowFamily::DestroyChildWindows(WindowHandle parent)
+{
+    return parent && DestroyWindows({}, parent);
+}
+
 bool CElementWindowFamily::DestroyAllWindows()
 {
     DestroyWindows({}, {});

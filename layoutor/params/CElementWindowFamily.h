@@ -75,16 +75,29 @@ public:
     virtual bool OnActiveBoardChanged(platform::WindowHandle parent, const CLayoutor_PARAMETERS* rec);
     // Flat destruction by the selection rule on a copy of the list.
     virtual bool DestroyWindows(platform::WindowHandle window, platform::WindowHandle parent);
+    // The single and child exports: a null or unlisted window, or a null parent, gives false
+    // and touches nothing (the flat selection would otherwise take every window).
+    bool SetSingleWindow(platform::WindowHandle window, CLayoutor_PARAMETERS* rec);
+    bool SetChildWindows(platform::WindowHandle parent, CLayoutor_PARAMETERS* rec);
+    bool DestroySingleWindow(platform::WindowHandle window);
+    bool DestroyChildWindows(platform::WindowHandle parent);
     // Destroys every window; true when the list is empty afterwards.
     bool DestroyAllWindows();
     // Every window: init pending cleared, shown if active. Always true.
     virtual bool SetInitComplete();
 
-    // Runs fn on the GUI thread (directly when already there) and returns its result.
+    // Runs fn on the GUI thread (directly when already there) and returns its result; false,
+    // null or 0 when there is no GUI thread to run it (a worker during shut-down).
     template <typename F>
     static auto OnGuiThread(F&& fn)
     {
         return platform::GuiBridge::call(std::forward<F>(fn));
+    }
+    // The same with the export's own failure result.
+    template <typename R, typename F>
+    static R OnGuiThreadOr(R failure, F&& fn)
+    {
+        return platform::GuiBridge::callOr<F, R>(std::move(failure), std::forward<F>(fn));
     }
 
 protected:

@@ -29,6 +29,45 @@ mode_t modeForNewFiles()
     return 0666 & ~mask;
 }
 
+// The file a path finally names: a symbolic link is followed (also one whose target does
+// not exist yet), so that replacing writes through to the link's target and keeps the link.
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const std::size_t slash = path.find_last_of('/');
+            if (slash != std::string::npos)
+                target = path.substr(0, slash + 1) + target;
+        }
+        path = std::move(target);
+    }
+    return path;
+}
+
+// Read-only is a property of the file, not of who runs the program: a file without any
+// write bit is never replaced, not even by root, who passes every access() check.
+bool isReadOnly(const std::string& path, const struct stat& info)
+{
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// A prescribed scratch name is never followed: whatever stands there (a left-over file or a
+// link planted in its place) is removed and the scratch file is created afresh.
+int createScratch(const std::string& scratch)
+{
+    if (::unlink(scratch.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    return ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 bool syncFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -45,14 +84,15 @@ AtomicFileBatch::~AtomicFileBatch()
     discard();
 }
 
-bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes, const std::string& scratch)
+bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes, const std::string& scratch)
 {
+    const std::string path = followLinks(givenPath);
     struct stat old {};
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
         return false;
     // A file the user made read-only stays as it is: renaming over it would ignore that.
-    if (existed && ::access(path.c_str(), W_OK) != 0)
+    if (existed && isReadOnly(path, old))
         return false;
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -63,7 +103,7 @@ bool AtomicFileBatch::stage(const std::string& path, std::string_view bytes, con
         temporary = folder + "/." + name + ".XXXXXX";
         fd = ::mkstemp(temporary.data());
     } else {
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        fd = createScratch(temporary);
     }
     if (fd < 0)
         return false;

@@ -95,19 +95,33 @@ double Numbers::parseDouble(std::string_view text)
 
 long Numbers::parseInt(std::string_view text)
 {
+    // As strtol reads the leading part of a text: one optional sign, then digits.
     text = skipBlanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ptr == text.data())
-        return 0;
-    if (result.ec == std::errc::result_out_of_range)
+    // The magnitude may reach one beyond the largest long, the lowest long's.
+    const unsigned long limit = negative ? static_cast<unsigned long>(std::numeric_limits<long>::max()) + 1UL
+                                         : static_cast<unsigned long>(std::numeric_limits<long>::max());
+    unsigned long magnitude = 0;
+    bool clamped = false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        const auto digit = static_cast<unsigned long>(c - '0');
+        if (clamped || magnitude > (limit - digit) / 10) {
+            clamped = true;
+            continue;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (clamped)
         return negative ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
-    return negative ? -value : value;
+    if (!negative)
+        return static_cast<long>(magnitude);
+    return magnitude == limit ? std::numeric_limits<long>::min() : -static_cast<long>(magnitude);
 }
 
 std::string Numbers::toDisplay(std::string text)

@@ -31,11 +31,13 @@ private:
 bool WholeFile::read(const std::string& path)
 {
     m_size = 0;
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file
+    // is then read.
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         return false;
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode))
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxBytes)
         return false;
     // The size is a hint: a file that changes meanwhile is read to its end.
     const std::size_t expected = static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0) + 1;
@@ -44,6 +46,11 @@ bool WholeFile::read(const std::string& path)
         m_capacity = expected;
     }
     for (;;) {
+        if (m_size > kMaxBytes) {
+            // The file grew beyond the limit while it was read.
+            m_size = 0;
+            return false;
+        }
         if (m_size == m_capacity) {
             const std::size_t larger = m_capacity * 2 + 4096;
             std::unique_ptr<char[]> grown(new char[larger]);

@@ -391,3 +391,80 @@ TEST_F(XmlDocumentTest, FailedSaveLeavesTheFileUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+// A save never writes a file that load then refuses, and loading it again gives the same
+// document.
+class XmlRoundTrip : public XmlDocumentTest {};
+
+// In a file declared us-ascii a name with a character beyond ASCII cannot be written: a
+// character reference is no part of a name. The save fails with its message and the file
+// stays as it was.
+TEST_F(XmlRoundTrip, ANameTheEncodingCannotHoldFailsTheSave)
+{
+    const std::string file = copyOf("ascii_name.xml");
+    const std::string before = readBytes(file);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    doc.documentElement().selectSingleNode("Ort").setText("Köln");
+    m_boxes->clear();
+    EXPECT_FALSE(doc.save(file));
+    EXPECT_EQ(readBytes(file), before);
+    ASSERT_EQ(m_boxes->count(), 1u);
+    const std::string message = m_boxes->shown()[0].text;
+    EXPECT_NE(message.find(file), std::string::npos) << message;
+    EXPECT_NE(message.find("Straäe"), std::string::npos) << message;
+    EXPECT_NE(message.find("us-ascii"), std::string::npos) << message;
+
+    // Without the offending element the same document saves and loads again.
+    XmlNode root = doc.documentElement();
+    ASSERT_TRUE(root.removeChild(root.selectSingleNode("Straäe")));
+    ASSERT_TRUE(doc.save(path("ohne.xml")));
+    XmlDocument again;
+    ASSERT_TRUE(again.load(path("ohne.xml")));
+    EXPECT_EQ(again.documentElement().selectSingleNode("Ort").text(), "Köln");
+}
+
+// The same for an instruction's target.
+TEST_F(XmlRoundTrip, AnInstructionTheEncodingCannotHoldFailsTheSave)
+{
+    const std::string file = copyOf("ascii_instruction.xml");
+    const std::string before = readBytes(file);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    m_boxes->clear();
+    EXPECT_FALSE(doc.save(file));
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(m_boxes->count(), 1u);
+}
+
+// Only "<?xml" followed by a blank is the declaration: an instruction "<?xmlfoo ...?>" names
+// no encoding, so the UTF-8 file is read as UTF-8.
+TEST_F(XmlRoundTrip, OnlyARealDeclarationNamesTheEncoding)
+{
+    const std::string file = copyOf("xmlfoo_pi.xml");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    EXPECT_EQ(doc.documentElement().selectSingleNode("Ort").text(), "München");
+    ASSERT_TRUE(doc.save(file));
+    EXPECT_EQ(readBytes(file), readBytes(fixture("xmlfoo_pi.xml")));
+}
+
+// Text before the declaration makes no XML file; loading it would drop the text, and the saved
+// file would start differently. It is a load failure.
+TEST_F(XmlRoundTrip, TextBeforeTheDeclarationIsALoadFailure)
+{
+    const std::string file = copyOf("text_before_declaration.xml");
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(file));
+    EXPECT_EQ(doc.parseError().line, 1);
+    // Blanks and line ends before it are kept as they are.
+    writeBytes(path("blanks.xml"), "\r\n  " + readBytes(fixture("latin1.xml")));
+    XmlDocument blanks;
+    ASSERT_TRUE(blanks.load(path("blanks.xml")));
+    ASSERT_TRUE(blanks.save(path("blanks.xml")));
+    EXPECT_EQ(readBytes(path("blanks.xml")), "\r\n  " + readBytes(fixture("latin1.xml")));
+}
+
+} // namespace

@@ -564,3 +564,26 @@ TEST_F(PanelPlacement, PanelsNotStoredHiddenComeBackWithTheirPage)
         Dialdeck_DestroyAllWindows(0);
     }
 }
+
+// A null window or parent selects nothing: no panel is changed or destroyed.
+TEST_F(PanelRecords, NullWindowOrParentTouchesNoPanel)
+{
+    CDialdeckDlg* first = create(record(1, "Eingabe"));
+    CDialdeckDlg* second = create(record(2, "Anzeige"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CLayoutor_PARAMETERS change;
+    change.chKurzbezeichnung = "Geändert";
+    EXPECT_FALSE(Dialdeck_SetSingleWindow({}, &change));
+    EXPECT_FALSE(Dialdeck_SetAllChildWindows({}, &change));
+    EXPECT_FALSE(Dialdeck_SetSingleWindow(hostHandle(), &change));
+    EXPECT_FALSE(Dialdeck_DestroySingleWindow({}, 0));
+    EXPECT_FALSE(Dialdeck_DestroyAllChildWindows({}, 0));
+    EXPECT_FALSE(Dialdeck_DestroySingleWindow(hostHandle(), 0));
+    for (CDialdeckDlg* panel : {first, second}) {
+        ASSERT_EQ(theDialdeckApp().FindPanel(panel->handle()), panel);
+        EXPECT_NE(panel->Params().chKurzbezeichnung, "Geändert");
+    }
+    EXPECT_TRUE(Dialdeck_DestroySingleWindow(first->handle(), 0));
+    EXPECT_EQ(theDialdeckApp().List().size(), 1);
+}

@@ -4,6 +4,11 @@
 #include "LayoutorFileFixture.h"
 
 #include <clocale>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #include <filesystem>
 #include <sstream>
 
@@ -196,23 +201,69 @@ TEST_F(DataPropertiesFileTest, InsertPropertiesReplacesInPlaceOrInsertsInOrder)
 // Inserting is one rewrite: afterwards the file holds the record's row, or it is unchanged.
 // Here the rows cannot be found by Parameter-ID (the header lacks that column), so the row is
 // appended; a default row must never stay behind in its place.
-TEST_F(DataPropertiesFileTest, InsertPropertiesIsAllOrNothing)
+// Without a "Parameter-ID" column a row cannot be placed by its id: the insert is refused with
+// the file's message and the file stays as it was, rather than gaining a row without id.
+TEST_F(DataPropertiesFileTest, InsertWithoutParameterIdColumnIsRefused)
 {
-    const std::string header(kHeader);
-    const std::string row = defaultRow(7);
-    const std::string content =
-        header.substr(header.find(';') + 1) + "\r\n" + row.substr(row.find(';') + 1) + "\r\n";
+    const std::string content = fixture("DataProperties_OhneParameterId.csv");
     writeBytes(path(), content);
     CLayoutor_PARAMETERS rec;
     rec.nParameterID = 7;
     rec.chName = "Neu";
-    if (m_file.InsertPropertiesDataSet(&rec)) {
-        const auto lines = splitLines(readBytes(path()));
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[2].rfind("Neu;PROPERTIES;-1;", 0), 0u) << lines[2];
-    } else {
-        EXPECT_EQ(readBytes(path()), content);
+    EXPECT_FALSE(m_file.InsertPropertiesDataSet(&rec));
+    EXPECT_FALSE(m_file.AddDataSet(8));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Fehler beim Bearbeiten der Datei DataProperties.csv!",
+                                                    "Fehler beim Bearbeiten der Datei DataProperties.csv!"}));
+    EXPECT_EQ(readBytes(path()), content);
+}
+
+// The heap in use, as the allocator counts it.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// Notes the heap in use when the first box is shown.
+class HeapNotingMessages : public platform::MessageService {
+public:
+    int show(const std::string& text, const std::string&, platform::MessageButtons, platform::MessageIcon) override
+    {
+        texts.push_back(text);
+        if (heapAtFirstBox == 0)
+            heapAtFirstBox = heapInUse();
+        return platform::IdOk;
     }
+    std::vector<std::string> texts;
+    std::size_t heapAtFirstBox = 0;
+};
+
+// Buffering reserves by the rows it actually read: a header followed by hundreds of thousands
+// of empty lines once asked for 5 KB per line (1 GB here, 3 GB for 600,000 lines) before
+// looking at any of them, and the first line already ends the reading.
+TEST_F(DataPropertiesFileTest, ManyEmptyLinesAreRefusedWithoutReservingForThem)
+{
+    std::string content = fixture("DataProperties.csv");
+    content = content.substr(0, content.find("\r\n") + 2);
+    content.reserve(content.size() + 400000);
+    for (int i = 0; i < 200000; ++i)
+        content += "\r\n";
+    writeBytes(path(), content);
+    ageFile(path(), 60);
+    auto* boxes = new HeapNotingMessages;
+    auto previous = platform::MessageService::install(std::unique_ptr<platform::MessageService>(boxes));
+    const std::size_t heapBefore = heapInUse();
+    CLayoutor_PARAMETERS rec;
+    EXPECT_FALSE(m_file.ReadDataSet(true, true, &rec, 100, 0));
+    ASSERT_EQ(boxes->texts.size(), 1u);
+    EXPECT_NE(boxes->texts[0].find("Anzahl der Elemente"), std::string::npos) << boxes->texts[0];
+    // The file's text itself takes a few MB; a reservation per line would take a GB.
+    EXPECT_LT(boxes->heapAtFirstBox, heapBefore + 100u * 1024 * 1024);
+    platform::MessageService::install(std::move(previous));
 }
 
 TEST_F(DataPropertiesFileTest, DeleteNeverTouchesTheHeader)

@@ -87,3 +87,51 @@ TEST(AtomicFileBatch, APrescribedScratchFileIsUsedAndGoesAway)
     EXPECT_EQ(readFile(root + "/DataProperties.csv"), "new");
     EXPECT_FALSE(std::filesystem::exists(root + "/TEMPFILE.txt"));
 }
+
+TEST(AtomicFileBatch, AFileWithoutWriteBitsIsNeverReplaced)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    for (const auto mode : {0444, 0400, 0000}) {
+        writeFile(root + "/ro.yek", "kept");
+        std::filesystem::permissions(root + "/ro.yek", std::filesystem::perms(mode));
+        AtomicFileBatch batch;
+        EXPECT_FALSE(batch.stage(root + "/ro.yek", "new")) << std::oct << mode;
+        std::filesystem::permissions(root + "/ro.yek", std::filesystem::perms(0600));
+        EXPECT_EQ(readFile(root + "/ro.yek"), "kept");
+        std::filesystem::remove(root + "/ro.yek");
+    }
+    EXPECT_EQ(entriesIn(root), 0);
+}
+
+TEST(AtomicFileBatch, ALinkStaysAndItsTargetIsReplaced)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    std::filesystem::create_directory(root + "/real");
+    writeFile(root + "/real/UserInterface.xml", "old");
+    std::filesystem::create_symlink("real/UserInterface.xml", root + "/link.xml");
+    std::filesystem::create_symlink(root + "/link.xml", root + "/link2.xml");
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.stage(root + "/link2.xml", "new"));
+    ASSERT_TRUE(batch.commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(root + "/link.xml"));
+    EXPECT_TRUE(std::filesystem::is_symlink(root + "/link2.xml"));
+    EXPECT_EQ(readFile(root + "/real/UserInterface.xml"), "new");
+    EXPECT_EQ(entriesIn(root + "/real"), 1);
+}
+
+TEST(AtomicFileBatch, ALinkAtThePrescribedScratchNameIsNotFollowed)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    writeFile(root + "/victim.txt", "must stay");
+    writeFile(root + "/DataProperties.csv", "old");
+    std::filesystem::create_symlink(root + "/victim.txt", root + "/TEMPFILE.txt");
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.stage(root + "/DataProperties.csv", "new", root + "/TEMPFILE.txt"));
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(readFile(root + "/victim.txt"), "must stay");
+    EXPECT_EQ(readFile(root + "/DataProperties.csv"), "new");
+    EXPECT_FALSE(std::filesystem::exists(root + "/TEMPFILE.txt"));
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using platform::Numbers;
 
 namespace {
@@ -74,6 +76,34 @@ TEST(Numbers, ReadsTheLeadingNumberLikeTheCLibrary)
         EXPECT_DOUBLE_EQ(Numbers::parseDouble(c.text), c.value) << c.text;
         EXPECT_EQ(Numbers::parseInt(c.text), c.integer) << c.text;
     }
+}
+
+// One optional sign, then digits; a second sign ends the number before it starts, and a
+// value beyond the range of long is clamped, as strtol does.
+TEST(Numbers, IntegersTakeOneSignAndClampOutOfRange)
+{
+    constexpr long lowest = std::numeric_limits<long>::min();
+    constexpr long highest = std::numeric_limits<long>::max();
+    struct Case {
+        const char* text;
+        long integer;
+    } cases[] = {
+        {"--5", 0},
+        {"+-5", 0},
+        {"-+5", 0},
+        {"- 5", 0},
+        {"--9223372036854775808", 0},
+        {"-9223372036854775808", lowest},
+        {"-9223372036854775809", lowest},
+        {"-99999999999999999999999", lowest},
+        {"9223372036854775807", highest},
+        {"9223372036854775808", highest},
+        {"+99999999999999999999999;", highest},
+        {"-0", 0},
+        {"-12-3", -12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Numbers::parseInt(c.text), c.integer) << c.text;
 }
 
 TEST(Numbers, TypedInputAcceptsACommaAndDisplayShowsOne)

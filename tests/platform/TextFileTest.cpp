@@ -1,9 +1,13 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
+#include "platform/WholeFile.h"
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,12 +96,43 @@ TEST_F(TextFileTest, FailedReplaceLeavesTheOldFileByteIdentical)
 
 TEST_F(TextFileTest, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write every file";
+    // Holds for root too: read-only is the file's mode, not an access check.
     writeRaw("ro.txt", "kept");
     ::chmod(path("ro.txt").c_str(), 0444);
     EXPECT_FALSE(TextFile::writeText(path("ro.txt"), "new\n"));
     EXPECT_EQ(readRaw("ro.txt"), "kept");
+}
+
+// Only regular files are read: a FIFO would block for ever, a device would read until the
+// memory runs out, and a file beyond the stated limit is refused like an unreadable one.
+TEST_F(TextFileTest, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [this] {
+        std::string bytes;
+        return TextFile::readBytes(path("fifo"), bytes);
+    });
+    if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Release the blocked reader before failing.
+        const int writer = ::open(path("fifo").c_str(), O_WRONLY);
+        ::close(writer);
+        ADD_FAILURE() << "reading a FIFO blocked";
+    }
+    EXPECT_FALSE(reading.get());
+
+    std::string bytes = "untouched";
+    EXPECT_FALSE(TextFile::readBytes("/dev/zero", bytes));
+    EXPECT_EQ(bytes, "untouched");
+
+    // A sparse file one byte beyond the limit costs no disk space.
+    {
+        std::ofstream(path("huge.txt"), std::ios::binary) << "x";
+    }
+    std::filesystem::resize_file(path("huge.txt"), platform::WholeFile::kMaxBytes + 1);
+    EXPECT_FALSE(TextFile::readBytes(path("huge.txt"), bytes));
+    std::filesystem::resize_file(path("huge.txt"), 3);
+    EXPECT_TRUE(TextFile::readBytes(path("huge.txt"), bytes));
+    EXPECT_EQ(bytes.size(), 3u);
 }
 
 TEST_F(TextFileTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile)

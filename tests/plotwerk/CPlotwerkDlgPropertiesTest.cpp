@@ -2,6 +2,7 @@
 #include "ChartWindowFixture.h"
 
 #include "CKel_Edit1.h"
+#include "CPlotwerkApp.h"
 #include "CPlotwerkChartControl.h"
 
 #include <QBarSeries>
@@ -386,4 +387,86 @@ TEST_F(ChartRecord, DestroyedChartDropsWhatWasQueuedForIt)
     EXPECT_TRUE(takePosted().empty());
     CLayoutor_PARAMETERS later = chartRecord();
     EXPECT_FALSE(Plotwerk_SetSingleWindow(handle, &later));
+}
+
+// Before the manager's window tree exists its element list holds null handles: a single or
+// child export given one must leave every chart alone.
+TEST_F(ChartRecord, NullWindowOrParentTouchesNoChart)
+{
+    CPlotwerkDlg* first = createChart(chartRecord(2));
+    CPlotwerkDlg* second = createChart(chartRecord(3));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CLayoutor_PARAMETERS change;
+    change.cstrTitle = "Geändert";
+    EXPECT_FALSE(Plotwerk_SetSingleWindow({}, &change));
+    EXPECT_FALSE(Plotwerk_SetAllChildWindows({}, &change));
+    EXPECT_FALSE(Plotwerk_SetSingleWindow(platform::WindowHandle::of(&host()), &change));
+    EXPECT_FALSE(Plotwerk_DestroySingleWindow({}, 0));
+    EXPECT_FALSE(Plotwerk_DestroyAllChildWindows({}, 0));
+    EXPECT_FALSE(Plotwerk_DestroySingleWindow(platform::WindowHandle::of(&host()), 0));
+    QCoreApplication::processEvents();
+    for (CPlotwerkDlg* chart : {first, second}) {
+        ASSERT_TRUE(thePlotwerkApp().Find(chart->handle()) != nullptr);
+        EXPECT_NE(chart->Params().cstrTitle, "Geändert");
+    }
+    EXPECT_TRUE(Plotwerk_DestroySingleWindow(first->handle(), 0));
+    EXPECT_EQ(thePlotwerkApp().List().size(), 1);
+}
+
+// Three areas, each higher than the one before: where all three lie on top of each other the
+// chart must look different from where only the last one lies, or the earlier areas are lost.
+TEST_F(ChartRecord, AreaChartKeepsEverySeriesVisible)
+{
+    for (const int type : {4, 5}) {
+        CPlotwerkDlg* chart = createShownChart(chartRecord());
+        layoutor::StringGrid grid(4, 4);
+        const char* values[4][3] = {{"12", "20", "28"}, {"18", "26", "30"}, {"9", "14", "24"}, {"15", "22", "27"}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid.at(r, c + 1) = values[r][c];
+        CLayoutor_PARAMETERS rec;
+        rec.chKurzbezeichnung = "Ertrag pro Tag";
+        rec.nChartType = type;
+        rec.arrValues = {"1.", "2.", "3.", "4."};
+        rec.nValueCount = 4;
+        rec.pSafeArray = &grid;
+        rec.nChartOption = 1;
+        rec.arrLabels = {"WR: 1", "WR: 2", "WR: 3"};
+        rec.cstrAxisTitleX = "Tag";
+        rec.cstrAxisTitleY = "Ertrag [kWh]";
+        rec.cstrTitle = "Summe: 245,000 kWh";
+        rec.cstrValue1 = "kWh";
+        rec.cstrValue2 = "Euro";
+        rec.nRadioChoice = 1;
+        rec.codtDate = layoutor::DatedValue(2008, 6, 15);
+        rec.nButtonFlags.fill(1);
+        ASSERT_TRUE(Plotwerk_SetSingleWindow(chart->handle(), &rec));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        CPlotwerkChartControl& control = chart->ChartControl();
+        const auto series = control.chart()->series();
+        ASSERT_EQ(series.size(), 3);
+        const QImage image = control.grab().toImage();
+        const auto pixelAt = [&](double x, double y) {
+            const QPointF inChart = control.chart()->mapToPosition(QPointF(x, y), series.front());
+            const QPoint inView = control.mapFromScene(control.chart()->mapToScene(inChart));
+            return image.pixelColor(inView);
+        };
+        // Under all three areas, under the second and third, under the third only.
+        const QColor allThree = pixelAt(1.5, 5.0);
+        const QColor twoOfThem = pixelAt(1.5, 15.0);
+        const QColor lastOnly = pixelAt(1.5, 25.0);
+        EXPECT_NE(allThree, lastOnly) << "type " << type;
+        EXPECT_NE(twoOfThem, lastOnly) << "type " << type;
+        EXPECT_NE(allThree, twoOfThem) << "type " << type;
+        EXPECT_NE(lastOnly, QColor(Qt::white)) << "type " << type;
+        if (type == 4) {
+            ASSERT_TRUE(chart->grab().toImage().save(
+                QDir(QStringLiteral(SW_BUILD_DIR)).filePath(QStringLiteral("plotwerk_area_chart.png"))));
+        }
+        Plotwerk_DestroyAllWindows(0);
+        QCoreApplication::processEvents();
+    }
 }

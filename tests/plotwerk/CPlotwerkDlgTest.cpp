@@ -4,11 +4,18 @@
 #include "CKel_Edit1.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QFocusEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -248,4 +255,63 @@ TEST_F(ChartWindow, ClicksOnAValueFieldAndOnTheChartReachTheWindow)
     qobject_cast<QDateEdit*>(chart->Control(CPlotwerkDlg::IDC_DATE_PICKER))->setDate(QDate(2008, 6, 15));
     clickOn(CPlotwerkDlg::IDC_CHART);
     EXPECT_EQ(takePosted(), (Posted{{-112660, 8}}));
+}
+
+namespace {
+
+// The room the button's style leaves for its label.
+QRect labelRoom(const QPushButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
+} // namespace
+
+// In charts a half and a quarter of the board wide, every navigation label still fits whole
+// into its button, so "< < < <" and "< <" never both show as "< <".
+TEST_F(ChartWindow, NavigationLabelsStayWholeInSmallCharts)
+{
+    for (const int arrangement : {2, 4, 8}) {
+        CLayoutor_PARAMETERS rec = chartRecord();
+        rec.nArrangement = arrangement;
+        CPlotwerkDlg* chart = createShownChart(rec);
+        ASSERT_NE(chart, nullptr);
+        for (const int id : {2005, 2006, 2007, 2008, 2009, 2010, 2017, 2018}) {
+            auto* button = qobject_cast<QPushButton*>(chart->Control(id));
+            ASSERT_NE(button, nullptr);
+            const QFontMetrics metrics(button->font());
+            const QRect room = labelRoom(*button);
+            EXPECT_LE(metrics.horizontalAdvance(button->text()), room.width())
+                << "arrangement " << arrangement << " button " << button->text().toStdString();
+            EXPECT_LE(metrics.height(), std::max(room.height(), 1))
+                << "arrangement " << arrangement << " button " << button->text().toStdString();
+        }
+        if (arrangement == 2) {
+            // As a half-width yield chart shows it.
+            layoutor::StringGrid grid(3, 2);
+            grid.at(0, 1) = "12,5";
+            grid.at(1, 1) = "30";
+            grid.at(2, 1) = "7,25";
+            CLayoutor_PARAMETERS values;
+            values.nChartType = 1;
+            values.arrValues = {"1.", "2.", "3."};
+            values.nValueCount = 3;
+            values.pSafeArray = &grid;
+            values.arrLabels = {"Anlage"};
+            values.cstrTitle = "Summe: 49,750 kWh";
+            values.cstrValue1 = "kWh";
+            values.cstrValue2 = "Euro";
+            values.nButtonFlags.fill(1);
+            ASSERT_TRUE(Plotwerk_SetSingleWindow(chart->handle(), &values));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            const QImage image = chart->grab().toImage();
+            ASSERT_TRUE(image.save(QDir(QStringLiteral(SW_BUILD_DIR)).filePath(QStringLiteral("plotwerk_half_width_buttons.png"))));
+        }
+        Plotwerk_DestroyAllWindows(0);
+        QCoreApplication::processEvents();
+    }
 }

@@ -20,9 +20,11 @@ public:
 
     // Writes the bytes meant for path to a temporary file in path's folder. An existing
     // file keeps its permissions. False when the temporary file cannot be written or the
-    // existing file is not writable (a read-only file is never replaced).
-    // A given temporary path is used as the scratch file (created or emptied) in place of
-    // a fresh unique name, for formats that prescribe their scratch file.
+    // existing file is read-only (no write bit, whoever runs the program) or not writable.
+    // A symbolic link at path stays: its target is replaced.
+    // A given temporary path is used as the scratch file in place of a fresh unique name,
+    // for formats that prescribe their scratch file; whatever stands at that name is
+    // removed first and the scratch file is created new, never through a link.
     bool stage(const std::string& path, std::string_view bytes, const std::string& temporary = {});
     // Makes every staged file durable, then moves each over its target in staging order.
     // False at the first failure; targets already replaced stay replaced.

@@ -11,7 +11,12 @@ namespace platform {
 
 class WholeFile {
 public:
-    // False when the file cannot be opened or read, or is a folder.
+    // The largest file read: far above any real data file, low enough that a wrong file
+    // cannot exhaust the memory.
+    static constexpr long long kMaxBytes = 256LL * 1024 * 1024;
+
+    // False when the file cannot be opened or read, is no regular file (a folder, a FIFO,
+    // a device) or is larger than kMaxBytes.
     bool read(const std::string& path);
 
     std::string_view bytes() const { return std::string_view(m_buffer.get(), m_size); }

@@ -120,6 +120,8 @@ void CErtragFile::ParseFileText(std::string_view bytes, CErtragValues& values)
 
 bool CErtragFile::ReplaceFile(const platform::DateTime& date, const std::string& text)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     // One level only: the project's "Ertrag" folder exists from project creation.
     std::error_code ignored;
     std::filesystem::create_directory(yearFolder(date.year()), ignored);
@@ -137,6 +139,8 @@ bool CErtragFile::Write(const platform::DateTime& date, const CErtragValues* val
 
 bool CErtragFile::Read(const platform::DateTime& date, CErtragValues* values)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     platform::WholeFile file;
     if (!file.read(PathOf(date)))
         return false;
@@ -189,6 +193,8 @@ void CErtragFile::ContinueEarlierDay(const platform::DateTime& date, CErtragValu
 
 bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues* values)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     auto results = std::make_unique<CErtragValues>();
     if (!CResultDataFile::Read(results.get()))
         return false;
@@ -216,6 +222,8 @@ bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues*
 
 bool CErtragFile::CarryForward(const platform::DateTime& date, const CErtragValues& carried)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     const int n = usedEntries();
     const platform::DateTime first = date.date();
     auto later = std::make_unique<CErtragValues>();

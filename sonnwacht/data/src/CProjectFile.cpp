@@ -113,6 +113,23 @@ bool handleElement(XmlNode root, std::string_view name, bool reading, const std:
     return true;
 }
 
+// n of an element named exactly "WR_n" with n from 1 to MAX_WR_NUMBER (no sign, no leading
+// zero); 0 for any other name.
+int inverterNumberOf(const std::string& name)
+{
+    constexpr std::string_view prefix = "WR_";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0
+        || name[prefix.size()] == '0')
+        return 0;
+    int n = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n <= MAX_WR_NUMBER ? n : 0;
+}
+
 bool handleRoot(XmlNode root, bool reading, CProjectParameters& record)
 {
     for (const Setting& setting : settings()) {
@@ -123,33 +140,24 @@ bool handleRoot(XmlNode root, bool reading, CProjectParameters& record)
             return false;
     }
     record.WrAddresses.resize(std::max<std::size_t>(record.WrAddresses.size(), MAX_WR_NUMBER), "-1");
+    // Each element's children are looked at once, in document order, so that the last
+    // "WR_n" of a file counts on reading and every one is written.
     for (XmlNode addresses : root.selectNodes("WrAddresses")) {
-        for (int n = 1; n <= MAX_WR_NUMBER; ++n) {
+        for (XmlNode child : addresses.children()) {
+            const int n = inverterNumberOf(child.name());
+            if (n == 0)
+                continue;
             std::string& entry = record.WrAddresses[static_cast<std::size_t>(n - 1)];
-            if (!handleElement(
-                    addresses, "WR_" + std::to_string(n), reading,
-                    [&](const std::string& text) { entry = text; }, [&] { return entry; }))
+            if (reading)
+                entry = child.text();
+            else if (!child.setText(entry))
                 return false;
         }
     }
     return true;
 }
 
-bool isPlainFolderName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        const bool c1Control = c == 0xC2 && i + 1 < name.size()
-            && static_cast<unsigned char>(name[i + 1]) >= 0x80 && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || c1Control)
-            return false;
-    }
-    return true;
-}
-
-void showRefusal(const std::string& path, const char* element, const std::string& value, const std::string& reason)
+void showRefusal(const std::string& path, const std::string& element, const std::string& value, const std::string& reason)
 {
     platform::messageBox("Fehler!\n\nDie Projektdatei\n\n" + path + "\n\nenthält für <" + element
                          + "> den ungültigen Wert \"" + value + "\".\n" + reason);
@@ -178,11 +186,21 @@ bool acceptable(const std::string& path, const CProjectParameters& read)
                         + " Wechselrichtern ergäbe das mehr als 50 Chart-Seiten.");
         return false;
     }
-    if (!isPlainFolderName(read.ProjectName)) {
-        showRefusal(path, "ProjectName", read.ProjectName,
-                    "Der Projektname darf nicht leer, \".\" oder \"..\" sein und keine Zeichen \"/\", \"\\\" "
-                    "oder Steuerzeichen enthalten.");
+    std::string refusal;
+    if (!CProjectParameters::CheckProjectName(read.ProjectName, &refusal)) {
+        showRefusal(path, "ProjectName", read.ProjectName, refusal);
         return false;
+    }
+    // The day-yield files store "address: value; " per inverter: a separator or a line break
+    // inside an address would shift every later value when the file is read back.
+    for (std::size_t i = 0; i < read.WrAddresses.size(); ++i) {
+        const std::string& address = read.WrAddresses[i];
+        if (address.find_first_of(";:\r\n") != std::string::npos) {
+            showRefusal(path, "WR_" + std::to_string(i + 1), address,
+                        "Eine Wechselrichter-Adresse darf weder \";\" noch \":\" noch einen Zeilenumbruch "
+                        "enthalten.");
+            return false;
+        }
     }
     return true;
 }
@@ -202,6 +220,10 @@ std::string CProjectFile::PathOf(const std::string& fileName)
 
 bool CProjectFile::ReadWrite(const std::string& fileName, int mode, CProjectParameters* record)
 {
+    // Without an absolute data folder the file would be looked for in the working folder.
+    const std::string& data = SonnwachtContext::dataFolder();
+    if (data.empty() || data.front() != '/')
+        return false;
     const std::string path = PathOf(fileName);
     if (!canOpenForReading(path))
         return false;

@@ -4,6 +4,7 @@
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "platform/Clock.h"
+#include "platform/MessageService.h"
 #include "platform/Paths.h"
 
 #include <cmath>
@@ -49,8 +50,32 @@ bool CProjectParameters::Copy(CProjectParameters* destination, const CProjectPar
     return true;
 }
 
+bool CProjectParameters::CheckProjectName(const std::string& name, std::string* refusal)
+{
+    bool plain = !name.empty() && name != "." && name != "..";
+    for (std::size_t i = 0; plain && i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        // C1 control characters arrive in UTF-8 as 0xC2 0x80 to 0xC2 0x9F.
+        const bool c1Control = c == 0xC2 && i + 1 < name.size()
+            && static_cast<unsigned char>(name[i + 1]) >= 0x80 && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+        plain = !(c == '/' || c == '\\' || c < 0x20 || c == 0x7F || c1Control);
+    }
+    if (!plain && refusal)
+        *refusal = "Der Projektname \"" + name
+            + "\" ist ungültig: Er darf nicht leer, \".\" oder \"..\" sein und keine Zeichen \"/\", "
+              "\"\\\" oder Steuerzeichen enthalten.";
+    return plain;
+}
+
 bool CProjectParameters::SetPaths()
 {
+    // The name becomes a folder below "Projekte": an empty one would make that folder the
+    // project's own, and deleting the project would take every project with it.
+    std::string refusal;
+    if (!CheckProjectName(ProjectName, &refusal)) {
+        platform::messageBox("Fehler!\n\n" + refusal);
+        return false;
+    }
     const std::string& data = SonnwachtContext::dataFolder();
     ProjectFileName = ProjectName + ".xmk";
     ProjectPath = platform::Paths::join(platform::Paths::join(data, "Projekte"), ProjectName) + "/";

@@ -25,6 +25,8 @@ std::string CResultDataFile::Path()
 
 bool CResultDataFile::Write(const CErtragValues* values)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     std::string text = "Gesamtwert PV-Anlage:\r\n";
     FieldNumbers::appendFixed3(text, values->ThirdTotal);
     text += "\r\n\r\nGesamtwert aktueller Monat:\r\n";
@@ -39,6 +41,8 @@ bool CResultDataFile::Write(const CErtragValues* values)
 
 bool CResultDataFile::Read(CErtragValues* values)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     std::vector<std::string> lines;
     if (!platform::TextFile::readLines(Path(), lines)) {
         platform::messageBox(OpenFailed);

@@ -58,11 +58,18 @@ CTestDataGenerator::CTestDataGenerator(std::string outputFolder)
 
 bool CTestDataGenerator::GenerateDays()
 {
-    platform::DateTime day(2005, 12, 1);
-    for (int i = 0; i < 40; ++i, day = day.addDays(1))
-        WriteDayFile(day);
+    WriteDays();
     platform::messageBox("Fertig!");
     return true;
+}
+
+bool CTestDataGenerator::WriteDays()
+{
+    bool all = true;
+    platform::DateTime day(2005, 12, 1);
+    for (int i = 0; i < 40; ++i, day = day.addDays(1))
+        all = WriteDayFile(day) && all;
+    return all;
 }
 
 bool CTestDataGenerator::WriteDayFile(const platform::DateTime& date)

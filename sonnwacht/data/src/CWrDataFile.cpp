@@ -99,6 +99,8 @@ std::string CWrDataFile::PathOf(const platform::DateTime& date)
 
 bool CWrDataFile::Read(const platform::DateTime& date, CWrDayData* record)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     platform::WholeFile file;
     if (!file.read(PathOf(date)))
         return false;
@@ -128,6 +130,8 @@ bool CWrDataFile::Read(const platform::DateTime& date, CWrDayData* record)
 
 bool CWrDataFile::Write(const platform::DateTime& date, const CWrDayData* record, int inverterCount)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     if (inverterCount > MAX_WR_NUMBER) {
         platform::messageBox("Fehler beim Erstellen der Wr-Datei!");
         return false;

@@ -2,9 +2,13 @@
 
 #include "sonnwacht/data/CProjectParameters.h"
 
+#include "CKel_Standard1.h"
+
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +42,30 @@ void SonnwachtContext::setDataFolder(const std::string& folder)
     while (cleaned.size() > 1 && cleaned.back() == '/')
         cleaned.pop_back();
     state().dataFolder = cleaned;
+    // The folder that holds every project is never deleted as if it were one.
+    if (cleaned.empty())
+        CKel_Standard1::SetProtectedFolders({});
+    else
+        CKel_Standard1::SetProtectedFolders({cleaned, platform::Paths::join(cleaned, "Projekte")});
+}
+
+bool SonnwachtContext::projectPathIsUsable()
+{
+    const std::string& data = dataFolder();
+    const std::string& path = project().ProjectPath;
+    if (data.empty() || data.front() != '/' || path.size() <= data.size() + 1
+        || path.compare(0, data.size(), data) != 0 || path[data.size()] != '/' || path.back() != '/')
+        return false;
+    // Every component below the data folder names a real folder of its own.
+    std::size_t start = data.size() + 1;
+    while (start < path.size()) {
+        const std::size_t end = path.find('/', start);
+        const std::string_view component(path.data() + start, end - start);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 platform::DateTime SonnwachtContext::today()

@@ -4,9 +4,13 @@
 #include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/CResultDataFile.h"
+#include "sonnwacht/data/CWrDataFile.h"
+#include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "platform/ScriptedMessageService.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +146,38 @@ TEST(CErtragValues, CopyAndSubtractTouchOnlyTheProjectsInverters)
     EXPECT_EQ(out[0], 3.0);
     EXPECT_EQ(out[1], 3.0);
     EXPECT_EQ(out[2], 99.0);
+}
+
+// With no project open (the default record's ProjectPath "C:\\temp") or a project path that
+// leaves the data folder, no data file is read or written: the working folder, where such a
+// path would lead, stays empty.
+TEST(DataFiles, NothingIsReadOrWrittenOutsideTheDataFolder)
+{
+    DataTestProject project(2, 300, platform::DateTime(2007, 6, 1));
+    const std::string data = project.dataFolder();
+    QTemporaryDir working;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(working.path().toStdString());
+    for (const std::string& path : {std::string("C:\\temp"), std::string(""), std::string("Projekte/Dach/"),
+                                    data + "/", data + "/Projekte/../../", working.path().toStdString() + "/"}) {
+        SonnwachtContext::project().ProjectPath = path;
+        platform::ScriptedMessageService::Guard boxes;
+        CErtragValues values;
+        values.DayValues[0] = 5.0;
+        auto day = std::make_unique<CWrDayData>();
+        EXPECT_FALSE(CResultDataFile::Write(&values)) << path;
+        EXPECT_FALSE(CResultDataFile::Read(&values)) << path;
+        EXPECT_FALSE(CErtragFile::Write(Day, &values)) << path;
+        EXPECT_FALSE(CErtragFile::Read(Day, &values)) << path;
+        EXPECT_FALSE(CErtragFile::UpdateDayValues(Day, &values)) << path;
+        EXPECT_FALSE(CWrDataFile::Write(Day, day.get(), 2)) << path;
+        EXPECT_FALSE(CWrDataFile::Read(Day, day.get())) << path;
+        EXPECT_TRUE(std::filesystem::is_empty(working.path().toStdString())) << path;
+        EXPECT_EQ(boxes->count(), 0u) << path;
+    }
+    std::filesystem::current_path(before);
+    // The project's own folder, as SetPaths derives it, is accepted.
+    ASSERT_TRUE(SonnwachtContext::project().SetPaths());
+    CErtragValues values;
+    EXPECT_TRUE(CResultDataFile::Write(&values));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -293,4 +294,53 @@ TEST_F(CProjectFileTest, EverySettingTheDialogCanMakeIsAccepted)
         EXPECT_EQ(record.ChartCount, c.chartCount);
         EXPECT_EQ(boxes->count(), 0u);
     }
+}
+
+// The day-yield files store "address: value; ": an address holding a separator would shift
+// every later value on reading back, so the file is refused.
+TEST_F(CProjectFileTest, AddressesHoldingASeparatorAreRefused)
+{
+    const std::string fixture = DataTestProject::readFile(std::string(SW_TEST_DATA_DIR)
+                                                          + "/sonnwacht/data/AdresseMitTrennzeichen.xmk");
+    const struct {
+        std::string text;
+        const char* element;
+    } cases[] = {
+        {fixture, "<WR_2>"},
+        {fixture.substr(0, fixture.find("<WR_1>Nord<")) + "<WR_1>Nord:1<"
+             + fixture.substr(fixture.find("<WR_1>Nord<") + 11),
+         "<WR_1>"},
+        {fixture.substr(0, fixture.find("S\xfc" "d;Ost")) + "S\xfc" "d&#10;Ost"
+             + fixture.substr(fixture.find("S\xfc" "d;Ost") + 7),
+         "<WR_2>"},
+    };
+    for (const auto& c : cases) {
+        DataTestProject::writeFile(path(), c.text);
+        platform::ScriptedMessageService::Guard boxes;
+        CProjectParameters record;
+        const CProjectParameters before = record;
+        EXPECT_FALSE(CProjectFile::ReadWrite(FileName, CProjectFile::ReadFile, &record)) << c.element;
+        ASSERT_EQ(boxes->count(), 1u) << c.element;
+        const std::string message = boxes->shown()[0].text;
+        EXPECT_NE(message.find(path()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.element), std::string::npos) << message;
+        expectSameRecord(record, before);
+    }
+}
+
+// A file of thousands of empty address lists: each list's children are looked at once, not
+// searched for 500 names each. The limit is far above the few milliseconds the reading takes
+// (it took seconds when every list was searched for every name).
+TEST_F(CProjectFileTest, ManyEmptyAddressListsAreReadQuickly)
+{
+    DataTestProject::writeFile(path(), DataTestProject::readFile(std::string(SW_TEST_DATA_DIR)
+                                                                 + "/sonnwacht/data/VieleLeereAdresslisten.xmk"));
+    CProjectParameters record;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(CProjectFile::ReadWrite(FileName, CProjectFile::ReadFile, &record));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_EQ(record.WrAddresses[0], "1");
+    EXPECT_EQ(record.WrAddresses[22], "23");
+    EXPECT_EQ(record.WrAddresses[23], "-1");
 }

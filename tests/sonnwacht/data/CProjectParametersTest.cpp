@@ -2,9 +2,16 @@
 #include "sonnwacht/data/DataLimits.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "CKel_Standard1.h"
+
 #include "platform/Clock.h"
+#include "platform/ScriptedMessageService.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 TEST(CProjectParameters, FreshRecordHasTheDefaults)
 {
@@ -90,4 +97,97 @@ TEST(SonnwachtContext, DataFolderLosesItsTrailingSlash)
 {
     SonnwachtContext::setDataFolder("/a/Data/");
     EXPECT_EQ(SonnwachtContext::dataFolder(), "/a/Data");
+}
+
+TEST(CProjectParameters, ProjectNamesThatAreNoPlainFolderNameAreRefused)
+{
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"Dach Süd", true}, {"\"N E U E R    P R O J E K T N A M E\"", true}, {"a.b", true}, {"...", true},
+        {"", false}, {".", false}, {"..", false}, {"/", false}, {"\\", false}, {"../etc", false},
+        {"a/b", false}, {"a\\b", false}, {"a\tb", false}, {"a\nb", false}, {"a\x7f", false},
+        {"a\xc2\x85" "b", false},
+    };
+    for (const auto& c : cases) {
+        std::string refusal;
+        EXPECT_EQ(CProjectParameters::CheckProjectName(c.name, &refusal), c.accepted) << c.name;
+        if (!c.accepted)
+            EXPECT_NE(refusal.find(std::string("\"") + c.name + "\""), std::string::npos) << refusal;
+        else
+            EXPECT_TRUE(refusal.empty()) << refusal;
+    }
+}
+
+// An empty name made ProjectPath the "Projekte" folder itself, which deleting the project
+// would then have wiped with every project in it.
+TEST(CProjectParameters, SetPathsRefusesABadNameAndKeepsTheRecord)
+{
+    SonnwachtContext::setDataFolder("/daten/Sonnwacht/Data");
+    for (const char* name : {"", ".", "..", "/", "\\", "a\x01"}) {
+        platform::ScriptedMessageService::Guard boxes;
+        CProjectParameters record;
+        record.ProjectName = name;
+        record.ChartCount = 7;
+        const std::string pathBefore = record.ProjectPath;
+        EXPECT_FALSE(record.SetPaths()) << name;
+        EXPECT_EQ(record.ProjectPath, pathBefore);
+        EXPECT_EQ(record.ProjectFileName, "Projekt4711.xmk");
+        EXPECT_EQ(record.ChartCount, 7);
+        ASSERT_EQ(boxes->count(), 1u) << name;
+        EXPECT_NE(boxes->shown()[0].text.find(std::string("\"") + name + "\""), std::string::npos)
+            << boxes->shown()[0].text;
+    }
+}
+
+// The folder of all projects and the data folder itself are never deleted as a project.
+TEST(SonnwachtContext, DataFolderAndProjectsFolderCannotBeDeleted)
+{
+    QTemporaryDir folder;
+    const std::string data = folder.path().toStdString() + "/Sonnwacht/Data";
+    std::filesystem::create_directories(data + "/Projekte/Dach");
+    SonnwachtContext::setDataFolder(data);
+    for (const std::string& refused :
+         {data, data + "/", data + "/Projekte", data + "/Projekte/", data + "/Projekte/Dach/..",
+          folder.path().toStdString() + "/Sonnwacht"}) {
+        platform::ScriptedMessageService::Guard boxes;
+        EXPECT_FALSE(CKel_Standard1::DeleteFolder(refused, true, true)) << refused;
+        EXPECT_EQ(boxes->count(), 1u) << refused;
+        EXPECT_TRUE(std::filesystem::is_directory(data + "/Projekte/Dach")) << refused;
+    }
+    platform::ScriptedMessageService::Guard boxes;
+    EXPECT_TRUE(CKel_Standard1::DeleteFolder(data + "/Projekte/Dach/", true, true));
+    EXPECT_TRUE(std::filesystem::is_directory(data + "/Projekte"));
+    SonnwachtContext::setDataFolder("");
+}
+
+TEST(SonnwachtContext, OnlyAProjectPathInsideTheDataFolderIsUsable)
+{
+    const struct {
+        const char* data;
+        const char* path;
+        bool usable;
+    } cases[] = {
+        {"/d/Data", "/d/Data/Projekte/Dach/", true},
+        {"/d/Data", "/d/Data/x/", true},
+        {"/d/Data", "C:\\temp", false},
+        {"/d/Data", "/d/Data/", false},
+        {"/d/Data", "/d/Data", false},
+        {"/d/Data", "/d/Data/Projekte/Dach", false},
+        {"/d/Data", "/d/Database/Projekte/Dach/", false},
+        {"/d/Data", "/d/Data/Projekte/../../etc/", false},
+        {"/d/Data", "/d/Data/Projekte/./", false},
+        {"/d/Data", "/d/Data//Projekte/", false},
+        {"/d/Data", "Projekte/Dach/", false},
+        {"", "/Projekte/Dach/", false},
+        {"d/Data", "d/Data/Projekte/Dach/", false},
+    };
+    for (const auto& c : cases) {
+        SonnwachtContext::setDataFolder(c.data);
+        SonnwachtContext::project().ProjectPath = c.path;
+        EXPECT_EQ(SonnwachtContext::projectPathIsUsable(), c.usable) << c.data << " " << c.path;
+    }
+    SonnwachtContext::project() = CProjectParameters();
+    SonnwachtContext::setDataFolder("");
 }

@@ -15,9 +15,16 @@ public:
     // exactly the source's entries. Always true.
     static bool Copy(CProjectParameters* destination, const CProjectParameters* source);
 
+    // The one check of a project name, wherever a name becomes a folder: the project file
+    // reader, SetPaths and the creation of a project. Refused (false) are an empty name, "."
+    // and "..", and a name holding "/", "\\" or a control character; refusal, when given,
+    // receives a German sentence naming the name.
+    static bool CheckProjectName(const std::string& name, std::string* refusal = nullptr);
+
     // Derives ProjectFileName, ProjectPath, ProgramPath and ChartCount from ProjectName,
     // WrNumber, RowsPerChart and the data folder. False (paths set, ChartCount kept) when
-    // RowsPerChart is 0.
+    // RowsPerChart is 0. A ProjectName that CheckProjectName refuses is shown in a message
+    // and gives false with the record unchanged.
     bool SetPaths();
 
     std::string ProjectName;

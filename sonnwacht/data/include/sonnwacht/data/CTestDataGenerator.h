@@ -12,8 +12,12 @@ public:
     explicit CTestDataGenerator(std::string outputFolder);
     virtual ~CTestDataGenerator() = default;
 
-    // The files of 40 days from 1 December 2005 on, then "Fertig!". Always true.
+    // The files of 40 days from 1 December 2005 on, then "Fertig!". Always true. For a
+    // window that calls the generator.
     bool GenerateDays();
+    // The same files without "Fertig!": true when every one was written. For the
+    // command-line tool.
+    bool WriteDays();
     // The day's file in the output folder; false with "Fehler beim Öffnen der Datei!" when
     // it cannot be created.
     bool WriteDayFile(const platform::DateTime& date);

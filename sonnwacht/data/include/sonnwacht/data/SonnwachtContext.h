@@ -15,9 +15,16 @@ public:
     // The one project record of the process.
     static CProjectParameters& project();
 
-    // The data folder, without a trailing "/"; empty until set.
+    // The data folder, without a trailing "/"; empty until set. The program sets it at
+    // start-up; a test sets an absolute folder of its own (a temporary "Data" folder).
     static const std::string& dataFolder();
     static void setDataFolder(const std::string& folder);
+
+    // True when the open project's ProjectPath is an absolute folder inside an absolute data
+    // folder (no "." or ".." on the way), as CProjectParameters::SetPaths derives it. The
+    // data-file classes read and write nothing otherwise: with no project open (the default
+    // record's "C:\temp") they would work in the program's working folder.
+    static bool projectPathIsUsable();
 
     // The program's start time. Taken from platform::Clock on first use or by takeToday().
     static platform::DateTime today();

@@ -1,0 +1,104 @@
+#pragma once
+// The application object of Sonnwacht (one instance): start-up, the data folder, the
+// long-lived objects of the shell, and opening, reopening and closing projects. The one
+// project record is SonnwachtContext::project(); Today is SonnwachtContext::today().
+
+#include "platform/DateTime.h"
+#include "platform/WindowHandle.h"
+
+#include <QRect>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CChartSet;
+class CDailyYieldUpdate;
+class CMainFrame;
+class CProgressWindow;
+class CProjectParameters;
+class CSonnwachtDoc;
+class CSonnwachtView;
+class QWidget;
+
+class CSonnwachtApp {
+public:
+    static constexpr const char* AppName = "Sonnwacht";
+
+    CSonnwachtApp();
+    ~CSonnwachtApp();
+    CSonnwachtApp(const CSonnwachtApp&) = delete;
+    CSonnwachtApp& operator=(const CSonnwachtApp&) = delete;
+
+    // The one application object; nullptr before it is made and after it is gone.
+    static CSonnwachtApp* instance();
+
+    // Start-up. arguments are the command-line arguments after the program's name; a
+    // project path among them is opened once start-up is complete. False: start-up failed.
+    bool InitInstance(const QStringList& arguments);
+    // Sets Today, WorkingFolder, DataFolder, NextUpdateTime and the daily-mode flags and
+    // creates the data folder with its "Projekte" folder.
+    void FindDataFolder();
+    // Places a window (the progress window) by the size of the view's client area.
+    void PlaceProgressWindow(QWidget* window) const;
+    // The progress window's rectangle for a view client area of this size, in view coordinates.
+    static QRect ProgressRect(int clientWidth, int clientHeight);
+
+    // "Ö&ffnen...": hides the user interface, asks for a project file and opens it.
+    void OnFileOpen();
+    // Opens the project whose project file has this path. False when nothing was opened.
+    bool OpenDocumentFile(const std::string& path);
+    // Closes the open project; always true.
+    bool CloseProject();
+    // Lets all eight chart objects recompute and show their data.
+    void RefreshCharts(bool resetSetup);
+    // A chart window's command, through the view.
+    void OnPlotwerkCommand(int code, int chartNumber);
+    // "&Info über Sonnwacht...".
+    void OnAppAbout();
+    // The main window closes: ends a running job, asks for the normal cursor, closes the project.
+    void OnMainFrameClose();
+
+    CProjectParameters& ProjectParameters();
+
+    // What "Ö&ffnen..." asks; returns the chosen path or an empty text for Cancel. Tests
+    // replace the file dialog with their own answer.
+    std::function<std::string()> ChooseProjectFile;
+
+    platform::DateTime Today;
+    CSonnwachtView* View = nullptr;
+    CMainFrame* MainFrame = nullptr;
+    // The hidden browser frame for the logger page; none until the browser library is there.
+    platform::WindowHandle DataBrowser;
+    // The program folder: "Background.htm", "Dokumentation", optionally "Spy.txt".
+    std::string WorkingFolder = "C:\\temp";
+    CDailyYieldUpdate* DailyYieldUpdate = nullptr;
+    // The eight yield charts with their shared state (DisplayMode, SelectedDate).
+    std::unique_ptr<CChartSet> Charts;
+    // Without a trailing "/"; holds "Projekte" and "Programm".
+    std::string DataFolder = "C:\\temp";
+    platform::DateTime NextUpdateTime;
+    bool DailyMode = false;
+    bool ShutdownAfterUpdate = false;
+    bool DailyUpdate = false;
+    bool ProjectOpen = false;
+    bool CreateUserInterfaceOnOpen = true;
+    CProgressWindow* ProgressWindow = nullptr;
+    CSonnwachtDoc* Document = nullptr;
+    // Layoutor_InitGraficManagement has run.
+    bool LayoutorReady = false;
+
+    // The project file that WM_REOPEN_PROJECT reopens.
+    static std::string ReopenPath;
+
+private:
+    void OpenFromCommandLine(const QStringList& arguments);
+    std::string AskForProjectFile() const;
+    bool ReadProjectFile(const std::string& fileName, CProjectParameters& record) const;
+    void ShowOpenedDocument(const std::string& path);
+    void InitGraficManagement();
+
+    std::unique_ptr<CSonnwachtDoc> m_document;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};

@@ -1,0 +1,333 @@
+#include "sonnwacht/shell/CSonnwachtApp.h"
+
+#include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CProgressWindow.h"
+#include "sonnwacht/shell/CSonnwachtAboutDlg.h"
+#include "sonnwacht/shell/CSonnwachtDoc.h"
+#include "sonnwacht/shell/CSonnwachtView.h"
+#include "sonnwacht/shell/DataFolderLocator.h"
+#include "sonnwacht/shell/JobStatus.h"
+
+#include "sonnwacht/charts/CChartSet.h"
+
+#include "sonnwacht/data/CProjectFile.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include "Layoutor.h"
+#include "XmlDocument.h"
+
+#include "platform/MessageService.h"
+#include "platform/OverlayWindow.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <fstream>
+
+std::string CSonnwachtApp::ReopenPath;
+
+namespace {
+
+CSonnwachtApp* gInstance = nullptr;
+
+bool canRead(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open() && platform::Paths::exists(path) && !platform::Paths::isFolder(path);
+}
+
+// A file the project-file reader turned down without saying why: well-formed XML without
+// the settings element.
+bool lacksSettings(const std::string& path)
+{
+    XmlDocument document;
+    return document.load(path) && document.selectAll("Root_Element").empty();
+}
+
+} // namespace
+
+CSonnwachtApp::CSonnwachtApp()
+{
+    gInstance = this;
+    const platform::DateTime now = SonnwachtContext::today();
+    Today = now;
+    NextUpdateTime = now;
+}
+
+CSonnwachtApp::~CSonnwachtApp()
+{
+    Charts.reset();
+    m_mainFrame.reset();
+    m_document.reset();
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+CSonnwachtApp* CSonnwachtApp::instance()
+{
+    return gInstance;
+}
+
+CProjectParameters& CSonnwachtApp::ProjectParameters()
+{
+    return SonnwachtContext::project();
+}
+
+bool CSonnwachtApp::InitInstance(const QStringList& arguments)
+{
+    platform::MessageService::setApplicationName(AppName);
+    FindDataFolder();
+
+    m_document = std::make_unique<CSonnwachtDoc>();
+    m_mainFrame = std::make_unique<CMainFrame>();
+    View->OnInitialUpdate();
+    MainFrame->showMaximized();
+
+    ProgressWindow = new CProgressWindow;
+    if (!ProgressWindow->create(View->Handle())) {
+        delete ProgressWindow;
+        ProgressWindow = nullptr;
+    } else {
+        PlaceProgressWindow(ProgressWindow);
+        ProgressWindow->hide();
+    }
+
+    Charts = std::make_unique<CChartSet>();
+    Charts->setView(View->Handle());
+    Charts->setHandOver(&Layoutor_SetPlotwerkWindows);
+    Charts->setJobRunning(&JobStatus::isBusy);
+
+    InitGraficManagement();
+    MainFrame->UpdateCommandStates();
+    OpenFromCommandLine(arguments);
+    return true;
+}
+
+void CSonnwachtApp::FindDataFolder()
+{
+    SonnwachtContext::takeToday();
+    Today = SonnwachtContext::today();
+    const DataFolderChoice choice = DataFolderLocator::choose(
+        platform::Paths::workingFolder(), QCoreApplication::applicationDirPath().toStdString(),
+        DataFolderLocator::userDataHome());
+    WorkingFolder = choice.workingFolder;
+    DataFolder = choice.dataFolder;
+    SonnwachtContext::setDataFolder(DataFolder);
+    if (!choice.notice.empty())
+        platform::messageBox(choice.notice);
+    if (!DataFolderLocator::createFolders(DataFolder))
+        platform::messageBox("Fehler!\n\nDer Datenordner\n\n" + DataFolder + "\n\nkann nicht angelegt werden.");
+    NextUpdateTime = platform::DateTime(Today.year(), Today.month(), Today.day(), 22, 30, 0);
+    ShutdownAfterUpdate = true;
+    DailyUpdate = false;
+}
+
+QRect CSonnwachtApp::ProgressRect(int clientWidth, int clientHeight)
+{
+    const int cx = clientWidth / 2;
+    const int cy = clientHeight / 2;
+    const int left = static_cast<int>(cx - 0.4 * cx);
+    const int right = static_cast<int>(cx + 0.4 * cx);
+    const int top = static_cast<int>(cy - 0.08 * cy);
+    const int bottom = static_cast<int>(cy + 0.08 * cy);
+    return QRect(left, top, right - left, std::max(bottom - top, 50));
+}
+
+void CSonnwachtApp::PlaceProgressWindow(QWidget* window) const
+{
+    if (!window || !View)
+        return;
+    const QRect place = ProgressRect(View->width(), View->height());
+    if (auto* overlay = dynamic_cast<platform::OverlayWindow*>(window)) {
+        const auto client = platform::OverlayWindow::screenClientRectOf(View->Handle());
+        if (client)
+            overlay->setScreenGeometry(place.translated(client->topLeft()));
+        return;
+    }
+    window->setGeometry(place);
+}
+
+void CSonnwachtApp::InitGraficManagement()
+{
+    CLayoutor_PARAMETERS record;
+    record.pszAppName = AppName;
+    record.pParent = View->Handle();
+    record.hFrameWnd = platform::WindowHandle::of(MainFrame);
+    record.hViewWnd = View->Handle();
+    Layoutor_InitGraficManagement(&record);
+    LayoutorReady = true;
+}
+
+void CSonnwachtApp::OpenFromCommandLine(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return;
+    const std::string path = QFileInfo(arguments.front()).absoluteFilePath().toStdString();
+    // Opening needs everything start-up makes, so it waits for the event loop.
+    QTimer::singleShot(0, MainFrame, [this, path] {
+        CreateUserInterfaceOnOpen = true;
+        OpenDocumentFile(path);
+    });
+}
+
+void CSonnwachtApp::OnFileOpen()
+{
+    if (JobStatus::isBusy())
+        return;
+    Layoutor_ShowUserInterface(false, 0);
+    const std::string path = ChooseProjectFile ? ChooseProjectFile() : AskForProjectFile();
+    bool opened = false;
+    if (!path.empty()) {
+        CreateUserInterfaceOnOpen = true;
+        opened = OpenDocumentFile(path);
+    }
+    // Cancel, or a file that could not be read: the open project shows again as it was.
+    if (!opened)
+        Layoutor_ShowUserInterface(true, 0);
+    if (MainFrame)
+        MainFrame->UpdateCommandStates();
+}
+
+std::string CSonnwachtApp::AskForProjectFile() const
+{
+    const QString folder = QString::fromStdString(platform::Paths::join(DataFolder, "Projekte"));
+    QFileDialog dialog(MainFrame, QString::fromUtf8("Öffnen"), folder,
+                       QString::fromUtf8("Sonnwacht Projektdatei (*.xmk)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("xmk");
+    dialog.selectFile("*.xmk");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+bool CSonnwachtApp::ReadProjectFile(const std::string& fileName, CProjectParameters& record) const
+{
+    const std::string path = CProjectFile::PathOf(fileName);
+    if (!canRead(path)) {
+        platform::messageBox("Fehler!\n\nDie Projektdatei\n\n" + path + "\n\nist nicht vorhanden oder kann nicht gelesen werden.");
+        return false;
+    }
+    if (CProjectFile::ReadWrite(fileName, CProjectFile::ReadFile, &record))
+        return true;
+    // Parse errors and refused values have had their message from the reader.
+    if (lacksSettings(path))
+        platform::messageBox("Fehler!\n\nDie Datei\n\n" + path + "\n\nist keine Sonnwacht-Projektdatei.");
+    return false;
+}
+
+bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
+{
+    if (!JobStatus::isBusy()) {
+        SonnwachtContext::takeToday();
+        Today = SonnwachtContext::today();
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    if (Document && !Document->PathName().empty() && Document->PathName() == path) {
+        // Already open: nothing is read again; the user interface the command hid comes back.
+        ShowOpenedDocument(path);
+        Layoutor_ShowUserInterface(true, 0);
+        if (MainFrame)
+            MainFrame->UpdateCommandStates();
+        return true;
+    }
+
+    // The file is read into a scratch record, so a file that cannot be read leaves the open
+    // project as it was.
+    CProjectParameters scratch = ProjectParameters();
+    scratch.ProjectPath = folder;
+    scratch.ProjectFileName = fileName;
+    if (!ReadProjectFile(fileName, scratch))
+        return false;
+    ProjectParameters() = scratch;
+    ProjectOpen = true;
+
+    CLayoutor_PARAMETERS record;
+    record.chProjectName = ProjectParameters().ProjectName;
+    record.chProjectFolder = platform::Paths::join(DataFolder, "Projekte") + "/";
+    record.chSettingsFolder = ProjectParameters().ProgramPath;
+    record.bUseMdiServer = false;
+    record.bCreateUserInterface = CreateUserInterfaceOnOpen;
+    if (!Layoutor_OpenNewProject(&record))
+        platform::messageBox("Fehler bei Öffnen des neuen Projektes!");
+    else if (CreateUserInterfaceOnOpen)
+        RefreshCharts(true);
+
+    ShowOpenedDocument(path);
+    return true;
+}
+
+void CSonnwachtApp::ShowOpenedDocument(const std::string& path)
+{
+    if (Document)
+        Document->SetPathName(path, true);
+    if (View)
+        View->OnInitialUpdate();
+    if (MainFrame) {
+        MainFrame->UpdateTitle();
+        MainFrame->RebuildRecentFiles();
+        MainFrame->UpdateCommandStates();
+    }
+}
+
+bool CSonnwachtApp::CloseProject()
+{
+    const CProjectParameters defaults;
+    ProjectOpen = false;
+    ProjectParameters() = defaults;
+    Layoutor_CloseProject();
+    if (Document)
+        Document->SetUntitled();
+    if (View)
+        View->OnInitialUpdate();
+    if (MainFrame) {
+        MainFrame->UpdateTitle();
+        MainFrame->UpdateCommandStates();
+    }
+    return true;
+}
+
+void CSonnwachtApp::RefreshCharts(bool resetSetup)
+{
+    if (Charts)
+        Charts->RefreshCharts(resetSetup);
+}
+
+void CSonnwachtApp::OnPlotwerkCommand(int code, int chartNumber)
+{
+    if (!Charts)
+        return;
+    if (!JobStatus::isBusy()) {
+        SonnwachtContext::takeToday();
+        Today = SonnwachtContext::today();
+    }
+    Charts->OnPlotwerkCommand(code, chartNumber);
+}
+
+void CSonnwachtApp::OnAppAbout()
+{
+    CSonnwachtAboutDlg dialog(MainFrame);
+    dialog.exec();
+}
+
+void CSonnwachtApp::OnMainFrameClose()
+{
+    JobStatus::endRunningJob();
+    if (!LayoutorReady)
+        return;
+    CLayoutor_PARAMETERS record;
+    record.nCursorType = 1;
+    Layoutor_SetSystemCursor(&record);
+    if (ProjectOpen) {
+        Layoutor_CloseProject();
+        ProjectOpen = false;
+    }
+}

@@ -1,0 +1,60 @@
+#include "sonnwacht/shell/CommandEnabling.h"
+
+#include "sonnwacht/shell/CommandIds.h"
+
+#include <algorithm>
+
+using namespace cmd;
+
+CommandStatus CommandEnabling::statusOf(int commandId, const ShellState& state)
+{
+    const bool idle = !state.jobBusy;
+    const bool withProject = state.projectOpen && idle;
+    const bool interfaceHidden = state.userInterfaceState != 1 && idle;
+    switch (commandId) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+        return {idle, false};
+    case ID_FILE_CLOSEPROJECT:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_UPDATE_DAILYFILES:
+    case ID_UPDATE_DAILYYIELD:
+    case ID_LOGGER_STARTPAGE:
+    case ID_EXTRAS_RECALC_YIELDFILES:
+    case ID_EXTRAS_METERADJUST_INSERT:
+    case ID_EXTRAS_METERADJUST_REMOVE:
+    case ID_EXTRAS_SETTINGS:
+        return {withProject, false};
+    case ID_FILE_PRINT:
+    case ID_FILE_PAGEPREVIEW:
+    case ID_FILE_PRINT_SETUP:
+        return {interfaceHidden, false};
+    case ID_VIEW_USERINTERFACE:
+        return {state.userInterfaceState != -1 && withProject, state.userInterfaceState == 1};
+    default:
+        return {true, false};
+    }
+}
+
+bool CommandEnabling::recentFilesEnabled(const ShellState& state)
+{
+    return !state.jobBusy;
+}
+
+const std::vector<int>& CommandEnabling::notYetAvailable()
+{
+    static const std::vector<int> ids = {
+        ID_FILE_NEW, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PAGEPREVIEW,
+        ID_FILE_PRINT_SETUP, ID_UPDATE_DAILYFILES, ID_UPDATE_DAILYYIELD, ID_LOGGER_STARTPAGE,
+        ID_EXTRAS_RECALC_YIELDFILES, ID_EXTRAS_METERADJUST_INSERT, ID_EXTRAS_METERADJUST_REMOVE,
+        ID_EXTRAS_SETTINGS, ID_HELP_DOCUMENTATION, ID_HELP_OVERVIEW,
+    };
+    return ids;
+}
+
+bool CommandEnabling::isAvailable(int commandId)
+{
+    const auto& ids = notYetAvailable();
+    return std::find(ids.begin(), ids.end(), commandId) == ids.end();
+}

@@ -1,0 +1,231 @@
+#include "ShellFixture.h"
+
+#include "DemoProject.h"
+#include "EventPump.h"
+
+#include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CSonnwachtView.h"
+#include "sonnwacht/shell/CommandIds.h"
+
+#include "sonnwacht/data/CProjectParameters.h"
+
+#include "platform/Settings.h"
+#include "platform/TextFile.h"
+#include "platform/WindowMessage.h"
+
+#include <QAction>
+
+#include <algorithm>
+#include <filesystem>
+
+using OpenProject = DemoShellFixture;
+
+namespace {
+
+std::vector<std::string> recentFiles()
+{
+    return platform::Settings().recentFiles();
+}
+
+} // namespace
+
+TEST_F(OpenProject, OpensThroughLayoutorWithTheProjectFoldersAndClosesBackToTheDefaults)
+{
+    openThroughDialog(m_demoPath);
+
+    const LayoutorDouble& layoutor = LayoutorDouble::instance();
+    EXPECT_EQ(layoutor.calls, (std::vector<std::string>{"Init", "Show 0", "Open"}));
+    EXPECT_EQ(layoutor.lastOpen.chProjectName.str(), "Demo");
+    EXPECT_EQ(layoutor.lastOpen.chProjectFolder.str(), dataFolder() + "/Projekte/");
+    EXPECT_EQ(layoutor.lastOpen.chSettingsFolder.str(), dataFolder() + "/Programm/");
+    EXPECT_FALSE(layoutor.lastOpen.bUseMdiServer);
+    EXPECT_TRUE(layoutor.lastOpen.bCreateUserInterface);
+
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().WrNumber, 23);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectPath, dataFolder() + "/Projekte/Demo/");
+    EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht");
+    ASSERT_FALSE(recentFiles().empty());
+    EXPECT_EQ(recentFiles().front(), m_demoPath);
+    ASSERT_FALSE(m_app->MainFrame->RecentFileActions().empty());
+    EXPECT_EQ(m_app->MainFrame->RecentFileActions().front()->text().toStdString(), "&1 " + m_demoPath);
+    EXPECT_EQ(m_app->View->CurrentPage(), binFolder() + "/Background.htm");
+    EXPECT_TRUE(messages().empty());
+
+    m_app->MainFrame->Action(cmd::ID_FILE_CLOSEPROJECT)->trigger();
+    pump();
+    const CProjectParameters defaults;
+    EXPECT_FALSE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, defaults.ProjectName);
+    EXPECT_EQ(m_app->ProjectParameters().WrNumber, defaults.WrNumber);
+    EXPECT_EQ(m_app->ProjectParameters().Intervall, defaults.Intervall);
+    EXPECT_EQ(windowTitle(), "Unbenannt - Sonnwacht");
+    EXPECT_EQ(layoutor.calls.back(), "Close");
+    EXPECT_FALSE(m_app->MainFrame->Action(cmd::ID_FILE_CLOSEPROJECT)->isEnabled());
+    EXPECT_EQ(recentFiles().front(), m_demoPath);
+
+    // Opening the closed project again reads it anew.
+    m_app->MainFrame->RecentFileActions().front()->trigger();
+    pump();
+    EXPECT_EQ(layoutor.count("Open"), 2);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht");
+}
+
+TEST_F(OpenProject, AFilePickedElsewhereIsReadFromTheProjectsFolder)
+{
+    const std::string elsewhere = m_root + "/Anderswo/Demo.xmk";
+    openThroughDialog(elsewhere);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().WrNumber, 23);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectPath, dataFolder() + "/Projekte/Demo/");
+    EXPECT_EQ(recentFiles().front(), elsewhere);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(OpenProject, ABadFileLeavesTheOpenProjectAsItWasWithOneMessage)
+{
+    openThroughDialog(m_demoPath);
+    ASSERT_TRUE(m_app->ProjectOpen);
+    const std::vector<std::string> recentBefore = recentFiles();
+    const std::string projekte = dataFolder() + "/Projekte/";
+
+    struct Case {
+        const char* name;
+        const char* fileName;
+        const char* content; // nullptr: no file
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"missing", "Fehlt.xmk", nullptr, "Fehler!\n\nDie Projektdatei\n\n"},
+        {"not XML", "Kaputt.xmk", "<Projekt><Root_Element>", "Fehler beim Oeffnen der XML-Datei!"},
+        {"no settings", "Leer.xmk", "<?xml version=\"1.0\"?>\r\n<Projekt/>\r\n", "Fehler!\n\nDie Datei\n\n"},
+        {"refused value", "Null.xmk",
+         "<Projekt><Root_Element><ProjectName>Null</ProjectName><WrNumber>0</WrNumber></Root_Element></Projekt>",
+         "Fehler!\n\nDie Projektdatei\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content) {
+            ASSERT_TRUE(platform::TextFile::replaceAtomically(projekte + c.fileName, c.content));
+        }
+        (*m_messages)->clear();
+        LayoutorDouble::instance().calls.clear();
+
+        openThroughDialog(projekte + c.fileName);
+
+        const std::vector<std::string> shown = messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.messageStart, 0), 0u) << shown[0];
+        if (!c.content) {
+            EXPECT_NE(shown[0].find(projekte + c.fileName), std::string::npos);
+        }
+        EXPECT_EQ(LayoutorDouble::instance().calls, (std::vector<std::string>{"Show 0", "Show 1"}));
+        EXPECT_TRUE(m_app->ProjectOpen);
+        EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Demo");
+        EXPECT_EQ(m_app->ProjectParameters().WrNumber, 23);
+        EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht");
+        EXPECT_EQ(recentFiles(), recentBefore);
+        EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+    }
+}
+
+TEST_F(OpenProject, TheOpenProjectAgainIsNotReadButShowsItsUserInterface)
+{
+    openThroughDialog(m_demoPath);
+    LayoutorDouble::instance().calls.clear();
+    // A changed file on disk shows that nothing is read.
+    std::filesystem::remove(m_demoPath);
+    openThroughDialog(m_demoPath);
+    EXPECT_EQ(LayoutorDouble::instance().calls, (std::vector<std::string>{"Show 0", "Show 1"}));
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht");
+}
+
+TEST_F(OpenProject, CancelShowsTheUserInterfaceAgain)
+{
+    openThroughDialog(m_demoPath);
+    LayoutorDouble::instance().calls.clear();
+    openThroughDialog("");
+    EXPECT_EQ(LayoutorDouble::instance().calls, (std::vector<std::string>{"Show 0", "Show 1"}));
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+}
+
+TEST_F(OpenProject, AFailedLayoutorOpenKeepsTheProjectOpenWithItsMessage)
+{
+    LayoutorDouble::instance().openSucceeds = false;
+    openThroughDialog(m_demoPath);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler bei Öffnen des neuen Projektes!"});
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht");
+    EXPECT_TRUE(LayoutorDouble::instance().handOvers.empty());
+}
+
+TEST_F(OpenProject, TheReopenMessageReopensOnlyWithLParamOne)
+{
+    openThroughDialog(m_demoPath);
+    CSonnwachtApp::ReopenPath = m_demoPath;
+    LayoutorDouble::instance().calls.clear();
+
+    platform::postMessage(m_app->View->Handle(), cmd::WM_REOPEN_PROJECT, 0, 0);
+    platform::postMessage(m_app->View->Handle(), cmd::WM_REOPEN_PROJECT, 1, 2);
+    pump();
+    EXPECT_TRUE(LayoutorDouble::instance().calls.empty());
+
+    platform::postMessage(m_app->View->Handle(), cmd::WM_REOPEN_PROJECT, 0, 1);
+    pump();
+    EXPECT_EQ(LayoutorDouble::instance().calls, (std::vector<std::string>{"Close", "Open"}));
+    EXPECT_TRUE(LayoutorDouble::instance().lastOpen.bCreateUserInterface);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht");
+}
+
+TEST_F(OpenProject, TheEightChartsUpdateInOrderWithTheProjectsYields)
+{
+    openThroughDialog(m_demoPath);
+    const auto& handOvers = LayoutorDouble::instance().handOvers;
+    ASSERT_FALSE(handOvers.empty());
+
+    // The order of the chart objects: the first block each one hands over.
+    std::vector<int> firstSeen;
+    for (const ChartHandOver& h : handOvers) {
+        const int object = h.chartNumber >= 400 ? 400 : h.chartNumber;
+        if (std::find(firstSeen.begin(), firstSeen.end(), object) == firstSeen.end())
+            firstSeen.push_back(object);
+    }
+    EXPECT_EQ(firstSeen, (std::vector<int>{2, 100, 3, 200, 4, 300, 5, 400}));
+
+    // January 2006 on the plant's day chart: nine days of the generator, 121.44 kWh each.
+    const auto day = std::find_if(handOvers.begin(), handOvers.end(), [](const ChartHandOver& h) {
+        return h.chartNumber == 2 && h.radioChoice == 1;
+    });
+    ASSERT_NE(day, handOvers.end());
+    ASSERT_EQ(day->values.rows(), 31u);
+    ASSERT_EQ(day->values.columns(), 2u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(day->values.at(i, 1), "121,440") << "day " << i + 1;
+    EXPECT_EQ(day->values.at(9, 1), "0");
+    // The interval charts of one page carry the numbers 400, 500, ..., 1100.
+    for (int number = 400; number <= 1100; number += 100) {
+        EXPECT_TRUE(std::any_of(handOvers.begin(), handOvers.end(),
+                                [number](const ChartHandOver& h) { return h.chartNumber == number; }))
+            << number;
+    }
+}
+
+TEST_F(OpenProject, ChartCommandsReachTheChartsThroughTheView)
+{
+    openThroughDialog(m_demoPath);
+    LayoutorDouble::instance().handOvers.clear();
+    // Money on the plant's day chart: every chart shows its money block.
+    platform::postMessage(m_app->View->Handle(), cmd::WM_PLOTWERK_COMMAND, 2, 2);
+    pump();
+    const auto& handOvers = LayoutorDouble::instance().handOvers;
+    ASSERT_FALSE(handOvers.empty());
+    EXPECT_TRUE(std::all_of(handOvers.begin(), handOvers.end(), [](const ChartHandOver& h) {
+        return h.radioChoice == 2 || (h.chartNumber >= 400 && h.chartNumber < 1100);
+    }));
+    EXPECT_TRUE(std::any_of(handOvers.begin(), handOvers.end(),
+                            [](const ChartHandOver& h) { return h.chartNumber == 2 && h.radioChoice == 2; }));
+}

@@ -1,0 +1,142 @@
+// The built program itself, started headless in a run tree of its own with a private settings
+// folder: it opens the project named on its command line and ends cleanly on SIGTERM and SIGINT.
+#include "DemoProject.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramEnd {
+    QString output;
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+};
+
+class ProgramRun {
+public:
+    ProgramRun(const QString& runTree, const QString& configFolder, const QStringList& arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", configFolder);
+        env.insert("SONNWACHT_TRACE", "1");
+        if (!env.contains("LSAN_OPTIONS"))
+            env.insert("LSAN_OPTIONS", QString("suppressions=%1/tests/support/lsan.supp").arg(SW_SOURCE_DIR));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setWorkingDirectory(runTree + "/Sonnwacht/bin");
+        m_process.start(SW_PROGRAM, arguments);
+    }
+
+    bool started() { return m_process.waitForStarted(30000); }
+
+    // Reads the program's output until it holds the text (the sanitizer build starts slowly).
+    bool waitForOutput(const QString& text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_output.contains(text) && timer.elapsed() < 90000 && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(500);
+            m_output += QString::fromUtf8(m_process.readAll());
+        }
+        return m_output.contains(text);
+    }
+
+    ProgramEnd stop(int signal)
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
+        ProgramEnd run;
+        if (!m_process.waitForFinished(90000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+        m_output += QString::fromUtf8(m_process.readAll());
+        run.output = m_output;
+        run.exitCode = m_process.exitCode();
+        run.exitStatus = m_process.exitStatus();
+        return run;
+    }
+
+    const QString& output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+void expectCleanEnd(const ProgramEnd& run)
+{
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+        EXPECT_FALSE(run.output.contains(report)) << report << "\n" << run.output.toStdString();
+}
+
+QString recentFileOne(const QString& configFolder)
+{
+    QDirIterator files(configFolder, {"*.ini"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QSettings settings(files.next(), QSettings::IniFormat);
+        const QString first = settings.value("Recent File List/File1").toString();
+        if (!first.isEmpty())
+            return first;
+    }
+    return {};
+}
+
+} // namespace
+
+class SonnwachtProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path();
+        const std::string bin = m_root.toStdString() + "/Sonnwacht/bin";
+        fs::create_directories(bin);
+        fs::copy(DemoProject::ProgramPagesFolder(), bin, fs::copy_options::recursive);
+        m_config = m_root + "/config";
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_config;
+};
+
+TEST_F(SonnwachtProgram, OpensTheProjectOnItsCommandLineAndEndsOnSigterm)
+{
+    const std::string project = DemoProject::CreateWithData(m_root.toStdString() + "/Sonnwacht/Data");
+    ASSERT_FALSE(project.empty());
+
+    ProgramRun program(m_root, m_config, {QString::fromStdString(project)});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << program.output().toStdString();
+    EXPECT_EQ(recentFileOne(m_config).toStdString(), project);
+
+    const ProgramEnd end = program.stop(SIGTERM);
+    if (getenv("SW_SHOW_OUTPUT"))
+        std::printf("%s\n", end.output.toUtf8().constData());
+    expectCleanEnd(end);
+}
+
+TEST_F(SonnwachtProgram, WithoutAProjectEndsOnSigint)
+{
+    ProgramRun program(m_root, m_config, {});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForOutput("Titel: Unbenannt - Sonnwacht")) << program.output().toStdString();
+    const ProgramEnd run = program.stop(SIGINT);
+    expectCleanEnd(run);
+    EXPECT_TRUE(fs::is_directory(m_root.toStdString() + "/Sonnwacht/Data/Projekte"));
+}
