@@ -14,4 +14,6 @@ public:
     static bool Recover();
     // The same for the project whose folder (ending with "/") is given.
     static bool RecoverIn(const std::string& projectPath);
+    // True when an interrupted batch left its journal or its list of temporaries there.
+    static bool IsLeftIn(const std::string& projectPath);
 };

@@ -8,6 +8,8 @@
 #include "sonnwacht/shell/DataFolderLocator.h"
 #include "sonnwacht/shell/JobStatus.h"
 
+#include "ProjectJournal.h"
+
 #include "sonnwacht/charts/CChartSet.h"
 
 #include "sonnwacht/data/CProjectFile.h"
@@ -247,6 +249,13 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
     scratch.ProjectFileName = fileName;
     if (!ReadProjectFile(fileName, scratch))
         return false;
+    // A batch of files that a kill interrupted is finished before the project is used; it may
+    // have replaced the project file itself.
+    if (ProjectJournal::IsLeftIn(scratch.ProjectPath)) {
+        ProjectJournal::RecoverIn(scratch.ProjectPath);
+        if (!ReadProjectFile(fileName, scratch))
+            return false;
+    }
     ProjectParameters() = scratch;
     ProjectOpen = true;
 

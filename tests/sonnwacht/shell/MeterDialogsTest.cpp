@@ -3,6 +3,10 @@
 
 #include "sonnwacht/shell/CDlg_Zaehleranpassung.h"
 #include "sonnwacht/shell/CDlg_Zaehleranpassung_entfernen.h"
+#include "sonnwacht/shell/CMeterAdjustCommands.h"
+
+#include "JobRunner.h"
+#include "RecordingJobUi.h"
 
 #include "MeterProject.h"
 
@@ -11,6 +15,7 @@
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +103,32 @@ TEST_F(MeterDialogs, TheRemovalDialogProposesTheFirstDailyFileUpToYesterday)
     child<QPushButton>(dialog, "Button1020")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(messages->count(), 0u);
+}
+
+TEST_F(MeterDialogs, TheCommandsStartTheirJobOnlyAfterOk)
+{
+    RecordingJobUi ui;
+    JobRunner runner(ui);
+    CMeterAdjustCommands commands(runner);
+    commands.Exec = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+    EXPECT_FALSE(commands.OnExtrasMeterAdjustInsert(nullptr));
+    EXPECT_FALSE(runner.busy());
+
+    commands.Exec = [](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("Edit1003")->setText("18,380");
+        dialog.findChild<QPushButton*>("Button1020")->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(commands.OnExtrasMeterAdjustInsert(nullptr));
+    QElapsedTimer timer;
+    timer.start();
+    while (runner.busy() && timer.elapsed() < 100000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(runner.busy());
+    EXPECT_EQ(SonnwachtContext::project().DatumLetzteZaehlerAnpassung, DateTime(2007, 6, 14));
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_EQ(messages->shown().front().text,
+              "Werte der Datenbank wurden erfolgreich an den tatsächlichen Stromzählerstand angepasst.");
 }
 
 } // namespace
