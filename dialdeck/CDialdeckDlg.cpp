@@ -64,9 +64,10 @@ bool CDialdeckDlg::Create(platform::WindowHandle parent, const CLayoutor_PARAMET
 
 void CDialdeckDlg::OnInitDialog()
 {
-    // The template: caption, system menu, modal frame and client edge; no minimize box and
-    // no context help.
-    setWindowStyle(platform::WindowStyle(platform::WS_CAPTION | platform::WS_SYSMENU | platform::DS_MODALFRAME,
+    // The template: caption, system menu with maximize box, modal frame and client edge; no
+    // minimize box (a panel has nowhere to be minimized to) and no context help.
+    setWindowStyle(platform::WindowStyle(platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MAXIMIZEBOX
+                                             | platform::DS_MODALFRAME,
                                          platform::WS_EX_CLIENTEDGE));
     setWindowTitle(QStringLiteral("Dialog"));
     resize(kTemplateWidth, kTemplateHeight);
@@ -388,10 +389,15 @@ void CDialdeckDlg::resizeEvent(QResizeEvent* event)
         OnSize();
 }
 
+void CDialdeckDlg::onMaximizeBox()
+{
+    SetMaximized(!m_bMaximized);
+}
+
 void CDialdeckDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // A double click on the caption switches between maximized and the tile, as the
-    // maximize box would.
+    // maximize box does.
     if (windowStyle().hasCaption() && event->position().y() < clientRect().top()) {
         SetMaximized(!m_bMaximized);
         event->accept();

@@ -60,6 +60,8 @@ protected:
     void onDestroy() override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void onMaximizeBox() override;
+    bool showsMaximized() const override { return m_bMaximized; }
 
 private:
     void OnInitDialog();

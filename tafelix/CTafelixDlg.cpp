@@ -36,8 +36,9 @@ CTafelixDlg::CTafelixDlg(CTafelixApp& app) : CElementWindow(app, TileTable::Boar
     m_tabControl = new QWidget(this);
     m_tabBar = new CTafelixTabBar(m_tabControl);
     m_tabBar->SetHeaderPainter([this](QPainter& painter) { OnPaint(painter); });
+    m_tabBar->SetRowsChangedHandler([this] { FitTabBar(); });
     // Only a selection by the user runs the handling from here; our own changes block it.
-    QObject::connect(m_tabBar, &QTabBar::currentChanged, m_tabBar, [this](int) { OnSelChangeTab(); });
+    QObject::connect(m_tabBar, &CTafelixTabBar::currentChanged, m_tabBar, [this](int) { OnSelChangeTab(); });
 }
 
 bool CTafelixDlg::Create(WindowHandle parent, const CLayoutor_PARAMETERS* rec)
@@ -71,7 +72,19 @@ void CTafelixDlg::LayoutControls()
     const QRect client = clientRect();
     m_tabControl->setGeometry(ControlRect(client.width(), client.height(), 1000, 1000, 0, 0)
                                   .translated(client.topLeft()));
-    m_tabBar->setGeometry(0, 0, m_tabControl->width(), m_tabBar->sizeHint().height());
+    FitTabBar();
+}
+
+void CTafelixDlg::FitTabBar()
+{
+    // The tab rows take what the width needs; the page area below shrinks by their height.
+    const QRect bar(0, 0, m_tabControl->width(), m_tabBar->heightForWidth(m_tabControl->width()));
+    if (m_tabBar->geometry() == bar)
+        return;
+    m_tabBar->setGeometry(bar);
+    update();
+    if (auto* pageDlg = dynamic_cast<CTafelixRegisterDlg*>(m_app.Find(SelectedPage())))
+        pageDlg->PlaceInTabArea();
 }
 
 WindowHandle CTafelixDlg::SelectedPage() const
@@ -86,7 +99,6 @@ void CTafelixDlg::InsertTabItem(int index, const QString& text)
         QSignalBlocker block(m_tabBar);
         m_tabBar->InsertItem(index, text);
     }
-    m_tabBar->setGeometry(0, 0, m_tabControl->width(), m_tabBar->sizeHint().height());
 }
 
 void CTafelixDlg::DeleteTabItem(int index)

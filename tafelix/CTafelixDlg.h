@@ -64,6 +64,8 @@ protected:
 
 private:
     void StartRepaintTimer();
+    // Sizes the tab rows to the tab control's width and places the selected page below them.
+    void FitTabBar();
     void OnPaint(QPainter& tabPainter);
     void ReportToLibraryOwner(platform::WindowHandle left, platform::WindowHandle shown);
 

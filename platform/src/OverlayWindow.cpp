@@ -233,6 +233,36 @@ QRect OverlayWindow::closeBoxRect() const
     return QRect(caption.right() - side - 1, caption.top() + 2, side, side);
 }
 
+QRect OverlayWindow::maximizeBoxRect() const
+{
+    if (!m_style.hasMaximizeBox())
+        return {};
+    const QRect close = closeBoxRect();
+    return close.translated(-close.width() - 2, 0);
+}
+
+// A frame for maximizing, two overlapping frames for restoring.
+void OverlayWindow::paintMaximizeBox(QPainter& painter) const
+{
+    const QRect box = maximizeBoxRect();
+    painter.fillRect(box, faceColour);
+    drawEdge(painter, box, 1, true);
+    const QRect symbol = box.adjusted(3, 3, -4, -4);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    if (!showsMaximized()) {
+        painter.drawRect(symbol);
+        painter.drawLine(symbol.topLeft() + QPoint(0, 1), symbol.topRight() + QPoint(0, 1));
+        return;
+    }
+    const QRect back = symbol.adjusted(3, 0, 0, -3);
+    const QRect front = symbol.adjusted(0, 3, -3, 0);
+    painter.drawRect(back);
+    painter.fillRect(front, faceColour);
+    painter.drawRect(front);
+    painter.drawLine(front.topLeft() + QPoint(0, 1), front.topRight() + QPoint(0, 1));
+}
+
 void OverlayWindow::paintFrame(QPainter& painter)
 {
     const int outer = m_style.outerFrameWidth();
@@ -251,7 +281,8 @@ void OverlayWindow::paintFrame(QPainter& painter)
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(captionTextColour);
-        painter.drawText(caption.adjusted(4, 0, -SystemMetrics::caption, 0),
+        const int boxes = SystemMetrics::caption * (m_style.hasMaximizeBox() ? 2 : 1);
+        painter.drawText(caption.adjusted(4, 0, -boxes, 0),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, windowTitle());
         if (m_style.hasSystemMenu()) {
             const QRect box = closeBoxRect();
@@ -262,6 +293,8 @@ void OverlayWindow::paintFrame(QPainter& painter)
             painter.drawLine(cross.topLeft(), cross.bottomRight());
             painter.drawLine(cross.topRight(), cross.bottomLeft());
         }
+        if (m_style.hasMaximizeBox())
+            paintMaximizeBox(painter);
     }
     const QRect client = clientRect();
     const int edge = m_style.clientEdgeWidth();
@@ -281,6 +314,11 @@ void OverlayWindow::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && closeBoxRect().contains(pos)) {
         postMessage(m_handle, WM_CLOSE);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && maximizeBoxRect().contains(pos)) {
+        onMaximizeBox();
+        update();
         return;
     }
     if (event->button() == Qt::LeftButton && captionRect().contains(pos)) {

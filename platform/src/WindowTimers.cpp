@@ -32,6 +32,8 @@ public:
         QTimer*& timer = m_timers[key];
         if (!timer) {
             timer = new QTimer(this);
+            // A period is a lower bound: a coarse timer may fire up to 5 % early.
+            timer->setTimerType(Qt::PreciseTimer);
             QObject::connect(timer, &QTimer::timeout, this, [this, window, id] { tick(window, id); });
         }
         timer->start(std::max(periodMs, WindowTimers::minimumPeriodMs));

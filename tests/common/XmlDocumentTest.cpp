@@ -439,6 +439,21 @@ TEST_F(XmlRoundTrip, AnInstructionTheEncodingCannotHoldFailsTheSave)
     EXPECT_EQ(m_boxes->count(), 1u);
 }
 
+// A file reached through a symbolic link is saved into the link's target; the link stays.
+TEST_F(XmlRoundTrip, SavingThroughALinkKeepsTheLink)
+{
+    const std::string target = copyOf("latin1.xml");
+    std::filesystem::create_symlink(target, path("link.xml"));
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(path("link.xml")));
+    doc.selectAll("Root_Element")[0].selectSingleNode("Ort").setText("Bonn");
+    ASSERT_TRUE(doc.save(path("link.xml")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.xml")));
+    XmlDocument again;
+    ASSERT_TRUE(again.load(target));
+    EXPECT_EQ(again.selectAll("Root_Element")[0].selectSingleNode("Ort").text(), "Bonn");
+}
+
 // Only "<?xml" followed by a blank is the declaration: an instruction "<?xmlfoo ...?>" names
 // no encoding, so the UTF-8 file is read as UTF-8.
 TEST_F(XmlRoundTrip, OnlyARealDeclarationNamesTheEncoding)

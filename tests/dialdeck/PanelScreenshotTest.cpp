@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 
 namespace {
 
@@ -65,4 +66,37 @@ TEST_F(PanelScreenshot, KnobPanelAndButtonPanelAsTheUserSeesThem)
     const dialdeck::PanelKnob* knob = knobPanel->Knob();
     EXPECT_NE(pixelAt(image, knob, knob->rect().center(), &host),
               pixelAt(image, knobPanel, QPoint(knobPanel->clientRect().left() + 3, knobPanel->height() - 6), &host));
+}
+
+// The panel's caption shows a maximize box beside the close box; a click on it fills the
+// parent with the panel, the next brings it back to its tile.
+TEST_F(PanelScreenshot, CaptionMaximizeBoxMaximizesAndRestores)
+{
+    host.resize(800, 400);
+    CLayoutor_PARAMETERS rec = record(1, "Anzeige", 1, 0, 200);
+    rec.nArrangement = 2;
+    rec.nGraficElementNo = 1;
+    rec.nTitle = 1;
+    rec.chName = "Wechselrichter 1";
+    CDialdeckDlg* panel = create(rec);
+    ASSERT_NE(panel, nullptr);
+    panel->setWindowTitle(QStringLiteral("Leistung Wechselrichter 1"));
+    ASSERT_TRUE(panel->windowStyle().hasCaption());
+    const QRect box = panel->maximizeBoxRect();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_LT(box.right(), panel->closeBoxRect().left());
+    const QRect tile = panel->screenGeometry();
+    const QRect parentArea = *platform::OverlayWindow::screenClientRectOf(hostHandle());
+
+    const QImage caption = panel->grab().toImage();
+    ASSERT_TRUE(caption.save(QCoreApplication::applicationDirPath() + "/dialdeck_panel_caption.png"));
+    // The box is drawn in the face colour, not in the caption's.
+    EXPECT_NE(caption.pixelColor(box.left() + 2, box.top() + 2), caption.pixelColor(box.left() - 4, box.top() + 2));
+
+    QTest::mouseClick(panel, Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(panel->IsMaximized());
+    EXPECT_EQ(panel->screenGeometry(), parentArea);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->maximizeBoxRect().center());
+    EXPECT_FALSE(panel->IsMaximized());
+    EXPECT_EQ(panel->screenGeometry(), tile);
 }

@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 
@@ -27,6 +29,11 @@
 using platform::WindowHandle;
 
 namespace {
+
+QImage image(QWidget* widget)
+{
+    return widget->grab().toImage();
+}
 
 struct Posted {
     unsigned message;
@@ -451,4 +458,67 @@ TEST_F(TafelixTest, ScreenshotShowsTheSelectedHeaderInBlackOnWhite)
     // The second tab is not overpainted white.
     const QRect second = dlg->TabBar().tabRect(1).adjusted(2, 2, -2, -2);
     EXPECT_NE(image.pixelColor(second.center().x(), second.bottom()), QColor(Qt::white));
+}
+
+// Twelve pages on a narrow board: every tab is in sight, in rows as the width needs; the page
+// lies below the rows, and selecting a tab of an upper row brings that row next to the page.
+TEST_F(TafelixTest, ManyTabsWrapIntoRowsAndTheSelectedRowMovesToThePage)
+{
+    const char* names[12] = {"Übersicht", "Jahr", "Monat", "Tag", "Intervall", "WR 1-10",
+                             "WR 11-20", "WR 21-30", "Strom", "Spannung", "Temperatur", "Zähler"};
+    host->setGeometry(100, 50, 360, 400);
+    const WindowHandle b = board(hostHandle());
+    std::vector<WindowHandle> pages;
+    for (int i = 0; i < 12; ++i)
+        pages.push_back(page(b, i, names[i]));
+    Tafelix_SetInitComplete();
+    pump();
+    CTafelixDlg* dlg = boardDlg(b);
+    CTafelixTabBar& bar = dlg->TabBar();
+    ASSERT_EQ(bar.count(), 12);
+    ASSERT_EQ(bar.currentIndex(), 0);
+    const int rows = bar.RowCount(bar.width());
+    EXPECT_GT(rows, 1);
+    EXPECT_EQ(bar.height(), rows * bar.RowHeight());
+    EXPECT_EQ(bar.width(), dlg->TabControl().width());
+
+    const auto expectWholeLayout = [&] {
+        for (int i = 0; i < 12; ++i) {
+            const QRect tab = bar.tabRect(i);
+            EXPECT_TRUE(bar.rect().contains(tab)) << names[i];
+            EXPECT_GE(tab.width(), QFontMetrics(bar.font()).horizontalAdvance(bar.ItemText(i))) << names[i];
+            for (int j = i + 1; j < 12; ++j)
+                EXPECT_FALSE(tab.intersects(bar.tabRect(j))) << names[i] << " / " << names[j];
+        }
+        // The selected tab's row lies next to the page, and the page begins below the rows.
+        const QRect selected = bar.tabRect(bar.currentIndex());
+        EXPECT_EQ(selected.bottom() + 1, bar.height());
+        const QRect pageArea = TafelixApp().Find(dlg->SelectedPage())->screenGeometry();
+        const QPoint barBottom = bar.mapToGlobal(QPoint(0, bar.height()));
+        EXPECT_GE(pageArea.top(), barBottom.y());
+        EXPECT_LE(pageArea.top(), barBottom.y() + 2 * platform::SystemMetrics::edgeY);
+        EXPECT_LE(pageArea.bottom(), dlg->TabControl().mapToGlobal(QPoint(0, dlg->TabControl().height())).y());
+    };
+    expectWholeLayout();
+    ASSERT_TRUE(image(dlg).save(QDir(QCoreApplication::applicationDirPath()).filePath("tafelix_twelve_pages.png")));
+
+    // The last tab sits in another row than the first; a click on it moves its row down.
+    const int last = 11;
+    ASSERT_NE(bar.tabRect(last).top(), bar.tabRect(0).top());
+    take();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(last).center());
+    pump();
+    EXPECT_EQ(bar.currentIndex(), last);
+    EXPECT_EQ(dlg->SelectedPage(), pages[last]);
+    expectWholeLayout();
+    EXPECT_LT(bar.tabRect(0).top(), bar.tabRect(last).top());
+
+    // Fewer pages need fewer rows: the page area grows back.
+    const int heightBefore = bar.height();
+    for (int i = 11; i >= 3; --i)
+        Tafelix_DestroySingleWindow(pages[static_cast<std::size_t>(i)], 0);
+    pump();
+    EXPECT_EQ(bar.count(), 3);
+    EXPECT_EQ(bar.height(), bar.RowHeight());
+    EXPECT_LT(bar.height(), heightBefore);
 }

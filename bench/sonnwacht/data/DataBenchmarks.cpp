@@ -3,6 +3,7 @@
 
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectFile.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/CResultDataFile.h"
 #include "sonnwacht/data/CTestDataGenerator.h"
@@ -143,5 +144,25 @@ void BM_EnterFirstOfJanuaryBefore364Days(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EnterFirstOfJanuaryBefore364Days)->Unit(benchmark::kMillisecond);
+
+// A project file of 57 KB: the test fixture's settings and 23 addresses behind 2,700 empty
+// address lists.
+void BM_ReadProjectFileWith2700EmptyAddressLists(benchmark::State& state)
+{
+    DataTestProject project(1, 300, Today);
+    std::filesystem::create_directories(project.dataFolder() + "/Projekte");
+    std::string text = DataTestProject::readFile(std::string(SW_TEST_DATA_DIR) + "/sonnwacht/data/Projekt.xmk");
+    std::string empty;
+    for (int i = 0; i < 2700; ++i)
+        empty += "    <WrAddresses/>\r\n";
+    text.insert(text.find("    <WrAddresses>"), empty);
+    DataTestProject::writeFile(CProjectFile::PathOf("Dach.xmk"), text);
+    for (auto _ : state) {
+        CProjectParameters record;
+        if (!CProjectFile::ReadWrite("Dach.xmk", CProjectFile::ReadFile, &record))
+            state.SkipWithError("reading failed");
+    }
+}
+BENCHMARK(BM_ReadProjectFileWith2700EmptyAddressLists)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -58,6 +58,9 @@ public:
 
     // The client area in widget coordinates (inside caption and frame).
     QRect clientRect() const;
+    // The caption's boxes in widget coordinates; empty when the style has none.
+    QRect closeBoxRect() const;
+    QRect maximizeBoxRect() const;
     QRect screenGeometry() const;
     QRect screenClientRect() const;
     // Moves and sizes the window's outline to a rectangle in screen coordinates.
@@ -79,6 +82,10 @@ protected:
     virtual void onDestroy() {}
     // WM_CLOSE (the caption's close box posts it); the default destroys the window.
     virtual void onClose() { destroyWindow(); }
+    // A click on the caption's maximize box (WS_MAXIMIZEBOX); nothing by default.
+    virtual void onMaximizeBox() {}
+    // Whether the maximize box shows the restore symbol.
+    virtual bool showsMaximized() const { return false; }
     virtual void onTimer(std::uintptr_t id) {}
     // The activation of the window's top-level changed (WM_NCACTIVATE).
     virtual void onActivationChanged(bool active) {}
@@ -93,7 +100,7 @@ protected:
 
 private:
     QRect captionRect() const;
-    QRect closeBoxRect() const;
+    void paintMaximizeBox(QPainter& painter) const;
     void adoptOwner(QObject* ownerObject);
     void destroyOwned();
 

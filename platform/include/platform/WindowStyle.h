@@ -20,6 +20,7 @@ inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000;
 inline constexpr std::uint32_t WS_CAPTION = 0x00C00000; // WS_BORDER | WS_DLGFRAME
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
+inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr std::uint32_t DS_MODALFRAME = 0x00000080;
 
 inline constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
@@ -50,6 +51,8 @@ public:
     // A caption bar needs both caption bits.
     bool hasCaption() const { return (m_style & WS_CAPTION) == WS_CAPTION; }
     bool hasSystemMenu() const { return hasCaption() && (m_style & WS_SYSMENU); }
+    // The maximize box sits beside the close box of the system menu.
+    bool hasMaximizeBox() const { return hasSystemMenu() && (m_style & WS_MAXIMIZEBOX); }
     // Width of the outer frame line(s), without the client edge.
     int outerFrameWidth() const;
     // Width of the sunken client edge (0 or SystemMetrics::edgeX).

@@ -101,8 +101,13 @@ bool CWrDataFile::Read(const platform::DateTime& date, CWrDayData* record)
 {
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
+    return ReadPath(PathOf(date), record);
+}
+
+bool CWrDataFile::ReadPath(const std::string& path, CWrDayData* record)
+{
     platform::WholeFile file;
-    if (!file.read(PathOf(date)))
+    if (!file.read(path))
         return false;
     return ReadText(file.bytes(), record);
 }

@@ -22,6 +22,8 @@ public:
     // A missing file gives false without a message; a file that does not fit the project
     // shows why and gives false (values read before the fault stay in the record).
     static bool Read(const platform::DateTime& date, CWrDayData* record);
+    // The same checks and messages for a day file at any path (a file not yet filed).
+    static bool ReadPath(const std::string& path, CWrDayData* record);
     // Writes the first inverterCount inverters of the record as the day's file.
     static bool Write(const platform::DateTime& date, const CWrDayData* record, int inverterCount);
 

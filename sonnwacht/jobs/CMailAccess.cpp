@@ -1,0 +1,524 @@
+#include "CMailAccess.h"
+
+#include "JobUi.h"
+
+#include "CKel_Standard1.h"
+#include "Postfach.h"
+#include "Webpane.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "platform/Trace.h"
+#include "platform/WholeFile.h"
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CWrDataFile.h"
+#include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kUnreadText = "Durchsuche ungelesene Mails nach Tagesfiles - Bitte warten...";
+constexpr const char* kAllText = "Durchsuche alle Mails nach Tagesfiles - Bitte warten...";
+constexpr const char* kYieldError = "Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.";
+// Names listed in the final message before "...weitere...".
+constexpr int kListedNames = 42;
+
+CProjectParameters& project() { return SonnwachtContext::project(); }
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string yearFolder(const char* kind, int year)
+{
+    return project().ProjectPath + kind + "/" + std::to_string(year);
+}
+
+CPostfach_PARAMETERS mailRecord()
+{
+    CPostfach_PARAMETERS record;
+    record.strProfileName = project().MailUserProfileName;
+    record.strPassword = "";
+    return record;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The leading number of text as atoi reads it, 0 without digits.
+int leadingNumber(const std::string& text) { return std::atoi(text.c_str()); }
+
+} // namespace
+
+CMailAccess::CMailAccess(JobUi& ui)
+    : m_ui(ui)
+{
+}
+
+CMailAccess::~CMailAccess()
+{
+    if (!m_tempFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tempFolder, ignored);
+    }
+}
+
+int CMailAccess::Message(const std::string& text) { return m_ui.message(text); }
+
+// ---- counting ----
+
+int CMailAccess::CountMissingDailyFiles(const platform::DateTime& upTo, std::vector<std::string>& names)
+{
+    if (!SonnwachtContext::projectPathIsUsable())
+        return 0;
+    const platform::DateTime first = project().DateFirstTagesfiles;
+    const platform::DateTime yesterday = SonnwachtContext::today().addDays(-1);
+    if (!first.isValid() || !upTo.isValid() || !yesterday.isValid())
+        return 0;
+    int total = 0;
+    for (int year = first.year(); year <= upTo.year(); ++year) {
+        const platform::DateTime a = year == first.year() ? first.date() : platform::DateTime(year, 1, 1);
+        platform::DateTime b = year == upTo.year() ? upTo : platform::DateTime(year, 12, 31);
+        if (b > yesterday)
+            b = yesterday; // today's file is not expected yet
+        const std::string folder = yearFolder("WrData", year);
+        for (platform::DateTime d = b.date(); d.isValid() && d >= a; d = d.addDays(-1)) {
+            std::string name;
+            CWrDataFile::MakeInverterFileName(name, d);
+            if (!platform::Paths::exists(folder + "/" + name)) {
+                names.push_back(name);
+                ++total;
+            }
+        }
+    }
+    return total;
+}
+
+// ---- the job ----
+
+void CMailAccess::UpdateDailyFiles()
+{
+    std::vector<std::string> names;
+    m_missing = CountMissingDailyFiles(SonnwachtContext::today(), names);
+    if (m_missing <= 0) {
+        Message("Tagesfiles sind bereits aktuell!");
+        m_ui.refreshCharts(true);
+        return;
+    }
+
+    {
+        m_ui.showProgress(kUnreadText);
+        CPostfach_PARAMETERS headers = mailRecord();
+        headers.bPeek = 1;
+        m_ui.requestCursor(1);
+        const bool found = Postfach_ReadHeaderDataUnread(&headers);
+        m_ui.requestCursor(2);
+        if (found)
+            ScanHeaders(headers, true);
+        m_ui.hideProgress();
+    }
+
+    if (m_missing > 0 && !project().PermanentInternet && !m_ui.stopRequested()) {
+        CPostfach_PARAMETERS download = mailRecord();
+        const int result = DownloadMails(download);
+        PLATFORM_TRACE("Ergebnis beim Herunterladen der Mails vom Server:\t%d\n", result);
+        if (result <= 0) {
+            Message("Fehler beim Herunterladen der Mails vom Server!");
+            m_ui.refreshCharts(true);
+            return;
+        }
+        download.bPeek = 1;
+        download.bForceDownload = 0;
+        m_ui.requestCursor(1);
+        const bool found = Postfach_ReadHeaderDataUnread(&download);
+        m_ui.requestCursor(2);
+        if (found) {
+            m_ui.showProgress(kUnreadText);
+            ScanHeaders(download, true);
+            m_ui.hideProgress();
+        }
+    }
+
+    if (m_missing > 0 && !m_ui.stopRequested()) {
+        m_ui.showProgress(kAllText);
+        CPostfach_PARAMETERS headers = mailRecord();
+        headers.bPeek = 1;
+        m_ui.requestCursor(1);
+        const bool found = Postfach_ReadHeaderDataComplete(&headers);
+        m_ui.requestCursor(2);
+        if (found)
+            ScanHeaders(headers, false);
+        m_ui.hideProgress();
+    }
+
+    {
+        CPostfach_PARAMETERS logOff = mailRecord();
+        m_ui.requestCursor(1);
+        Postfach_LogOff(&logOff);
+        m_ui.requestCursor(2);
+    }
+    names.clear();
+    m_missing = CountMissingDailyFiles(SonnwachtContext::today(), names);
+    Message("Tagesfiles wurden aktualisiert!");
+    if (m_missing > 0) {
+        std::string text = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n";
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (int(i) == kListedNames) {
+                text += "...weitere...\n";
+                break;
+            }
+            text += names[i] + "\n";
+        }
+        if (int(names.size()) == kListedNames)
+            text += "...weitere...\n";
+        Message(text);
+    }
+    m_ui.refreshCharts(true);
+}
+
+void CMailAccess::ScanHeaders(const CPostfach_PARAMETERS& headers, bool report)
+{
+    const std::size_t n = headers.astrHeaderMessageID.size();
+    int processed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (m_ui.stopRequested())
+            return;
+        if (i < headers.astrHeaderSubject.size() && headers.astrHeaderSubject[i] == project().MailSubject) {
+            if (StoreDailyFilesMail(headers.astrHeaderMessageID[i], false, report))
+                --m_missing;
+        }
+        if (m_missing <= 0) {
+            m_ui.setProgress(100);
+            return;
+        }
+        ++processed;
+        m_ui.setProgress(int(processed * 100 / int(n)));
+    }
+}
+
+// ---- one mail ----
+
+bool CMailAccess::EnsureTempFolder()
+{
+    if (!m_tempFolder.empty())
+        return true;
+    const std::string base = platform::Paths::privateTempFolder();
+    if (base.empty())
+        return false;
+    std::string pattern = base + "/tagesfiles-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return false;
+    m_tempFolder = pattern;
+    return true;
+}
+
+std::string CMailAccess::TempPath(const std::string& name) const { return m_tempFolder + "/" + name; }
+
+void CMailAccess::RemoveAttachments(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        if (IsSafeAttachmentName(name))
+            ::unlink(TempPath(name).c_str());
+    }
+}
+
+bool CMailAccess::IsSafeAttachmentName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+bool CMailAccess::PlaceFile(const std::string& name, const std::string& folder, const std::string& target, bool replace)
+{
+    if (!platform::Paths::createFolder(folder))
+        return false;
+    std::string bytes;
+    if (!platform::TextFile::readBytes(TempPath(name), bytes))
+        return false;
+    if (replace)
+        return platform::TextFile::replaceAtomically(target, bytes);
+    // A complete copy beside the target, then linked in: a file that appeared meanwhile stays.
+    std::string staging = target + ".XXXXXX";
+    const int fd = ::mkstemp(staging.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0644);
+    bool written = true;
+    for (std::size_t done = 0; done < bytes.size() && written;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? std::size_t(n) : 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    bool placed = written && ::link(staging.c_str(), target.c_str()) == 0;
+    if (written && !placed && errno != EEXIST)
+        placed = ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    ::unlink(staging.c_str());
+    return placed;
+}
+
+bool CMailAccess::StoreDailyFilesMail(const std::string& messageId, bool peek, bool report)
+{
+    CPostfach_PARAMETERS mail = mailRecord();
+    mail.strMessageID = messageId;
+    mail.bEnvelopeOnly = 0;
+    mail.bUseMessageID = 1;
+    mail.bPeek = peek ? 1 : 0;
+    m_ui.requestCursor(1);
+    const bool read = Postfach_ReadMail(&mail);
+    m_ui.requestCursor(2);
+    if (!read)
+        return false;
+
+    if (mail.astrAttachmentNames.empty()) {
+        if (report)
+            Message("Fehler!\nMail mit Tagesfiles enthält keine Attachments.");
+        return false;
+    }
+    if (!EnsureTempFolder()) {
+        Message("Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden.");
+        return false;
+    }
+    mail.astrAttachmentPaths.assign(mail.astrAttachmentNames.size(), m_tempFolder);
+    m_ui.requestCursor(1);
+    const bool saved = Postfach_SaveAttachments(&mail);
+    m_ui.requestCursor(2);
+    const std::vector<std::string>& names = mail.astrAttachmentNames;
+    if (!saved) {
+        RemoveAttachments(names);
+        Message("Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden.");
+        return false;
+    }
+    // Names are used only as the mail library reported them, and only when they stay inside
+    // the private folder.
+    auto firstContaining = [&names](const char* part) -> const std::string* {
+        for (const std::string& name : names) {
+            if (IsSafeAttachmentName(name) && lowerCase(name).find(part) != std::string::npos)
+                return &name;
+        }
+        return nullptr;
+    };
+
+    const std::string* inverterFile = firstContaining("int_");
+    if (inverterFile == nullptr) {
+        RemoveAttachments(names);
+        if (report)
+            Message("Fehler!\n\nAttachment mit Wechselrichter-Daten fehlt.\n"
+                    "Tagesfiles konnten nicht korrekt gespeichert werden.");
+        return false;
+    }
+    platform::DateTime date;
+    if (!ReadDayFileDate(TempPath(*inverterFile), date)) {
+        RemoveAttachments(names);
+        if (report)
+            Message("Fehler!\n\nDatum der Wechselrichter-Datei\n\n\t" + *inverterFile + "\n\nist ungültig.");
+        return false;
+    }
+    std::string fileName;
+    CWrDataFile::MakeInverterFileName(fileName, date);
+    const std::string wrFolder = yearFolder("WrData", date.year());
+    const std::string target = wrFolder + "/" + fileName;
+    if (platform::Paths::exists(target)) {
+        RemoveAttachments(names);
+        return false;
+    }
+    // The day file must fit the project before it is filed: a later mail can still bring a
+    // good file for the day.
+    auto day = std::make_unique<CWrDayData>();
+    if (!CWrDataFile::ReadPath(TempPath(*inverterFile), day.get())) {
+        RemoveAttachments(names);
+        Message(kYieldError);
+        return false;
+    }
+    if (!PlaceFile(*inverterFile, wrFolder, target, false)) {
+        RemoveAttachments(names);
+        return false; // filed meanwhile, or not writable: the day stays missing
+    }
+
+    std::string longDate;
+    CKel_Standard1::FormatDateLong(date, longDate);
+    if (const std::string* anomaly = firstContaining("anom")) {
+        std::string anomalyName;
+        MakeAnomalyFileName(anomalyName, date);
+        const std::string folder = yearFolder("Anomalie", date.year());
+        PlaceFile(*anomaly, folder, folder + "/" + anomalyName, true);
+    } else if (report) {
+        Message("Warnung!\n\nAnomalie-Datei vom\n\n\t" + longDate + "\n\nwar nicht in der Mail mit Tagesfiles enthalten.");
+    }
+    if (const std::string* input = firstContaining("tag_")) {
+        const std::string folder = yearFolder("SonnlogInput", date.year());
+        PlaceFile(*input, folder, folder + "/tag_xxx.txt", true);
+    } else if (report) {
+        Message("Warnung!\n\nInput-Datei vom\n\n\t" + longDate + "\n\nwar nicht in der Mail mit Tagesfiles enthalten.");
+    }
+    RemoveAttachments(names);
+
+    CErtragValues values;
+    for (int v = 0; v < project().WrNumber && v < MAX_WR_NUMBER; ++v)
+        values.DayValues[v] = day->DaySums[v];
+    day.reset();
+    if (!CErtragFile::UpdateDayValues(date, &values)) {
+        Message(kYieldError);
+        return false;
+    }
+    return true;
+}
+
+// ---- dates and names ----
+
+bool CMailAccess::ReadDayFileDate(const std::string& path, platform::DateTime& date)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    for (int i = 0; i < 5 && std::getline(in, line); ++i) {
+        if (line.size() > 100000)
+            line.resize(100000);
+        if (line.find('=') == std::string::npos)
+            continue;
+        std::string key;
+        std::string value;
+        CKel_Standard1::GetToken(line, "=", 1, key);
+        if (lowerCase(trimmed(key)) != "datum")
+            continue;
+        CKel_Standard1::GetToken(line, "=", 2, value);
+        value = trimmed(value);
+        if (value.size() < 6)
+            return false;
+        for (const char c : value) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return false;
+        }
+        const int year = leadingNumber(value.substr(0, 2));
+        if (year >= 80)
+            return false; // the logger writes no dates before 2000
+        const platform::DateTime read(2000 + year, leadingNumber(value.substr(2, 2)),
+                                      leadingNumber(value.substr(value.size() - 2)));
+        if (!read.isValid())
+            return false;
+        date = read;
+        return true;
+    }
+    return false;
+}
+
+bool CMailAccess::MakeAnomalyFileName(std::string& name, const platform::DateTime& date)
+{
+    name = "anomalie_kwr_#_" + std::to_string(date.year()) + "_" + std::to_string(date.month()) + "_"
+           + std::to_string(date.day()) + ".txt";
+    return true;
+}
+
+bool CMailAccess::GetDateFromFileName(const std::string& name, platform::DateTime& date, int variant)
+{
+    const std::string stem = name.substr(0, name.find('.'));
+    std::string field;
+    if (!CKel_Standard1::GetToken(stem, "_", variant == 1 ? 3 : 2, field) || field.size() < 6)
+        return true;
+    int year = leadingNumber(field.substr(0, 2));
+    year += year < 80 ? 2000 : 1900;
+    const platform::DateTime read(year, leadingNumber(field.substr(2, 2)), leadingNumber(field.substr(field.size() - 2)));
+    if (read.isValid())
+        date = read;
+    return true;
+}
+
+// ---- dial-up ----
+
+int CMailAccess::ConnectionState()
+{
+    std::vector<std::string> active;
+    CWebpane_PARAMETERS record;
+    record.pConnectionNames = &active;
+    if (Webpane_GetNetConnections(&record) <= 0 || active.empty())
+        return 0;
+    for (const std::string& name : active) {
+        if (name == project().InternetConnectionName)
+            return 1;
+        if (name == project().PvConnectionName)
+            return 2;
+    }
+    return -1;
+}
+
+bool CMailAccess::DialInternet(bool dialogOnly)
+{
+    CWebpane_PARAMETERS record;
+    m_ui.requestCursor(1);
+    bool up = false;
+    if (dialogOnly || project().SelectDFUeInternet) {
+        up = Webpane_StartNetConnection_ByDialog(&record);
+    } else {
+        record.pszConnectionName = project().InternetConnectionName.c_str();
+        up = Webpane_StartNetConnection(&record);
+    }
+    m_ui.requestCursor(2);
+    return up;
+}
+
+int CMailAccess::DownloadMails(CPostfach_PARAMETERS& record)
+{
+    auto download = [this, &record] {
+        m_ui.requestCursor(1);
+        const int result = Postfach_DownloadMails(&record);
+        m_ui.requestCursor(2);
+        return result;
+    };
+    auto hangUpAndRedial = [this, &download] {
+        CWebpane_PARAMETERS hangUp;
+        Webpane_EndNetConnection(&hangUp);
+        bool up = DialInternet(false);
+        if (!up && !project().SelectDFUeInternet)
+            up = DialInternet(true);
+        return up ? download() : -99;
+    };
+
+    const int state = ConnectionState();
+    record.bForceDownload = 1;
+    switch (state) {
+    case 0:
+        return DialInternet(false) ? download() : -99;
+    case 1:
+        return download();
+    case 2:
+        return hangUpAndRedial();
+    default: {
+        const int result = download();
+        return result > 0 ? result : hangUpAndRedial();
+    }
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Job 1: the logger's daily files from the mailbox. Counts the inverter data files missing
+// since the project's first daily-file date, searches the mail store (Postfach) for mails
+// whose subject is the project's MailSubject, files their attachments in the project's year
+// folders, enters each new day into the yield files and, when days are still missing, has
+// the mail client fetch new mail over the right dial-up connection.
+//
+// Runs on the job worker; the user interface is reached through JobUi. Attachments pass
+// through one private folder per job run (below platform::Paths::privateTempFolder()), which
+// is removed at the end. A day file already filed is never replaced.
+
+#include "platform/DateTime.h"
+
+#include <string>
+#include <vector>
+
+class CPostfach_PARAMETERS;
+class CWrDayData;
+class JobUi;
+
+class CMailAccess {
+public:
+    explicit CMailAccess(JobUi& ui);
+    virtual ~CMailAccess();
+    CMailAccess(const CMailAccess&) = delete;
+    CMailAccess& operator=(const CMailAccess&) = delete;
+
+    // The whole job.
+    void UpdateDailyFiles();
+
+    // The number of inverter data files ("int_kwr_YYMMDD.txt") of the open project missing
+    // from its first daily-file date up to upTo (inclusive; a day after Today minus one day
+    // is not expected yet). Appends the missing names, per year from the latest day back;
+    // names is not cleared. Every expected name is looked up, so stray files never count.
+    // No usable project: 0. Any thread; reads only the file system and the project record.
+    static int CountMissingDailyFiles(const platform::DateTime& upTo, std::vector<std::string>& names);
+
+    // Reads one mail, files its attachments and enters the day; true when the day was
+    // entered. report: problems of the mail's content are shown to the user.
+    bool StoreDailyFilesMail(const std::string& messageId, bool peek, bool report);
+
+    // The date of the header line "Datum=YYMMDD" among the first five lines; false when the
+    // file cannot be opened or holds no valid date (two-digit years from 80 give none).
+    static bool ReadDayFileDate(const std::string& path, platform::DateTime& date);
+    // "anomalie_kwr_#_%d_%d_%d.txt" of year, month and day. Always true.
+    static bool MakeAnomalyFileName(std::string& name, const platform::DateTime& date);
+    // A date from an attachment name: the part before the first "." split at "_", field 3
+    // (variant 1) or 2, read as YYMMDD (years below 80 in 2000..2079). Always true; the date
+    // stays unchanged when the field gives none.
+    static bool GetDateFromFileName(const std::string& name, platform::DateTime& date, int variant);
+
+    // Brings up the internet connection and lets the mail client fetch new mail: the result
+    // of Postfach_DownloadMails, or -99 when no connection could be made.
+    int DownloadMails(CPostfach_PARAMETERS& record);
+
+    // An attachment name that may be used inside the private folder: not empty, not "." or
+    // "..", no "/", "\" or control character.
+    static bool IsSafeAttachmentName(const std::string& name);
+
+private:
+    // Runs the header scan over one search's results.
+    void ScanHeaders(const CPostfach_PARAMETERS& headers, bool report);
+    // Files one attachment from the private folder at target; replace: atomically over an
+    // existing file, else only when no file of that name exists.
+    bool PlaceFile(const std::string& name, const std::string& folder, const std::string& target, bool replace);
+    void RemoveAttachments(const std::vector<std::string>& names);
+    std::string TempPath(const std::string& name) const;
+    bool EnsureTempFolder();
+    int Message(const std::string& text);
+
+    // Connection state: 0 none, 1 internet, 2 logger, -1 another.
+    static int ConnectionState();
+    bool DialInternet(bool dialogOnly);
+
+    JobUi& m_ui;
+    std::string m_tempFolder;
+    int m_missing = 0;
+};

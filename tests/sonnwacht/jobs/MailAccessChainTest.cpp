@@ -1,0 +1,121 @@
+// Job 1 over the whole road of a daily mail: a private dovecot holds the mails, the job dials
+// the internet connection (a fake dial-up service) and Postfach_DownloadMails runs getmail6,
+// which fetches them into the profile's Maildir.
+#include "MailAccessFixture.h"
+#include "PrivateDovecot.h"
+
+#include "DialupBackend.h"
+#include "FakeDialupBackend.h"
+
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+
+#include "platform/Trace.h"
+
+#include <QStandardPaths>
+
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+class MailAccessChainTest : public MailAccessFixture {
+protected:
+    void SetUp() override
+    {
+        MailAccessFixture::SetUp();
+        ASSERT_TRUE(m_server.running()) << m_server.error();
+        ASSERT_FALSE(QStandardPaths::findExecutable("getmail").isEmpty())
+            << "getmail not found (scripts/install-deps installs getmail6)";
+        // As root getmail delivers as nobody, which must reach the Maildir.
+        ::chmod(m_temp.path().toLocal8Bit().constData(), 0755);
+        fs::create_directories(path("getmail"));
+        PrivateDovecot::handOver(m_maildir);
+        std::ofstream rc(path("getmail/getmailrc"));
+        rc << "[retriever]\ntype = SimplePOP3Retriever\nserver = 127.0.0.1\nport = " << m_server.port()
+           << "\nusername = testuser\npassword = testpass\ntimeout = 10\n\n"
+           << "[destination]\ntype = Maildir\npath = " << m_maildir << "/\n"
+           << (PrivateDovecot::asRoot() ? "user = nobody\n" : "")
+           << "\n[options]\nverbose = 0\nread_all = true\ndelete = true\n";
+        rc.close();
+        platform::Settings("Postfach").setString(
+            kProfile, "FetchCommand",
+            "getmail --rcfile '" + path("getmail/getmailrc") + "' --getmaildir '" + path("getmail") + "'");
+
+        CProjectParameters& project = SonnwachtContext::project();
+        project.DateFirstTagesfiles = platform::DateTime(2005, 12, 9);
+        project.InternetConnectionName = "Internet";
+        project.PvConnectionName = "Sonnlog";
+        project.SelectDFUeInternet = false;
+        platform::Trace::setEnabled(true);
+        platform::Trace::setSink([this](const std::string& line) { m_trace += line; });
+        auto fake = std::make_unique<FakeDialupBackend>();
+        fake->phonebook = {"Internet", "Sonnlog"};
+        m_dialup = fake.get();
+        m_previousBackend = DialupBackend::install(std::move(fake));
+    }
+
+    void TearDown() override
+    {
+        DialupBackend::install(std::move(m_previousBackend));
+        platform::Trace::setSink({});
+        platform::Trace::setEnabled(false);
+        MailAccessFixture::TearDown();
+    }
+
+    void deliverToServer(const platform::DateTime& date)
+    {
+        const std::string file = path("mail-" + std::to_string(date.day()) + ".eml");
+        DataTestProject::writeFile(file, makeMail("Tagesfiles", dailyAttachments(date)));
+        m_server.deliver(file);
+    }
+
+    PrivateDovecot m_server;
+    std::string m_trace;
+    FakeDialupBackend* m_dialup = nullptr;
+    std::unique_ptr<DialupBackend> m_previousBackend;
+};
+
+TEST_F(MailAccessChainTest, MailsOnlyOnTheServerAreFetchedOverTheDialledConnection)
+{
+    SonnwachtContext::project().PermanentInternet = false;
+    deliverToServer(platform::DateTime(2005, 12, 9));
+    deliverToServer(platform::DateTime(2005, 12, 10));
+    runJob();
+
+    EXPECT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"}) << m_trace;
+    EXPECT_EQ(m_dialup->dialled, std::vector<std::string>{"Internet"});
+    for (int day : {9, 10}) {
+        const platform::DateTime date(2005, 12, day);
+        std::string name;
+        CWrDataFile::MakeInverterFileName(name, date);
+        EXPECT_TRUE(DataTestProject::readFile(projectFile("WrData/2005/" + name)) == dayFile(date))
+            << day;
+        CErtragValues yields;
+        EXPECT_TRUE(CErtragFile::Read(date, &yields)) << day;
+    }
+}
+
+TEST_F(MailAccessChainTest, APermanentConnectionNeitherDialsNorDownloads)
+{
+    deliverToServer(platform::DateTime(2005, 12, 10));
+    runJob();
+
+    EXPECT_TRUE(m_dialup->dialled.empty());
+    EXPECT_EQ(unreadCount(), 0u);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[1], "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n"
+                             "int_kwr_051210.txt\nint_kwr_051209.txt\n");
+}
+
+TEST_F(MailAccessChainTest, ADialFailureEndsTheJobWithItsMessage)
+{
+    SonnwachtContext::project().PermanentInternet = false;
+    SonnwachtContext::project().InternetConnectionName = "Unbekannt";
+    m_dialup->phonebook = {"Sonnlog"};
+    // Without the dialog setting a failed dial is the end: no phonebook dialog.
+    runJob();
+    EXPECT_EQ(messages().back(), "Fehler beim Herunterladen der Mails vom Server!");
+    EXPECT_FALSE(exists(projectFile("WrData/2005")));
+}

@@ -1,0 +1,155 @@
+#pragma once
+// A project of the generator's 23 inverters at 900 s, first daily-file date 1 December 2005,
+// Today 11 December 2005 at noon, mail subject "Tagesfiles" and mail profile "Anlage" on a
+// fresh Maildir. Daily mails are built from the generator's day files: "int_", "anom" and
+// "tag_" attachments, Windows-1252 with CR LF inside.
+
+#include "CMailAccess.h"
+#include "DataTestProject.h"
+#include "RecordingJobUi.h"
+
+#include "Postfach.h"
+#include "platform/ScriptedMessageService.h"
+#include "platform/Settings.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CTestDataGenerator.h"
+#include "sonnwacht/data/CWrDataFile.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Attachment = std::pair<std::string, std::string>; // name, bytes
+
+class MailAccessFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kProfile = "Anlage";
+    static inline const platform::DateTime kFirst{2005, 12, 1};
+    static inline const platform::DateTime kToday{2005, 12, 11, 12, 0, 0};
+
+    MailAccessFixture()
+        : m_project(23, 900, kToday)
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        CProjectParameters& project = SonnwachtContext::project();
+        project.DateFirstTagesfiles = kFirst;
+        project.DateFirstErtragfiles = kFirst;
+        project.MailSubject = "Tagesfiles";
+        project.MailUserProfileName = kProfile;
+        project.PermanentInternet = true;
+        m_maildir = path("Maildir");
+        for (const char* sub : {"new", "cur", "tmp"})
+            std::filesystem::create_directories(m_maildir + "/" + sub);
+        platform::Settings settings("Postfach");
+        settings.setInt("Mail", "MAPI", 1);
+        settings.setString(kProfile, "Maildir", m_maildir);
+        settings.setString(kProfile, "FetchCommand", "");
+        settings.setInt(kProfile, "FetchTimeout", 120);
+    }
+
+    void TearDown() override
+    {
+        CPostfach_PARAMETERS rec;
+        Postfach_LogOff(&rec);
+    }
+
+    std::string path(const std::string& name) const { return m_temp.filePath(QString::fromStdString(name)).toStdString(); }
+
+    // The generator's day file of date.
+    std::string dayFile(const platform::DateTime& date)
+    {
+        CTestDataGenerator(path("generated")).WriteDayFile(date);
+        std::string name;
+        CWrDataFile::MakeInverterFileName(name, date);
+        return DataTestProject::readFile(path("generated") + "/" + name);
+    }
+    static std::string anomalyFile(const platform::DateTime& date)
+    {
+        return "Anomalien vom " + std::to_string(date.day()) + "." + std::to_string(date.month()) + ".\r\nkeine\r\n";
+    }
+    static std::string inputFile(const platform::DateTime& date)
+    {
+        return "Eingabe " + std::to_string(date.day()) + "\r\nZ\xe4hler=1\r\n";
+    }
+    // The logger's usual three attachments of a day.
+    std::vector<Attachment> dailyAttachments(const platform::DateTime& date)
+    {
+        std::string name;
+        CWrDataFile::MakeInverterFileName(name, date);
+        const std::string stem = name.substr(8, 6);
+        return {{"int_" + stem + ".txt", dayFile(date)},
+                {"anom_" + stem + ".txt", anomalyFile(date)},
+                {"tag_" + stem + ".txt", inputFile(date)}};
+    }
+
+    static std::string makeMail(const std::string& subject, const std::vector<Attachment>& attachments)
+    {
+        std::string mail = "From: Sonnlog Anlage <sonnlog@anlage.example>\r\nTo: anna@example.org\r\n"
+                           "Subject: " + subject + "\r\nDate: Mon, 12 Dec 2005 00:10:00 +0100\r\n"
+                           "Message-ID: <" + std::to_string(++s_mails) + "@anlage.example>\r\nMIME-Version: 1.0\r\n"
+                           "Content-Type: multipart/mixed; boundary=\"grenze\"\r\n\r\n"
+                           "--grenze\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nTagesfiles\r\n";
+        for (const auto& [name, bytes] : attachments) {
+            mail += "--grenze\r\nContent-Type: text/plain; charset=windows-1252; name=\"" + name
+                    + "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\""
+                    + name + "\"\r\n\r\n";
+            const QByteArray encoded = QByteArray::fromStdString(bytes).toBase64();
+            for (qsizetype at = 0; at < encoded.size(); at += 76)
+                mail += encoded.mid(at, 76).toStdString() + "\r\n";
+        }
+        return mail + "--grenze--\r\n";
+    }
+
+    // Delivers an unread mail into the Maildir; returns its id.
+    std::string deliver(const std::string& mail)
+    {
+        ++m_delivered;
+        const std::string id = std::to_string(1134000000 + m_delivered) + ".M" + std::to_string(m_delivered) + "P1Q1.test";
+        DataTestProject::writeFile(m_maildir + "/new/" + id, mail);
+        return id;
+    }
+    std::string deliverDay(const platform::DateTime& date) { return deliver(makeMail("Tagesfiles", dailyAttachments(date))); }
+
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& shown : m_boxes.service().shown())
+            texts.push_back(shown.text);
+        return texts;
+    }
+
+    void runJob()
+    {
+        CMailAccess access(m_ui);
+        access.UpdateDailyFiles();
+    }
+
+    std::string projectFile(const std::string& relative) const { return m_project.projectPath() + relative; }
+    static bool exists(const std::string& file) { return std::filesystem::exists(file); }
+    std::size_t unreadCount() const
+    {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_maildir + "/new"))
+            ++n;
+        return n;
+    }
+
+    DataTestProject m_project;
+    QTemporaryDir m_temp;
+    std::string m_maildir;
+    mutable platform::ScriptedMessageService::Guard m_boxes;
+    RecordingJobUi m_ui;
+    int m_delivered = 0;
+    static inline int s_mails = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 with a free port for the browser tests. Each route answers
+// with a status, a content type and a body; a route may redirect or never answer. Every
+// request is logged with its path and the time it arrived.
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class HttpTestServer : public QTcpServer {
+public:
+    struct Route {
+        int status = 200;
+        std::string contentType = "text/html";
+        std::string body;
+        std::string location; // a redirect target
+        bool silent = false;  // never answers
+    };
+    struct Request {
+        std::string path;
+        qint64 atMs; // since the server started
+    };
+
+    HttpTestServer();
+
+    void route(const std::string& path, Route r) { m_routes[path] = std::move(r); }
+    std::string url(const std::string& path) const;
+    const std::vector<Request>& requests() const { return m_requests; }
+    int requestCount(const std::string& path) const;
+    qint64 nowMs() const { return m_clock.elapsed(); }
+
+private:
+    void serve(QTcpSocket* socket);
+
+    std::map<std::string, Route> m_routes;
+    std::vector<Request> m_requests;
+    QElapsedTimer m_clock;
+};

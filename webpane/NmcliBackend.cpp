@@ -1,0 +1,87 @@
+#include "NmcliBackend.h"
+
+#include "ProgramRunner.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kProgram = "nmcli";
+
+// Splits one terse line at its unescaped colons.
+std::vector<std::string> splitTerse(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            fields.back() += line[++i];
+        } else if (line[i] == ':') {
+            fields.emplace_back();
+        } else {
+            fields.back() += line[i];
+        }
+    }
+    return fields;
+}
+
+} // namespace
+
+bool NmcliBackend::isDialupType(const std::string& type)
+{
+    return type == "gsm" || type == "cdma" || type == "pppoe" || type == "adsl";
+}
+
+std::vector<std::string> NmcliBackend::parseTerse(const std::string& output)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string> fields = splitTerse(line);
+        if (fields.size() == 2 && isDialupType(fields[1]))
+            names.push_back(fields[0]);
+    }
+    return names;
+}
+
+std::vector<std::string> NmcliBackend::entries()
+{
+    const ProgramResult r = ProgramRunner::run(kProgram, {"-t", "-f", "NAME,TYPE", "connection", "show"});
+    return (r.started && r.exitCode == 0) ? parseTerse(r.output) : std::vector<std::string>();
+}
+
+bool NmcliBackend::activeConnections(std::vector<DialupConnection>& out, int& error)
+{
+    if (!ProgramRunner::isAvailable(kProgram))
+        return true; // no NetworkManager: no connection of its own
+    const ProgramResult r = ProgramRunner::run(kProgram, {"-t", "-f", "NAME,TYPE", "connection", "show", "--active"});
+    if (!r.started || r.exitCode != 0) {
+        error = r.started ? r.exitCode : kErrorProgramMissing;
+        return false;
+    }
+    for (const std::string& name : parseTerse(r.output))
+        out.push_back({name, "nmcli"});
+    return true;
+}
+
+bool NmcliBackend::dial(const std::string& name, int& error)
+{
+    const std::vector<std::string> known = entries();
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+        error = kErrorUnknownEntry;
+        return false;
+    }
+    const ProgramResult r = ProgramRunner::run(kProgram, {"--wait", "90", "connection", "up", "id", name}, 100000);
+    error = r.started ? r.exitCode : kErrorProgramMissing;
+    return r.started && r.exitCode == 0;
+}
+
+bool NmcliBackend::hangUp(const DialupConnection& connection, int& error)
+{
+    const ProgramResult r = ProgramRunner::run(kProgram, {"--wait", "10", "connection", "down", "id", connection.name}, 15000);
+    error = r.started ? r.exitCode : kErrorProgramMissing;
+    return r.started && r.exitCode == 0;
+}

@@ -1,0 +1,333 @@
+#include "PageEngine.h"
+
+#include "PageCharset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> g_offline{false};
+
+constexpr double kZoomFactors[PageEngine::kTextZoomLevels] = {0.75, 0.875, 1.0, 1.25, 1.5};
+
+QString errorPage(const QUrl& url, const QString& reason)
+{
+    const QString address = PageEngine::displayAddress(url).toHtmlEscaped();
+    return QStringLiteral(
+               "<html><head><title>Die Seite kann nicht angezeigt werden</title></head><body>"
+               "<h2>Die Seite kann nicht angezeigt werden</h2>"
+               "<p>Die Adresse <b>%1</b> ist nicht erreichbar.</p>"
+               "<p>Grund: %2</p>"
+               "<p>Prüfen Sie die Adresse und die Verbindung und versuchen Sie es erneut.</p>"
+               "</body></html>")
+        .arg(address, reason.toHtmlEscaped());
+}
+
+QString reasonFor(QNetworkReply::NetworkError error, const QString& text)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Die Verbindung wurde abgelehnt.");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("Der Server wurde nicht gefunden.");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("Zeitüberschreitung beim Laden der Seite.");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("Die sichere Verbindung ist fehlgeschlagen.");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError: return QStringLiteral("Zu viele oder unsichere Weiterleitungen.");
+    default: return QStringLiteral("Netzwerkfehler (%1).").arg(text);
+    }
+}
+
+} // namespace
+
+PageEngine::PageEngine(QWidget* parent) : QTextBrowser(parent), m_network(new QNetworkAccessManager(this))
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    m_basePointSize = font().pointSizeF() > 0 ? font().pointSizeF() : 10.0;
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        if (link.scheme().isEmpty() && link.path().isEmpty() && link.hasFragment()) {
+            scrollToAnchor(link.fragment());
+            return;
+        }
+        navigate(m_address.resolved(link).toString());
+    });
+}
+
+PageEngine::~PageEngine()
+{
+    ++m_generation;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void PageEngine::setOffline(bool offline)
+{
+    g_offline = offline;
+}
+
+bool PageEngine::isOffline()
+{
+    return g_offline;
+}
+
+QString PageEngine::displayAddress(const QUrl& url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+QUrl PageEngine::resolve(const QString& address) const
+{
+    const QString text = address.trimmed();
+    if (text.compare(QStringLiteral("about:blank"), Qt::CaseInsensitive) == 0)
+        return QUrl(QStringLiteral("about:blank"));
+    return QUrl::fromUserInput(text, QDir::currentPath(), QUrl::AssumeLocalFile);
+}
+
+bool PageEngine::navigate(const QString& address)
+{
+    if (address.trimmed().isEmpty())
+        return false;
+    const QUrl url = resolve(address);
+    if (!url.isValid())
+        return false;
+    start(url, HistoryMove::Add);
+    return true;
+}
+
+bool PageEngine::goBack()
+{
+    if (!canGoBack())
+        return false;
+    --m_historyIndex;
+    start(m_history[m_historyIndex], HistoryMove::Keep);
+    return true;
+}
+
+bool PageEngine::goForward()
+{
+    if (!canGoForward())
+        return false;
+    ++m_historyIndex;
+    start(m_history[m_historyIndex], HistoryMove::Keep);
+    return true;
+}
+
+bool PageEngine::reloadPage()
+{
+    if (m_address.isEmpty())
+        return false;
+    start(m_address, HistoryMove::Keep);
+    return true;
+}
+
+bool PageEngine::stop()
+{
+    if (!m_loading)
+        return false;
+    ++m_generation;
+    if (m_reply) {
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_loading = false;
+    emit downloadEnded();
+    emit stopped();
+    return true;
+}
+
+void PageEngine::start(const QUrl& url, HistoryMove move)
+{
+    if (m_loading)
+        stop();
+    const quint64 generation = ++m_generation;
+    m_loading = true;
+    emit navigationStarting(url);
+
+    if (url.isLocalFile() || url.scheme() == QLatin1String("about")) {
+        // Completes from the event loop, as a network load would.
+        QTimer::singleShot(0, this, [this, url, move, generation] { loadLocal(url, move, generation); });
+        return;
+    }
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        QTimer::singleShot(0, this, [this, url, generation] {
+            if (generation == m_generation)
+                fail(url, QStringLiteral("Die Adressart wird nicht unterstützt."));
+        });
+        return;
+    }
+    if (isOffline()) {
+        QTimer::singleShot(0, this, [this, url, generation] {
+            if (generation == m_generation)
+                fail(url, QStringLiteral("Die Seite ist im Offlinebetrieb nicht verfügbar."));
+        });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(20);
+    request.setTransferTimeout(m_timeoutMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Webpane/1.0"));
+    QNetworkReply* reply = m_network->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, move, generation] { finishReply(reply, move, generation); });
+}
+
+void PageEngine::loadLocal(const QUrl& url, HistoryMove move, quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    if (url.scheme() == QLatin1String("about")) {
+        showPage(url, "<html><head></head><body></body></html>", "text/html; charset=utf-8", move);
+        return;
+    }
+    const QString path = url.toLocalFile();
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        fail(url, QStringLiteral("Die Datei wurde nicht gefunden."));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const bool plainText = path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    if (plainText) {
+        const std::string wrapped = "<html><head></head><body><pre>"
+            + QString::fromStdString(PageCharset::toUtf8(bytes.toStdString(), PageCharset::detect({}, bytes.toStdString())))
+                  .toHtmlEscaped()
+                  .toStdString()
+            + "</pre></body></html>";
+        showPage(url, wrapped, "text/html; charset=utf-8", move);
+        return;
+    }
+    showPage(url, std::string_view(bytes.constData(), std::size_t(bytes.size())), {}, move);
+}
+
+void PageEngine::finishReply(QNetworkReply* reply, HistoryMove move, quint64 generation)
+{
+    reply->deleteLater();
+    if (generation != m_generation)
+        return;
+    m_reply = nullptr;
+    const QUrl url = reply->request().url();
+    if (reply->error() != QNetworkReply::NoError) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 400)
+            fail(url, QStringLiteral("Der Server meldet den Fehler %1.").arg(status));
+        else
+            fail(url, reasonFor(reply->error(), reply->errorString()));
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        fail(url, QStringLiteral("Der Server meldet den Fehler %1.").arg(status));
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    showPage(reply->url(), std::string_view(bytes.constData(), std::size_t(bytes.size())),
+             std::string_view(contentType.constData(), std::size_t(contentType.size())), move);
+}
+
+void PageEngine::showPage(const QUrl& url, std::string_view bytes, std::string_view contentType, HistoryMove move)
+{
+    m_charset = PageCharset::detect(contentType, bytes);
+    m_source = PageCharset::toUtf8(bytes, m_charset);
+    m_document = PageDocument::parse(m_source);
+    m_address = url;
+    if (move == HistoryMove::Add) {
+        m_history.resize(std::size_t(m_historyIndex + 1));
+        m_history.push_back(url);
+        m_historyIndex = int(m_history.size()) - 1;
+    }
+    render();
+    emit pageReplaced();
+    emit pageTitleChanged(pageTitle());
+    finishLoad();
+}
+
+void PageEngine::fail(const QUrl& url, const QString& reason)
+{
+    emit navigateError(url, reason);
+    m_charset = "utf-8";
+    m_source = errorPage(url, reason).toStdString();
+    m_document = PageDocument::parse(m_source);
+    m_address = url;
+    render();
+    emit pageReplaced();
+    emit pageTitleChanged(pageTitle());
+    finishLoad();
+}
+
+void PageEngine::finishLoad()
+{
+    m_loading = false;
+    emit downloadEnded();
+    emit documentComplete(m_address);
+}
+
+void PageEngine::refresh()
+{
+    render();
+}
+
+void PageEngine::render()
+{
+    QFont base = font();
+    base.setPointSizeF(m_basePointSize * kZoomFactors[m_textZoom]);
+    document()->setDefaultFont(base);
+    document()->setMetaInformation(QTextDocument::DocumentUrl, m_address.toString());
+    setHtml(QString::fromStdString(m_document.displayHtml()));
+}
+
+void PageEngine::setTextZoom(int level)
+{
+    if (level < 0 || level >= kTextZoomLevels || level == m_textZoom)
+        return;
+    m_textZoom = level;
+    if (hasPage())
+        render();
+}
+
+bool PageEngine::saveDocument(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::string bytes = PageCharset::fromUtf8(m_document.html(), m_charset);
+    file.write(bytes.data(), qint64(bytes.size()));
+    return file.commit();
+}
+
+bool PageEngine::saveRootElement(const QString& path) const
+{
+    const PageNode* root = m_document.root();
+    if (!root)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::string bytes = PageCharset::fromUtf8(PageDocument::outerHtml(*root), m_charset);
+    file.write(bytes.data(), qint64(bytes.size()));
+    return file.commit();
+}
+
+QVariant PageEngine::loadResource(int type, const QUrl& name)
+{
+    // Pictures and style sheets come from local pages only; nothing else is fetched.
+    const QUrl url = m_address.resolved(name);
+    if (url.isLocalFile())
+        return QTextBrowser::loadResource(type, url);
+    return {};
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The page engine: a browser widget of its own. It loads a page (Qt Network, following
+// redirects, with a transfer timeout; local files directly), decodes it by its charset, builds
+// the element tree with gumbo and shows it in a QTextBrowser. No script runs.
+//
+// A navigation error is a network error, an HTTP status of 400 or more, a missing local file,
+// a timeout or a TLS error; the engine then shows a German error page.
+//
+// Usable on its own:
+//   auto* engine = new PageEngine(parent);
+//   engine->navigate("Background.htm");        // a path, file:// or http(s):// address
+//   connect(engine, &PageEngine::documentComplete, ...);
+// Every navigation ends with exactly one documentComplete (also after an error, with the error
+// page shown) or one stopped; navigate(), goBack() and goForward() give false when nothing starts.
+
+#include "PageDocument.h"
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class PageEngine : public QTextBrowser {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr int kTextZoomLevels = 5;
+
+    explicit PageEngine(QWidget* parent = nullptr);
+    ~PageEngine() override;
+
+    // An address as the user types it: a path, file://, http://, https:// or about:blank.
+    bool navigate(const QString& address);
+    bool goBack();
+    bool goForward();
+    bool canGoBack() const { return m_historyIndex > 0; }
+    bool canGoForward() const { return m_historyIndex + 1 < int(m_history.size()); }
+    // Loads the current address again; false when there is none.
+    bool reloadPage();
+    // Stops a running load; false when none ran.
+    bool stop();
+    bool isLoading() const { return m_loading; }
+
+    QUrl address() const { return m_address; }
+    QString pageTitle() const { return QString::fromStdString(m_document.title()); }
+    // The page's elements; changes through it are shown after refresh().
+    PageDocument& page() { return m_document; }
+    const PageDocument& page() const { return m_document; }
+    bool hasPage() const { return !m_document.isEmpty(); }
+    // The page as it came, decoded to UTF-8.
+    const std::string& source() const { return m_source; }
+    const std::string& charset() const { return m_charset; }
+    void refresh();
+
+    // Writes the page (its current elements) in its own charset; false when the file cannot be
+    // written.
+    bool saveDocument(const QString& path) const;
+    // Writes exactly the outer HTML of the page's root element; false when there is no page or
+    // the file cannot be written.
+    bool saveRootElement(const QString& path) const;
+
+    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    // 0 smallest to 4 largest; 2 is the normal size.
+    void setTextZoom(int level);
+    int textZoom() const { return m_textZoom; }
+
+    // Offline, only local pages load; the switch holds for every engine of the process.
+    static void setOffline(bool offline);
+    static bool isOffline();
+
+    // An address without its user name and password, for traces and messages.
+    static QString displayAddress(const QUrl& url);
+
+signals:
+    void navigationStarting(const QUrl& url);
+    void documentComplete(const QUrl& url);
+    void downloadEnded();
+    void navigateError(const QUrl& url, const QString& reason);
+    void stopped();
+    void pageTitleChanged(const QString& title);
+    // The element tree was replaced (a new page, an error page).
+    void pageReplaced();
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    enum class HistoryMove { Add, Keep };
+
+    void start(const QUrl& url, HistoryMove move);
+    void loadLocal(const QUrl& url, HistoryMove move, quint64 generation);
+    void finishReply(QNetworkReply* reply, HistoryMove move, quint64 generation);
+    void showPage(const QUrl& url, std::string_view bytes, std::string_view contentType, HistoryMove move);
+    void fail(const QUrl& url, const QString& reason);
+    void finishLoad();
+    void render();
+    QUrl resolve(const QString& address) const;
+
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_reply;
+    quint64 m_generation = 0;
+    bool m_loading = false;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    int m_textZoom = 2;
+    qreal m_basePointSize = 0;
+
+    QUrl m_address;
+    PageDocument m_document;
+    std::string m_source;
+    std::string m_charset;
+    std::vector<QUrl> m_history;
+    int m_historyIndex = -1;
+};
