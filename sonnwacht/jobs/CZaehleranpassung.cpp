@@ -2,7 +2,7 @@
 
 #include "CErtragRecalculation.h"
 #include "JobUi.h"
-#include "MissingDailyFiles.h"
+#include "CMailAccess.h"
 #include "StagedProjectFiles.h"
 
 #include "CKel_Standard1.h"
@@ -165,7 +165,7 @@ bool CZaehleranpassung::StageAdjustment(StagedProjectFiles& files, JobUi& ui) co
 {
     ui.showProgress(kAdjustProgress);
     std::vector<std::string> missing;
-    if (MissingDailyFiles::Count(EndDate, missing) > 0) {
+    if (CMailAccess::CountMissingDailyFiles(EndDate, missing) > 0) {
         std::string text = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n";
         for (std::size_t i = 0; i < missing.size(); ++i) {
             if (static_cast<int>(i) == kListedMissingFiles) {

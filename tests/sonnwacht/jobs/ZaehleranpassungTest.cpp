@@ -198,10 +198,11 @@ TEST_F(MeterAdjustment, MissingDailyFilesAreListedAndNothingChanges)
     const auto shown = texts(messages.service());
     ASSERT_EQ(shown.size(), 1u);
     const std::string& text = shown.front();
-    EXPECT_EQ(text.rfind("Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\nint_kwr_070412.txt\n", 0), 0u);
-    EXPECT_NE(text.find("\nint_kwr_070523.txt\n...weitere...\n\nAktualisieren Sie zunächst die Tagesfiles.\n"),
+    // The mail job's count names the latest day first.
+    EXPECT_EQ(text.rfind("Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\nint_kwr_070531.txt\n", 0), 0u);
+    EXPECT_NE(text.find("\nint_kwr_070420.txt\n...weitere...\n\nAktualisieren Sie zunächst die Tagesfiles.\n"),
               std::string::npos);
-    EXPECT_EQ(text.find("int_kwr_070524.txt"), std::string::npos);
+    EXPECT_EQ(text.find("int_kwr_070419.txt"), std::string::npos);
     EXPECT_EQ(project.snapshot(), before);
 }
 
