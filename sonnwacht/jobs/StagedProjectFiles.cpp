@@ -8,6 +8,7 @@
 #include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CWrDataFile.h"
 #include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/SonnwachtContext.h"
 
 #include <filesystem>
 
@@ -60,6 +61,8 @@ bool StagedProjectFiles::readErtrag(const platform::DateTime& date, CErtragValue
 
 bool StagedProjectFiles::commit() const
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     platform::AtomicFileBatch batch;
     if (!batch.setJournal(ProjectJournal::Path()))
         return false;

@@ -35,6 +35,8 @@ std::string CResultDataFile::FileText(const CErtragValues* values)
 
 bool CResultDataFile::Write(const CErtragValues* values)
 {
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
     if (!platform::TextFile::replaceAtomically(Path(), FileText(values))) {
         platform::messageBox(OpenFailed);
         return false;
