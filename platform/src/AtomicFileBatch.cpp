@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <fstream>
+#include <set>
 
 namespace platform {
 namespace {
@@ -77,7 +80,86 @@ bool syncPath(const std::string& path)
     return ::close(fd) == 0 && synced;
 }
 
+std::atomic<AtomicFileBatch::StepHook> g_stepHook{nullptr};
+
+void step(const char* name, int k)
+{
+    if (const AtomicFileBatch::StepHook hook = g_stepHook.load())
+        hook(name, k);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+bool syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool appendText(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, text);
+    return ::close(fd) == 0 && ok;
+}
+
+bool removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool usableInJournal(const std::string& path)
+{
+    return path.find_first_of("\t\n\r") == std::string::npos;
+}
+
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string pendingPath(const std::string& journal)
+{
+    return journal + ".pending";
+}
+
+std::string unfinishedPath(const std::string& journal)
+{
+    return journal + ".new";
+}
+
 } // namespace
+
+void AtomicFileBatch::setStepHookForTesting(StepHook hook)
+{
+    g_stepHook = hook;
+}
 
 AtomicFileBatch::~AtomicFileBatch()
 {
@@ -87,6 +169,8 @@ AtomicFileBatch::~AtomicFileBatch()
 bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes, const std::string& scratch)
 {
     const std::string path = followLinks(givenPath);
+    if (!m_journal.empty() && (!usableInJournal(path) || !usableInJournal(scratch)))
+        return false;
     struct stat old {};
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
@@ -99,10 +183,19 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temporary = scratch;
     int fd = -1;
-    if (temporary.empty()) {
+    if (temporary.empty() && !m_journal.empty()) {
+        // Named before it exists, so the pending list knows it even if the process dies now.
+        static std::atomic<unsigned> serial{0};
+        temporary = folder + "/." + name + ".batch-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        if (!notePending(temporary))
+            return false;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } else if (temporary.empty()) {
         temporary = folder + "/." + name + ".XXXXXX";
         fd = ::mkstemp(temporary.data());
     } else {
+        if (!m_journal.empty() && !notePending(temporary))
+            return false;
         fd = createScratch(temporary);
     }
     if (fd < 0)
@@ -126,6 +219,139 @@ bool AtomicFileBatch::syncFile(const std::string& path)
     return syncPath(path);
 }
 
+bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
+{
+    const std::string path = followLinks(givenPath);
+    if (!m_journal.empty() && !usableInJournal(path))
+        return false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(info.st_mode) || isReadOnly(path, info))
+        return false;
+    m_removals.push_back(path);
+    return true;
+}
+
+bool AtomicFileBatch::setJournal(const std::string& journalPath)
+{
+    if (!m_staged.empty() || !m_removals.empty() || !usableInJournal(journalPath))
+        return false;
+    m_journal = journalPath;
+    m_journalDurable = false;
+    return true;
+}
+
+bool AtomicFileBatch::notePending(const std::string& temporary)
+{
+    return appendText(pendingPath(m_journal), "T\t" + temporary + "\n");
+}
+
+bool AtomicFileBatch::writeJournal()
+{
+    std::string text;
+    for (const Staged& staged : m_staged)
+        text += "R\t" + staged.temporary + "\t" + staged.target + "\n";
+    for (const std::string& removal : m_removals)
+        text += "D\t" + removal + "\n";
+    text += "END\n";
+    const std::string unfinished = unfinishedPath(m_journal);
+    const int fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, text);
+    step("journal", 0);
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // The rename is the moment the batch becomes certain to happen.
+    ok = ok && ::rename(unfinished.c_str(), m_journal.c_str()) == 0 && syncFolder(folderOf(m_journal));
+    if (!ok)
+        ::unlink(unfinished.c_str());
+    return ok;
+}
+
+bool AtomicFileBatch::commitJournaled()
+{
+    for (const Staged& staged : m_staged) {
+        if (!syncFile(staged.temporary)) {
+            discard();
+            return false;
+        }
+    }
+    if (!writeJournal()) {
+        // Whether the rename reached the disk is unknown: let recovery decide from what is there.
+        if (::access(m_journal.c_str(), F_OK) == 0) {
+            m_staged.clear();
+            m_removals.clear();
+            recover(m_journal);
+            return false;
+        }
+        discard();
+        return false;
+    }
+    m_journalDurable = true;
+    std::set<std::string> folders;
+    bool ok = true;
+    for (std::size_t i = 0; i < m_staged.size(); ++i) {
+        ok = ::rename(m_staged[i].temporary.c_str(), m_staged[i].target.c_str()) == 0 && ok;
+        folders.insert(folderOf(m_staged[i].target));
+        step("replaced", static_cast<int>(i) + 1);
+    }
+    for (const std::string& removal : m_removals) {
+        ok = removeFile(removal) && ok;
+        folders.insert(folderOf(removal));
+    }
+    for (const std::string& folder : folders)
+        ok = syncFolder(folder) && ok;
+    m_staged.clear();
+    m_removals.clear();
+    if (!ok) {
+        recover(m_journal);
+        return false;
+    }
+    step("done", 0);
+    removeFile(m_journal);
+    removeFile(pendingPath(m_journal));
+    syncFolder(folderOf(m_journal));
+    return true;
+}
+
+bool AtomicFileBatch::recover(const std::string& journalPath)
+{
+    bool ok = true;
+    const std::vector<std::string> journal = linesOf(journalPath);
+    if (!journal.empty() && journal.back() == "END") {
+        std::set<std::string> folders;
+        for (const std::string& line : journal) {
+            const std::vector<std::string> fields = fieldsOf(line);
+            if (fields.size() == 3 && fields[0] == "R") {
+                // A temporary already moved in its place is gone; one that cannot move is dropped.
+                if (::access(fields[1].c_str(), F_OK) == 0 && ::rename(fields[1].c_str(), fields[2].c_str()) != 0) {
+                    ::unlink(fields[1].c_str());
+                    ok = false;
+                }
+                folders.insert(folderOf(fields[2]));
+            } else if (fields.size() == 2 && fields[0] == "D") {
+                ok = removeFile(fields[1]) && ok;
+                folders.insert(folderOf(fields[1]));
+            }
+        }
+        for (const std::string& folder : folders)
+            syncFolder(folder);
+    } else {
+        for (const std::string& line : linesOf(pendingPath(journalPath))) {
+            const std::vector<std::string> fields = fieldsOf(line);
+            if (fields.size() == 2 && fields[0] == "T")
+                removeFile(fields[1]);
+        }
+    }
+    ok = removeFile(journalPath) && ok;
+    removeFile(unfinishedPath(journalPath));
+    removeFile(pendingPath(journalPath));
+    syncFolder(folderOf(journalPath));
+    return ok;
+}
+
 bool AtomicFileBatch::commitWithoutSync()
 {
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
@@ -136,11 +362,17 @@ bool AtomicFileBatch::commitWithoutSync()
         }
     }
     m_staged.clear();
-    return true;
+    bool removed = true;
+    for (const std::string& removal : m_removals)
+        removed = removeFile(removal) && removed;
+    m_removals.clear();
+    return removed;
 }
 
 bool AtomicFileBatch::commit()
 {
+    if (!m_journal.empty())
+        return commitJournaled();
     // The first fsync commits the journal with the placement of every staged file's data;
     // the others then find theirs already on disk.
     for (const Staged& staged : m_staged) {
@@ -157,6 +389,9 @@ void AtomicFileBatch::discard()
     for (const Staged& staged : m_staged)
         ::unlink(staged.temporary.c_str());
     m_staged.clear();
+    m_removals.clear();
+    if (!m_journal.empty() && !m_journalDurable)
+        removeFile(pendingPath(m_journal));
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "CurrencyValue.h"
 #include "JobUi.h"
+#include "StagedProjectFiles.h"
 #include "YieldFolderSwap.h"
 
 #include "platform/MessageService.h"
@@ -15,7 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -46,6 +49,55 @@ bool differsFromFile(const CErtragValues& computed, const CErtragValues& file)
     return false;
 }
 
+// The running values between the days of a run: each day's values continue the last day with
+// data; a new month (year) starts its values afresh.
+class RunningYields {
+public:
+    // The values of day c: its running totals, restarted where a new period begins.
+    void beginDay(const platform::DateTime& c, CErtragValues& computed)
+    {
+        computed.MonthTotal = m_running.MonthTotal;
+        computed.ThirdTotal = m_running.ThirdTotal;
+        const int n = usedInverters();
+        if (c.month() != m_previousMonth) {
+            std::fill_n(m_running.MonthValues.begin(), n, 0.0);
+            m_running.MonthTotal = 0.0;
+            computed.MonthTotal = 0.0;
+        }
+        if (c.year() != m_previousYear)
+            std::fill_n(m_running.YearValues.begin(), n, 0.0);
+    }
+
+    void addDay(const CWrDayData& record, CErtragValues& computed) const
+    {
+        const int n = usedInverters();
+        for (int j = 0; j < n; ++j) {
+            const double day = record.DaySums[j];
+            computed.DayValues[j] = day;
+            computed.MonthValues[j] = m_running.MonthValues[j] + day;
+            computed.YearValues[j] = m_running.YearValues[j] + day;
+            computed.MonthTotal += day;
+            computed.ThirdTotal += day;
+        }
+    }
+
+    void keep(const CErtragValues& computed) { CErtragValues::CopyValues(&m_running, &computed); }
+
+    void endDay(const platform::DateTime& c)
+    {
+        m_previousMonth = c.month();
+        m_previousYear = c.year();
+    }
+
+    bool newYear(const platform::DateTime& c) const { return c.year() != m_previousYear; }
+    const CErtragValues& running() const { return m_running; }
+
+private:
+    CErtragValues m_running;
+    int m_previousMonth = 0;
+    int m_previousYear = 0;
+};
+
 // One run over all days; holds the running values between the days.
 class Run {
 public:
@@ -69,7 +121,7 @@ public:
                 return fail();
             m_ui.setProgress(static_cast<int>(std::min<std::int64_t>(100, (i + 1) * 100 / days)));
         }
-        if (!CResultDataFile::Write(&m_running))
+        if (!CResultDataFile::Write(&m_yields.running()))
             return fail();
         m_folders.removeAside();
         m_ui.hideProgress();
@@ -88,10 +140,8 @@ private:
         CErtragValues computed;
         CErtragValues stored;
         bool changed = false;
-        if (c.year() != m_previousYear)
+        if (m_yields.newYear(c))
             m_folders.makeYearFolder(c.year());
-        computed.MonthTotal = m_running.MonthTotal;
-        computed.ThirdTotal = m_running.ThirdTotal;
 
         auto record = std::make_unique<CWrDayData>();
         const bool dataOk = CWrDataFile::Read(c, record.get());
@@ -101,49 +151,22 @@ private:
             ++m_count;
             changed = true;
         }
-        restartPeriods(c, computed);
+        m_yields.beginDay(c, computed);
         if (dataOk) {
-            addDay(*record, computed);
+            m_yields.addDay(*record, computed);
             if (fileOk && differsFromFile(computed, stored)) {
                 ++m_count;
                 changed = true;
             }
-            CErtragValues::CopyValues(&m_running, &computed);
+            m_yields.keep(computed);
             if (changed && !CErtragFile::Write(c, &computed))
                 return false;
         } else if (fileOk) {
             std::remove(CErtragFile::PathOf(c).c_str());
             ++m_count;
         }
-        m_previousMonth = c.month();
-        m_previousYear = c.year();
+        m_yields.endDay(c);
         return true;
-    }
-
-    // The first day of a month (of a year) starts the month (year) values afresh.
-    void restartPeriods(const platform::DateTime& c, CErtragValues& computed)
-    {
-        const int n = usedInverters();
-        if (c.month() != m_previousMonth) {
-            std::fill_n(m_running.MonthValues.begin(), n, 0.0);
-            m_running.MonthTotal = 0.0;
-            computed.MonthTotal = 0.0;
-        }
-        if (c.year() != m_previousYear)
-            std::fill_n(m_running.YearValues.begin(), n, 0.0);
-    }
-
-    void addDay(const CWrDayData& record, CErtragValues& computed) const
-    {
-        const int n = usedInverters();
-        for (int j = 0; j < n; ++j) {
-            const double day = record.DaySums[j];
-            computed.DayValues[j] = day;
-            computed.MonthValues[j] = m_running.MonthValues[j] + day;
-            computed.YearValues[j] = m_running.YearValues[j] + day;
-            computed.MonthTotal += day;
-            computed.ThirdTotal += day;
-        }
     }
 
     // A file that could not be written: the days not reached get their old files back.
@@ -171,9 +194,76 @@ private:
     bool m_silent;
     JobUi& m_ui;
     YieldFolderSwap m_folders;
-    CErtragValues m_running;
-    int m_previousMonth = 0;
-    int m_previousYear = 0;
+    RunningYields m_yields;
+    int m_count = 0;
+};
+
+// The same run on staged files: the logger files are read through the batch, and what the run
+// would write or remove below "Ertrag" (and "Result.zab") is staged there instead.
+class StagedRun {
+public:
+    StagedRun(StagedProjectFiles& files, JobUi& ui)
+        : m_files(files)
+        , m_ui(ui)
+    {
+    }
+
+    int execute(const platform::DateTime& first, const platform::DateTime& last)
+    {
+        const std::int64_t days = std::max<std::int64_t>(1, first.daysTo(SonnwachtContext::today()));
+        std::set<std::string> runPaths;
+        std::int64_t i = 0;
+        for (platform::DateTime c = first; c <= last; c = c.addDays(1), ++i) {
+            enterDay(c);
+            runPaths.insert(CErtragFile::PathOf(c));
+            m_ui.setProgress(static_cast<int>(std::min<std::int64_t>(100, (i + 1) * 100 / days)));
+        }
+        m_files.write(CResultDataFile::Path(), CResultDataFile::FileText(&m_yields.running()));
+        removeFilesOutsideRun(runPaths);
+        return m_count;
+    }
+
+private:
+    void enterDay(const platform::DateTime& c)
+    {
+        CErtragValues computed;
+        CErtragValues stored;
+        auto record = std::make_unique<CWrDayData>();
+        const bool dataOk = m_files.readWrDay(c, record.get());
+        const bool fileOk = m_files.readErtrag(c, &stored);
+        bool changed = dataOk && !fileOk;
+        m_yields.beginDay(c, computed);
+        if (dataOk) {
+            m_yields.addDay(*record, computed);
+            changed = changed || (fileOk && differsFromFile(computed, stored));
+            m_yields.keep(computed);
+            if (changed)
+                m_files.write(CErtragFile::PathOf(c), CErtragFile::FileText(computed));
+        } else if (fileOk) {
+            m_files.remove(CErtragFile::PathOf(c));
+            changed = true;
+        }
+        m_count += changed ? 1 : 0;
+        m_yields.endDay(c);
+    }
+
+    // What the folder swap leaves behind in "Ertrag_tmp" and removes: every file below "Ertrag"
+    // that is no day of the run.
+    void removeFilesOutsideRun(const std::set<std::string>& runPaths)
+    {
+        const std::string folder = SonnwachtContext::project().ProjectPath + "Ertrag";
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            const std::string path = it->path().string();
+            if (it->is_regular_file(error) && runPaths.count(path) == 0)
+                m_files.remove(path);
+        }
+    }
+
+    StagedProjectFiles& m_files;
+    JobUi& m_ui;
+    RunningYields m_yields;
     int m_count = 0;
 };
 
@@ -192,4 +282,16 @@ int CErtragRecalculation::Recalculate(bool silent, JobUi& ui)
         return 0;
     ui.showProgress(kProgressText);
     return Run(silent, ui).execute(first, last);
+}
+
+int CErtragRecalculation::RecalculateStaged(StagedProjectFiles& files, JobUi& ui)
+{
+    const platform::DateTime first = SonnwachtContext::project().DateFirstTagesfiles.date();
+    const platform::DateTime last = SonnwachtContext::today().date();
+    if (!first.isValid() || first > last)
+        return -1;
+    ui.showProgress(kProgressText);
+    const int count = StagedRun(files, ui).execute(first, last);
+    ui.hideProgress();
+    return count;
 }

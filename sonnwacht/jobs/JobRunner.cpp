@@ -2,6 +2,7 @@
 
 #include "JobCodes.h"
 #include "JobUi.h"
+#include "ProjectJournal.h"
 #include "SafeAnswerMessageService.h"
 
 #include "platform/WindowMessage.h"
@@ -60,6 +61,8 @@ void JobRunner::threadProc(int code, const Job& job)
     const bool hide = hidesUserInterface(code);
     if (hide)
         m_ui.showUserInterface(false);
+    // A batch of files that a kill interrupted is finished before any job reads the files.
+    ProjectJournal::Recover();
     job(m_ui);
     if (hide)
         m_ui.showUserInterface(true);

@@ -5,6 +5,7 @@
 
 #include "CErtragRecalculation.h"
 #include "JobUi.h"
+#include "SilentJobUi.h"
 
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/CTestDataGenerator.h"
@@ -29,16 +30,6 @@ namespace fs = std::filesystem;
 using platform::DateTime;
 
 namespace {
-
-class SilentJobUi : public JobUi {
-public:
-    void requestCursor(int) override {}
-    void showUserInterface(bool) override {}
-    void showProgress(const std::string&) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
-    void refreshCharts(bool) override {}
-};
 
 // A full day of 288 five-minute rows for every inverter, written once and copied to the
 // other days (the reader takes the day from the file name).

@@ -258,3 +258,8 @@ bool CErtragFile::CarryForward(const platform::DateTime& date, const CErtragValu
     }
     return true;
 }
+
+std::string CErtragFile::YearFolder(int year)
+{
+    return yearFolder(year);
+}

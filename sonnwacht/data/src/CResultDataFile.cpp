@@ -23,16 +23,21 @@ std::string CResultDataFile::Path()
     return SonnwachtContext::project().ProjectPath + "Result.zab";
 }
 
-bool CResultDataFile::Write(const CErtragValues* values)
+std::string CResultDataFile::FileText(const CErtragValues* values)
 {
-    if (!SonnwachtContext::projectPathIsUsable())
-        return false;
     std::string text = "Gesamtwert PV-Anlage:\r\n";
     FieldNumbers::appendFixed3(text, values->ThirdTotal);
     text += "\r\n\r\nGesamtwert aktueller Monat:\r\n";
     FieldNumbers::appendFixed3(text, values->MonthTotal);
     text += "\r\n\r\nXXXXX\r\n";
-    if (!platform::TextFile::replaceAtomically(Path(), text)) {
+    return text;
+}
+
+bool CResultDataFile::Write(const CErtragValues* values)
+{
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
+    if (!platform::TextFile::replaceAtomically(Path(), FileText(values))) {
         platform::messageBox(OpenFailed);
         return false;
     }

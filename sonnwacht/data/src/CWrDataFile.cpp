@@ -109,8 +109,13 @@ bool CWrDataFile::ReadPath(const std::string& path, CWrDayData* record)
     platform::WholeFile file;
     if (!file.read(path))
         return false;
+    return ReadText(file.bytes(), record);
+}
+
+bool CWrDataFile::ReadText(std::string_view bytes, CWrDayData* record)
+{
     const CProjectParameters& project = SonnwachtContext::project();
-    WrDayFileReader reader(file.bytes(), project.WrNumber, project.Intervall, *record);
+    WrDayFileReader reader(bytes, project.WrNumber, project.Intervall, *record);
     switch (reader.read()) {
     case WrDayFileReader::Result::Loaded:
         return true;
@@ -137,13 +142,23 @@ bool CWrDataFile::Write(const platform::DateTime& date, const CWrDayData* record
 {
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
+    std::string bytes;
+    if (!FileText(date, record, inverterCount, bytes))
+        return false;
+    if (!platform::TextFile::replaceAtomically(PathOf(date), bytes)) {
+        platform::messageBox("Fehler beim Öffnen der Wr-Datei!");
+        return false;
+    }
+    return true;
+}
+
+bool CWrDataFile::FileText(const platform::DateTime& date, const CWrDayData* record, int inverterCount,
+                           std::string& bytes)
+{
     if (inverterCount > MAX_WR_NUMBER) {
         platform::messageBox("Fehler beim Erstellen der Wr-Datei!");
         return false;
     }
-    if (!platform::TextFile::replaceAtomically(PathOf(date), fileText(date, *record, inverterCount))) {
-        platform::messageBox("Fehler beim Öffnen der Wr-Datei!");
-        return false;
-    }
+    bytes = fileText(date, *record, inverterCount);
     return true;
 }

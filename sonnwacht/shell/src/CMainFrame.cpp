@@ -207,6 +207,18 @@ void CMainFrame::ConnectCommand(QAction* action, int commandId)
                 app->StartJob(JOB_RECALC_YIELDFILES);
         });
         break;
+    case ID_EXTRAS_METERADJUST_INSERT:
+        connect(action, &QAction::triggered, this, [this] {
+            if (CSonnwachtApp* app = CSonnwachtApp::instance(); app && app->MeterAdjust())
+                app->MeterAdjust()->OnExtrasMeterAdjustInsert(this);
+        });
+        break;
+    case ID_EXTRAS_METERADJUST_REMOVE:
+        connect(action, &QAction::triggered, this, [this] {
+            if (CSonnwachtApp* app = CSonnwachtApp::instance(); app && app->MeterAdjust())
+                app->MeterAdjust()->OnExtrasMeterAdjustRemove(this);
+        });
+        break;
     case ID_UPDATE_DAILYYIELD:
         connect(action, &QAction::triggered, this, [this] { m_view->OnUpdateDailyYield(); });
         break;

@@ -7,6 +7,7 @@
 #include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/DataFolderLocator.h"
 #include "sonnwacht/shell/JobStatus.h"
+#include "sonnwacht/shell/CMeterAdjustCommands.h"
 #include "sonnwacht/shell/ShellJobUi.h"
 
 #include "CMailAccess.h"
@@ -18,6 +19,8 @@
 #include "CKel_Standard1.h"
 #include "Webpane.h"
 #include "platform/WindowMessage.h"
+
+#include "ProjectJournal.h"
 
 #include "sonnwacht/charts/CChartSet.h"
 
@@ -75,6 +78,7 @@ CSonnwachtApp::~CSonnwachtApp()
     if (m_jobs)
         m_jobs->finishBeforeClose();
     JobStatus::setJobEnder({});
+    m_meterAdjust.reset();
     m_jobs.reset();
     m_jobUi.reset();
     DailyYieldUpdate = nullptr;
@@ -138,6 +142,7 @@ void CSonnwachtApp::InitJobs()
     m_jobs = std::make_unique<JobRunner>(*m_jobUi);
     m_jobs->setReopenTarget(View->Handle());
     m_jobs->setJob(JOB_FETCH_DAILYFILES, [](JobUi& ui) { CMailAccess(ui).UpdateDailyFiles(); });
+    m_meterAdjust = std::make_unique<CMeterAdjustCommands>(*m_jobs);
     m_jobs->setJob(JOB_RECALC_YIELDFILES, [](JobUi& ui) { CErtragRecalculation::Recalculate(false, ui); });
     // The automatic layout of a project with several chart pages; the view reopens it after.
     m_jobs->setJob(JOB_DESIGN_USERINTERFACE, [this](JobUi& ui) {
@@ -323,6 +328,13 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
     scratch.ProjectFileName = fileName;
     if (!ReadProjectFile(fileName, scratch))
         return false;
+    // A batch of files that a kill interrupted is finished before the project is used; it may
+    // have replaced the project file itself.
+    if (ProjectJournal::IsLeftIn(scratch.ProjectPath)) {
+        ProjectJournal::RecoverIn(scratch.ProjectPath);
+        if (!ReadProjectFile(fileName, scratch))
+            return false;
+    }
     ProjectParameters() = scratch;
     ProjectOpen = true;
 

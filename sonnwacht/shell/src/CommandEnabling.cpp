@@ -46,7 +46,6 @@ const std::vector<int>& CommandEnabling::notYetAvailable()
 {
     static const std::vector<int> ids = {
         ID_FILE_PRINT, ID_FILE_PAGEPREVIEW, ID_FILE_PRINT_SETUP, ID_LOGGER_STARTPAGE,
-        ID_EXTRAS_METERADJUST_INSERT, ID_EXTRAS_METERADJUST_REMOVE,
         ID_HELP_DOCUMENTATION, ID_HELP_OVERVIEW,
     };
     return ids;

@@ -229,3 +229,25 @@ TEST_F(OpenProject, ChartCommandsReachTheChartsThroughTheView)
     EXPECT_TRUE(std::any_of(handOvers.begin(), handOvers.end(),
                             [](const ChartHandOver& h) { return h.chartNumber == 2 && h.radioChoice == 2; }));
 }
+
+TEST_F(OpenProject, FinishesTheFileBatchAKillInterruptedBeforeTheProjectIsRead)
+{
+    // The journal of a batch that had not yet replaced the project file's new form.
+    const std::string projectFile = m_demoPath;
+    const std::string replacement = dataFolder() + "/Projekte/.Demo.xmk.batch";
+    std::string bytes;
+    ASSERT_TRUE(platform::TextFile::readBytes(projectFile, bytes));
+    const std::size_t at = bytes.find("<DatumLetzteZaehlerAnpassung>");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = bytes.find('<', at + 1);
+    bytes.replace(at, end - at, "<DatumLetzteZaehlerAnpassung>14.06.2007");
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(replacement, bytes));
+    const std::string journal = dataFolder() + "/Projekte/Demo/Batch.journal";
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(journal, "R\t" + replacement + "\t" + projectFile + "\nEND\n"));
+
+    openThroughDialog(m_demoPath);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().DatumLetzteZaehlerAnpassung, platform::DateTime(2007, 6, 14));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_FALSE(std::filesystem::exists(replacement));
+}

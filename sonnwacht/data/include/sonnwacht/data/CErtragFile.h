@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 
 #include <string>
+#include <string_view>
 
 class CErtragValues;
 
@@ -27,9 +28,14 @@ public:
     // stored for the day.
     static bool UpdateDayValues(const platform::DateTime& date, CErtragValues* values);
 
-private:
+    // The bytes Write writes, for a caller that stages them.
     static std::string FileText(const CErtragValues& values);
+    // Read for bytes already in memory.
     static void ParseFileText(std::string_view bytes, CErtragValues& values);
+    // The day's year folder, where Write creates it.
+    static std::string YearFolder(int year);
+
+private:
     static bool ReplaceFile(const platform::DateTime& date, const std::string& text);
     static bool FindPreviousDay(const platform::DateTime& date, CErtragValues& previous,
                                 platform::DateTime& previousDate);

@@ -13,6 +13,8 @@ public:
     // Writes values->ThirdTotal as the all-time yield and values->MonthTotal as the
     // month-to-date yield.
     static bool Write(const CErtragValues* values);
+    // The bytes Write writes, for a caller that stages them.
+    static std::string FileText(const CErtragValues* values);
     // Sets values->ThirdTotal and values->MonthTotal from the file; a missing or unreadable
     // file shows "Fehler beim Öffnen der ResultData-Datei!" and gives false.
     static bool Read(CErtragValues* values);

@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 
 #include <string>
+#include <string_view>
 
 class CWrDayData;
 
@@ -25,4 +26,11 @@ public:
     static bool ReadPath(const std::string& path, CWrDayData* record);
     // Writes the first inverterCount inverters of the record as the day's file.
     static bool Write(const platform::DateTime& date, const CWrDayData* record, int inverterCount);
+
+    // The same for bytes already in memory (a file staged for a batch); date names no file.
+    static bool ReadText(std::string_view bytes, CWrDayData* record);
+    // The bytes Write would write, for a caller that stages them; false (after the message)
+    // for an inverter count above MAX_WR_NUMBER.
+    static bool FileText(const platform::DateTime& date, const CWrDayData* record, int inverterCount,
+                         std::string& bytes);
 };

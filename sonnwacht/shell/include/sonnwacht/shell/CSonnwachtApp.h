@@ -16,6 +16,7 @@
 class CChartSet;
 class JobRunner;
 class ShellJobUi;
+class CMeterAdjustCommands;
 class CDailyYieldUpdate;
 class CMainFrame;
 class CProgressWindow;
@@ -74,6 +75,8 @@ public:
 
     // The worker jobs; null before start-up.
     JobRunner* Jobs() const { return m_jobs.get(); }
+    // "Extras" › "Stromzähleranpassung": the two dialogs and their jobs; null before start-up.
+    CMeterAdjustCommands* MeterAdjust() const { return m_meterAdjust.get(); }
 
     // What "Ö&ffnen..." asks; returns the chosen path or an empty text for Cancel. Tests
     // replace the file dialog with their own answer.
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<ShellJobUi> m_jobUi;
     std::unique_ptr<JobRunner> m_jobs;
+    std::unique_ptr<CMeterAdjustCommands> m_meterAdjust;
     std::unique_ptr<CDailyYieldUpdate> m_dailyYieldUpdate;
     void InitJobs();
 };

@@ -1,0 +1,329 @@
+#include "CZaehleranpassung.h"
+
+#include "CErtragRecalculation.h"
+#include "JobUi.h"
+#include "CMailAccess.h"
+#include "StagedProjectFiles.h"
+
+#include "CKel_Standard1.h"
+#include "platform/MessageService.h"
+#include "platform/Numbers.h"
+#include "platform/WholeFile.h"
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CProjectFile.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CWrDataFile.h"
+#include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const char* const kAdjustFailed = "Fehler bei der Stromzähleranpassung!";
+const char* const kNoPeriod = "Fehler beim der Stromzähleranpassung!";
+const char* const kAdjustProgress = "Führe Stromzähleranpassung durch - Bitte warten...";
+const char* const kRemoveProgress = "Entferne Stromzähleranpassung - Bitte warten...";
+const char* const kNoAdjustmentNeeded = "Keine Anpassung der Datenbankwerte and den Stromzählerstand erforderlich.";
+const char* const kRepeat = "Ertrag-Dateien waren vor Stromzähleranpassung nicht aktuell. "
+                            "Stromzähleranpassung wird nochmals durchgeführt.";
+const char* const kAdjusted = "Werte der Datenbank wurden erfolgreich an den tatsächlichen Stromzählerstand angepasst.";
+const char* const kRemoved = "Zähleranpassungen wurden erfolgreich entfernt.";
+// More names would make the box taller than the screen.
+constexpr int kListedMissingFiles = 42;
+
+std::string formatted(const platform::DateTime& date)
+{
+    std::string text;
+    CKel_Standard1::FormatDate(date, text);
+    return text;
+}
+
+platform::DateTime yesterday()
+{
+    return SonnwachtContext::today().date().addDays(-1);
+}
+
+int usedInverters()
+{
+    return std::clamp(SonnwachtContext::project().WrNumber, 0, MAX_WR_NUMBER);
+}
+
+// The last row whose first inverter has a time; 0 when there is none.
+int lastUsedRow(const CWrDayData& record)
+{
+    for (int row = MAX_DAY_INTERVALS - 1; row >= 0; --row) {
+        if (!record.row(0, row).hasNoData())
+            return row;
+    }
+    return 0;
+}
+
+// The test order of both date checks: before the first yield file, not before Today, then the
+// order of the two dates.
+bool checkDate(const platform::DateTime& date, const char* which, bool wrongOrder, const char* orderMessage)
+{
+    const platform::DateTime first = SonnwachtContext::project().DateFirstErtragfiles.date();
+    std::string message;
+    if (date < first)
+        message = std::string("Fehler!\n\n") + which + " liegt vor Datum des ersten Datensatzes vom " + formatted(first) + ".";
+    else if (date >= SonnwachtContext::today().date())
+        message = std::string("Fehler!\n\n") + which + " liegt nach Datum des letzten Datensatzes vom "
+            + formatted(yesterday()) + ".";
+    else if (wrongOrder)
+        message = orderMessage;
+    if (message.empty())
+        return true;
+    platform::messageBox(message);
+    return false;
+}
+
+} // namespace
+
+CZaehleranpassung CZaehleranpassung::ProposedAdjustment()
+{
+    CZaehleranpassung record;
+    record.StartDate = SonnwachtContext::project().DatumLetzteZaehlerAnpassung.date().addDays(1);
+    record.EndDate = yesterday();
+    return record;
+}
+
+CZaehleranpassung CZaehleranpassung::ProposedRemoval()
+{
+    CZaehleranpassung record;
+    record.StartDate = SonnwachtContext::project().DateFirstTagesfiles.date();
+    record.EndDate = yesterday();
+    return record;
+}
+
+bool CZaehleranpassung::CheckStartDate() const
+{
+    return checkDate(StartDate.date(), "Startdatum", StartDate.date() > EndDate.date(),
+                     "Fehler!\n\nStartdatum liegt nach Enddatum.");
+}
+
+bool CZaehleranpassung::CheckEndDate() const
+{
+    return checkDate(EndDate.date(), "Enddatum", EndDate.date() < StartDate.date(),
+                     "Fehler!\n\nEnddatum liegt vor Startdatum.");
+}
+
+double CZaehleranpassung::GetDatabaseMeterReading(const platform::DateTime& date, const StagedProjectFiles* files)
+{
+    const CProjectParameters& project = SonnwachtContext::project();
+    const platform::DateTime first = project.DateFirstErtragfiles.date();
+    const int n = usedInverters();
+    double total = 0.0;
+    auto values = std::make_unique<CErtragValues>();
+    bool reachedFirst = !date.isValid() || !first.isValid();
+    for (int year = date.year(); !reachedFirst && year >= first.year(); --year) {
+        // Each year counts with its last day-yield file up to the date, 1 January included.
+        for (platform::DateTime day = year == date.year() ? date.date() : platform::DateTime(year, 12, 31);
+             day.year() == year; day = day.addDays(-1)) {
+            if (day < first) {
+                reachedFirst = true;
+                break;
+            }
+            const bool found = files ? files->readErtrag(day, values.get()) : CErtragFile::Read(day, values.get());
+            if (found) {
+                for (int j = 0; j < n; ++j)
+                    total += values->YearValues[static_cast<std::size_t>(j)];
+                break;
+            }
+        }
+    }
+    return total - project.GesamtwertZaehlerAlt * 1000.0 + project.EinbauwertZaehlerNeu * 1000.0;
+}
+
+bool CZaehleranpassung::ParseReading(const std::string& text, double& kWh)
+{
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return false;
+    std::string number = text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+    std::replace(number.begin(), number.end(), ',', '.');
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+        return false;
+    kWh = value;
+    return true;
+}
+
+std::string CZaehleranpassung::FormatKWh(double kWh)
+{
+    return platform::Numbers::formatDisplay(kWh, 3);
+}
+
+bool CZaehleranpassung::StageAdjustment(StagedProjectFiles& files, JobUi& ui) const
+{
+    ui.showProgress(kAdjustProgress);
+    std::vector<std::string> missing;
+    if (CMailAccess::CountMissingDailyFiles(EndDate, missing) > 0) {
+        std::string text = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n";
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            if (static_cast<int>(i) == kListedMissingFiles) {
+                text += "...weitere...\n";
+                break;
+            }
+            text += missing[i] + "\n";
+        }
+        text += "\nAktualisieren Sie zunächst die Tagesfiles.\n";
+        ui.hideProgress();
+        ui.message(text);
+        return false;
+    }
+    const std::int64_t days = StartDate.date().daysTo(EndDate.date()) + 1;
+    if (days <= 0 || usedInverters() == 0) {
+        ui.hideProgress();
+        ui.message(kNoPeriod);
+        return false;
+    }
+    const double share = Difference / static_cast<double>(days) / usedInverters();
+    if (!StageDays(files, ui, share, false))
+        return false;
+    ui.hideProgress();
+    return true;
+}
+
+bool CZaehleranpassung::StageRemoval(StagedProjectFiles& files, JobUi& ui) const
+{
+    ui.showProgress(kRemoveProgress);
+    const bool staged = StageDays(files, ui, 0.0, true);
+    ui.hideProgress();
+    return staged;
+}
+
+bool CZaehleranpassung::StageDays(StagedProjectFiles& files, JobUi& ui, double share, bool removal) const
+{
+    const platform::DateTime first = StartDate.date();
+    const platform::DateTime last = EndDate.date();
+    const std::int64_t days = std::max<std::int64_t>(1, first.daysTo(last) + 1);
+    const int n = usedInverters();
+    std::int64_t i = 1;
+    for (platform::DateTime day = first; day <= last; day = day.addDays(1), ++i) {
+        ui.setProgress(static_cast<int>(std::min<std::int64_t>(100, i * 100 / days)));
+        auto record = std::make_unique<CWrDayData>();
+        if (!files.readWrDay(day, record.get())) {
+            // The removal passes over days without a file; the adjustment needs every day.
+            if (removal)
+                continue;
+            ui.hideProgress();
+            ui.message(kAdjustFailed);
+            return false;
+        }
+        const int row = lastUsedRow(*record);
+        for (int j = 0; j < n; ++j) {
+            double& energy = record->row(j, row).E_D_WR;
+            energy = removal ? 0.0 : energy + share;
+        }
+        std::string bytes;
+        if (!CWrDataFile::FileText(day, record.get(), SonnwachtContext::project().WrNumber, bytes)) {
+            ui.hideProgress();
+            ui.message(kAdjustFailed);
+            return false;
+        }
+        files.write(CWrDataFile::PathOf(day), std::move(bytes));
+    }
+    return true;
+}
+
+bool CZaehleranpassung::StageProjectFileDate(StagedProjectFiles& files) const
+{
+    const CProjectParameters& project = SonnwachtContext::project();
+    CProjectParameters local;
+    if (!CProjectFile::ReadWrite(project.ProjectFileName, CProjectFile::ReadFile, &local))
+        return false;
+    local.DatumLetzteZaehlerAnpassung = EndDate.date();
+    // The project file writes only into a file of its own: it writes a scratch copy, whose
+    // bytes then join the batch.
+    const std::string path = CProjectFile::PathOf(project.ProjectFileName);
+    const std::string scratchName = "." + project.ProjectFileName + ".adjust";
+    const std::string scratch = CProjectFile::PathOf(scratchName);
+    platform::WholeFile original;
+    if (!original.read(path))
+        return false;
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << original.bytes();
+    const bool written = CProjectFile::ReadWrite(scratchName, CProjectFile::WriteFile, &local);
+    platform::WholeFile updated;
+    const bool read = written && updated.read(scratch);
+    std::remove(scratch.c_str());
+    if (!read)
+        return false;
+    files.write(path, std::string(updated.bytes()));
+    return true;
+}
+
+bool CZaehleranpassung::Commit(const StagedProjectFiles& files, JobUi& ui)
+{
+    if (files.commit())
+        return true;
+    ui.message(kAdjustFailed);
+    return false;
+}
+
+bool CZaehleranpassung::RunInsertJob(JobUi& ui)
+{
+    StagedProjectFiles files;
+    bool adjusted = false;
+    if (Difference == 0.0) {
+        ui.message(kNoAdjustmentNeeded);
+    } else {
+        if (!StageAdjustment(files, ui))
+            return false;
+        CErtragRecalculation::RecalculateStaged(files, ui);
+        const double first = Difference;
+        Difference = ActualReading * 1000.0 - GetDatabaseMeterReading(EndDate, &files);
+        if (Difference > 1.0 || Difference < -1.0) {
+            ui.message(kRepeat);
+            if (!StageAdjustment(files, ui)) {
+                Difference = first;
+                return false;
+            }
+            CErtragRecalculation::RecalculateStaged(files, ui);
+        }
+        adjusted = true;
+    }
+    // A project file that cannot be read or written keeps its date; the adjustment still counts.
+    const bool dated = StageProjectFileDate(files);
+    if (!Commit(files, ui))
+        return false;
+    if (adjusted) {
+        ui.message(kAdjusted);
+        ui.refreshCharts(true);
+    }
+    return dated;
+}
+
+bool CZaehleranpassung::DoAdjustment(JobUi& ui) const
+{
+    StagedProjectFiles files;
+    if (!StageAdjustment(files, ui))
+        return false;
+    CErtragRecalculation::RecalculateStaged(files, ui);
+    return Commit(files, ui);
+}
+
+bool CZaehleranpassung::DoRemoval(JobUi& ui) const
+{
+    StagedProjectFiles files;
+    if (!StageRemoval(files, ui))
+        return false;
+    CErtragRecalculation::RecalculateStaged(files, ui);
+    return Commit(files, ui);
+}
+
+bool CZaehleranpassung::RunRemoveJob(JobUi& ui) const
+{
+    if (!DoRemoval(ui))
+        return false;
+    ui.message(kRemoved);
+    ui.refreshCharts(true);
+    return true;
+}

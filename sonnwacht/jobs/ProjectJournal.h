@@ -1,0 +1,19 @@
+#pragma once
+// The journal of the open project's file batches: "Batch.journal" in the project folder. A batch
+// that a kill interrupted is finished (or, when its journal never became durable, its
+// temporaries removed) before the project is used again: when it is opened and before any job.
+
+#include <string>
+
+class ProjectJournal {
+public:
+    // The journal's path for the open project.
+    static std::string Path();
+    // Finishes or clears what an interrupted batch of the open project left. True when nothing
+    // was left or all of it was done.
+    static bool Recover();
+    // The same for the project whose folder (ending with "/") is given.
+    static bool RecoverIn(const std::string& projectPath);
+    // True when an interrupted batch left its journal or its list of temporaries there.
+    static bool IsLeftIn(const std::string& projectPath);
+};

@@ -1,0 +1,79 @@
+#include "StagedProjectFiles.h"
+
+#include "ProjectJournal.h"
+
+#include "platform/AtomicFileBatch.h"
+#include "platform/WholeFile.h"
+#include "sonnwacht/data/CErtragFile.h"
+#include "sonnwacht/data/CErtragValues.h"
+#include "sonnwacht/data/CWrDataFile.h"
+#include "sonnwacht/data/CWrDayData.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <filesystem>
+
+void StagedProjectFiles::write(const std::string& path, std::string bytes)
+{
+    m_files[path] = std::move(bytes);
+}
+
+void StagedProjectFiles::remove(const std::string& path)
+{
+    m_files[path] = std::nullopt;
+}
+
+bool StagedProjectFiles::read(const std::string& path, std::string& bytes) const
+{
+    const auto staged = m_files.find(path);
+    if (staged != m_files.end()) {
+        if (!staged->second)
+            return false;
+        bytes = *staged->second;
+        return true;
+    }
+    platform::WholeFile file;
+    if (!file.read(path))
+        return false;
+    bytes.assign(file.bytes());
+    return true;
+}
+
+bool StagedProjectFiles::readWrDay(const platform::DateTime& date, CWrDayData* record) const
+{
+    const std::string path = CWrDataFile::PathOf(date);
+    if (!touches(path))
+        return CWrDataFile::Read(date, record);
+    std::string bytes;
+    return read(path, bytes) && CWrDataFile::ReadText(bytes, record);
+}
+
+bool StagedProjectFiles::readErtrag(const platform::DateTime& date, CErtragValues* values) const
+{
+    const std::string path = CErtragFile::PathOf(date);
+    if (!touches(path))
+        return CErtragFile::Read(date, values);
+    std::string bytes;
+    if (!read(path, bytes))
+        return false;
+    CErtragFile::ParseFileText(bytes, *values);
+    return true;
+}
+
+bool StagedProjectFiles::commit() const
+{
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
+    platform::AtomicFileBatch batch;
+    if (!batch.setJournal(ProjectJournal::Path()))
+        return false;
+    for (const auto& [path, bytes] : m_files) {
+        // A new day-yield file may open its year's folder; an empty folder is no state.
+        std::error_code ignored;
+        if (bytes)
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        const bool staged = bytes ? batch.stage(path, *bytes) : batch.stageRemoval(path);
+        if (!staged)
+            return false;
+    }
+    return batch.commit();
+}
