@@ -1,4 +1,5 @@
 #include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CMeterAdjustCommands.h"
 
 #include "sonnwacht/shell/CSonnwachtApp.h"
 #include "sonnwacht/shell/CSonnwachtDoc.h"
