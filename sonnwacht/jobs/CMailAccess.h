@@ -57,6 +57,10 @@ public:
     // "..", no "/", "\" or control character.
     static bool IsSafeAttachmentName(const std::string& name);
 
+    // The dial-up connection up now: 0 none, 1 the internet connection, 2 the logger's,
+    // -1 another. Today's yield asks it too before it dials the logger.
+    static int ConnectionState();
+
 private:
     // Runs the header scan over one search's results.
     void ScanHeaders(const CPostfach_PARAMETERS& headers, bool report);
@@ -68,8 +72,6 @@ private:
     bool EnsureTempFolder();
     int Message(const std::string& text);
 
-    // Connection state: 0 none, 1 internet, 2 logger, -1 another.
-    static int ConnectionState();
     bool DialInternet(bool dialogOnly);
 
     JobUi& m_ui;

@@ -11,6 +11,8 @@
 #include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "FullDayFile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -23,31 +25,6 @@ namespace {
 
 const platform::DateTime Day(2006, 6, 21);
 const platform::DateTime Today(2006, 12, 31, 12, 0, 0);
-
-// A full day of 288 five-minute rows with plausible values for every inverter.
-void writeFullDay(int inverters)
-{
-    auto record = std::make_unique<CWrDayData>();
-    for (int r = 0; r < 288; ++r) {
-        for (int j = 0; j < inverters; ++j) {
-            WrIntervalRow& row = record->row(j, r);
-            const int seconds = (r + 1) * 300;
-            row.hour = seconds / 3600;
-            row.minute = seconds / 60 % 60;
-            row.interval = 300;
-            row.address = j + 1;
-            row.U_DC_0 = 400.123 + j;
-            row.I_DC_0 = 2.345 + 0.001 * r;
-            row.P_DC_WR = 812.456 + r;
-            row.U_AC_0 = 230.123;
-            row.I_AC_0 = 3.456;
-            row.P_AC_WR = 790.123 + r;
-            row.T_WR = 35.125;
-            row.E_D_WR = 12.345 + 0.001 * j;
-        }
-    }
-    CWrDataFile::Write(Day, record.get(), inverters);
-}
 
 void readDayFile(benchmark::State& state)
 {
@@ -87,7 +64,7 @@ std::unique_ptr<DataTestProject> openDay(DayFile kind)
     auto project = std::make_unique<DataTestProject>(full ? 500 : 23, full ? 300 : 900, Today);
     const std::string folder = project->wrDataYearFolder(2006);
     if (full)
-        writeFullDay(500);
+        writeFullDay(Day, 500);
     else
         CTestDataGenerator(folder).WriteDayFile(Day);
     return project;

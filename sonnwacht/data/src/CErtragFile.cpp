@@ -258,8 +258,3 @@ bool CErtragFile::CarryForward(const platform::DateTime& date, const CErtragValu
     }
     return true;
 }
-
-std::string CErtragFile::YearFolder(int year)
-{
-    return yearFolder(year);
-}

@@ -11,6 +11,7 @@
 #include "sonnwacht/data/CResultDataFile.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "CMailAccess.h"
 #include "Layoutor.h"
 #include "Webpane.h"
 #include "platform/MessageService.h"
@@ -39,23 +40,6 @@ std::string trimmed(const char* text)
     return s.substr(first, last - first + 1);
 }
 
-// 0 none, 1 the internet connection, 2 the logger's, -1 another.
-int connectionState()
-{
-    std::vector<std::string> active;
-    CWebpane_PARAMETERS record;
-    record.pConnectionNames = &active;
-    if (Webpane_GetNetConnections(&record) <= 0 || active.empty())
-        return 0;
-    for (const std::string& name : active) {
-        if (name == project().InternetConnectionName)
-            return 1;
-        if (name == project().PvConnectionName)
-            return 2;
-    }
-    return -1;
-}
-
 bool dialLogger(bool dialogOnly)
 {
     CWebpane_PARAMETERS record;
@@ -82,7 +66,7 @@ void updateCommands()
 
 bool CDailyYieldUpdate::ConnectLogger()
 {
-    switch (connectionState()) {
+    switch (CMailAccess::ConnectionState()) {
     case 0:
         return dialLogger(false);
     case 1: {

@@ -32,8 +32,6 @@ public:
     static std::string FileText(const CErtragValues& values);
     // Read for bytes already in memory.
     static void ParseFileText(std::string_view bytes, CErtragValues& values);
-    // The day's year folder, where Write creates it.
-    static std::string YearFolder(int year);
 
 private:
     static bool ReplaceFile(const platform::DateTime& date, const std::string& text);
