@@ -175,14 +175,17 @@ bool CDailyYieldUpdate::ReadDayValues(platform::WindowHandle frame)
     CWebpane_PARAMETERS release;
     Webpane_CloseDownloadBox(frame, &release);
     Webpane_Continue(frame, &release);
-    // The view cannot show the logger's page itself: the charts come back instead.
-    Layoutor_ShowUserInterface(true, 0);
     CSonnwachtApp* app = CSonnwachtApp::instance();
     if (!read) {
+        // Nothing to show from the logger: the charts come back.
+        Layoutor_ShowUserInterface(true, 0);
         EndUpdate();
         platform::messageBox("Fehler beim Auslesen der Tageswerte!");
         return false;
     }
+    // The user sees the logger's page in the view; the user interface stays hidden.
+    if (app && app->View)
+        app->View->ShowLoggerPage(project().SonnlogURL);
 
     // A page read after midnight belongs to the new day.
     SonnwachtContext::takeToday();

@@ -232,6 +232,24 @@ void CMainFrame::ConnectCommand(QAction* action, int commandId)
     case ID_EDIT_COPY:
         connect(action, &QAction::triggered, this, [this] { m_view->copy(); });
         break;
+    case ID_FILE_PRINT:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnFilePrint(); });
+        break;
+    case ID_FILE_PAGEPREVIEW:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnFilePagePreview(); });
+        break;
+    case ID_FILE_PRINT_SETUP:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnFilePrintSetup(); });
+        break;
+    case ID_LOGGER_STARTPAGE:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnLoggerStartPage(); });
+        break;
+    case ID_HELP_DOCUMENTATION:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnHelpDocumentation(); });
+        break;
+    case ID_HELP_OVERVIEW:
+        connect(action, &QAction::triggered, this, [this] { m_view->OnHelpOverview(); });
+        break;
     default:
         break;
     }
@@ -366,7 +384,7 @@ void CMainFrame::UpdateCommandStates()
         if (id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR)
             continue;
         const CommandStatus status = CommandEnabling::statusOf(id, state);
-        bool enabled = status.enabled && CommandEnabling::isAvailable(id);
+        bool enabled = status.enabled;
         // The view shows pages only: nothing to cut or paste.
         if (id == ID_EDIT_CUT || id == ID_EDIT_PASTE)
             enabled = false;

@@ -32,15 +32,24 @@
 #include "platform/Trace.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QUrl>
 
-CSonnwachtView::CSonnwachtView(QWidget* parent) : QTextBrowser(parent)
+#include <algorithm>
+
+CSonnwachtView::CSonnwachtView(QWidget* parent) : PageEngine(parent)
 {
     setObjectName("SonnwachtView");
     setOpenLinks(false);
     setFrameShape(QFrame::NoFrame);
+    // A logger page that cannot be loaded offers the dial-up dialog once the engine has shown
+    // its error page; a missing local page is no connection problem.
+    connect(this, &PageEngine::navigateError, this, [this](const QUrl& url, const QString&) {
+        if (!url.isLocalFile())
+            QMetaObject::invokeMethod(this, [this] { OnNavigateError(); }, Qt::QueuedConnection);
+    });
+    connect(this, &PageEngine::documentComplete, this, [this] { EndWaitCursor(); });
     m_handle = platform::WindowHandle::of(this);
     auto* messages = new platform::MessageMap(this);
     messages->on(cmd::WM_PLOTWERK_COMMAND,
@@ -73,23 +82,6 @@ void CSonnwachtView::OnInitialUpdate()
     if (!app)
         return;
     ShowLocalPage(platform::Paths::join(app->WorkingFolder, BackgroundPage));
-}
-
-bool CSonnwachtView::ShowLocalPage(const std::string& path)
-{
-    std::string bytes;
-    if (!platform::TextFile::readBytes(path, bytes)) {
-        PLATFORM_TRACE("Seite %s fehlt\n", path.c_str());
-        m_currentPage.clear();
-        clear();
-        return false;
-    }
-    const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-    setSearchPaths({folder});
-    document()->setBaseUrl(QUrl::fromLocalFile(folder + "/"));
-    setHtml(QString::fromStdString(platform::Cp1252::toUtf8(bytes)));
-    m_currentPage = path;
-    return true;
 }
 
 platform::LResult CSonnwachtView::OnReopenProject(platform::WParam, platform::LParam lParam)
@@ -147,11 +139,19 @@ platform::LResult CSonnwachtView::OnWebpanePageReady(platform::WParam wParam, pl
 
 platform::LResult CSonnwachtView::OnWebpaneNavigateError(platform::WParam wParam, platform::LParam lParam)
 {
+    EndWaitCursor();
     CSonnwachtApp* app = CSonnwachtApp::instance();
-    if (wParam != platform::WParam(CDailyYieldUpdate::NAVERR_LOGGERPAGE) || !app)
-        return 0;
     const platform::WindowHandle frame = platform::WindowHandle::fromParam(lParam);
     CWebpane_PARAMETERS record;
+    if (wParam == platform::WParam(NAVERR_HELPFILE)) {
+        Webpane_CloseDownloadBox(frame, &record);
+        platform::messageBox("Fehler!\n\nHilfedatei nicht vorhanden!");
+        if (Webpane_CheckBrowserFrame(frame, &record) == 1)
+            platform::postMessage(frame, platform::WM_CLOSE);
+        return 0;
+    }
+    if (wParam != platform::WParam(CDailyYieldUpdate::NAVERR_LOGGERPAGE) || !app)
+        return 0;
     Webpane_CloseDownloadBox(frame, &record);
     if (app->DailyYieldUpdate)
         app->DailyYieldUpdate->EndUpdate();

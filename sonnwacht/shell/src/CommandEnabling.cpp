@@ -2,8 +2,6 @@
 
 #include "sonnwacht/shell/CommandIds.h"
 
-#include <algorithm>
-
 using namespace cmd;
 
 CommandStatus CommandEnabling::statusOf(int commandId, const ShellState& state)
@@ -40,19 +38,4 @@ CommandStatus CommandEnabling::statusOf(int commandId, const ShellState& state)
 bool CommandEnabling::recentFilesEnabled(const ShellState& state)
 {
     return !state.jobBusy;
-}
-
-const std::vector<int>& CommandEnabling::notYetAvailable()
-{
-    static const std::vector<int> ids = {
-        ID_FILE_PRINT, ID_FILE_PAGEPREVIEW, ID_FILE_PRINT_SETUP, ID_LOGGER_STARTPAGE,
-        ID_HELP_DOCUMENTATION, ID_HELP_OVERVIEW,
-    };
-    return ids;
-}
-
-bool CommandEnabling::isAvailable(int commandId)
-{
-    const auto& ids = notYetAvailable();
-    return std::find(ids.begin(), ids.end(), commandId) == ids.end();
 }

@@ -87,7 +87,7 @@ TEST_F(MainFrameCommands, TheMenuFollowsTheRulesInTheFourSituations)
     const auto check = [&](Situation s) {
         frame.UpdateCommandStates();
         for (const Row& row : kRules) {
-            const bool expected = row.enabled[s] && CommandEnabling::isAvailable(row.id);
+            const bool expected = row.enabled[s];
             EXPECT_EQ(frame.Action(row.id)->isEnabled(), expected) << row.text << " in situation " << s;
         }
         for (QAction* recent : frame.RecentFileActions()) {

@@ -8,6 +8,7 @@
 
 #include "sonnwacht/shell/CDailyYieldUpdate.h"
 #include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/CommandIds.h"
 #include "sonnwacht/shell/JobStatus.h"
 
@@ -115,7 +116,12 @@ TEST_F(DailyYieldTest, TheLoggerPageGivesTodaysYields)
     // 4711 Wh and 22 inverters of 100 * i + 0.5 Wh.
     EXPECT_NE(summary.find("\nGesamtertrag heute:\t\t32,22 KWh\n"), std::string::npos) << summary;
     EXPECT_TRUE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYYIELD)->isEnabled());
-    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+    // Afterwards the logger's page is in the view and the user interface stays hidden.
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 0);
+    CSonnwachtView& view = *m_app->View;
+    EXPECT_EQ(view.CurrentPage(), SonnwachtContext::project().SonnlogURL);
+    ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.toPlainText().contains("4711"); }));
+    EXPECT_EQ(view.address().toString().toStdString(), SonnwachtContext::project().SonnlogURL);
 }
 
 TEST_F(DailyYieldTest, APageReadAfterMidnightBelongsToTheNewDay)
@@ -149,6 +155,9 @@ TEST_F(DailyYieldTest, AnAddressMissingFromThePageEntersNothing)
     platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), after);
     EXPECT_TRUE(before == after);
     EXPECT_FALSE(JobStatus::isBusy());
+    // Nothing to show from the logger: the charts come back over the background page.
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+    EXPECT_EQ(m_app->View->CurrentPage(), binFolder() + "/Background.htm");
 }
 
 TEST_F(DailyYieldTest, AClosedPortTakesTheConnectionErrorRoad)

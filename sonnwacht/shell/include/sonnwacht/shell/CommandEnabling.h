@@ -3,8 +3,6 @@
 // runs them whenever a job starts or ends, a project opens or closes, or the user interface
 // is shown or hidden.
 
-#include <vector>
-
 struct ShellState {
     bool projectOpen = false;
     bool jobBusy = false;
@@ -24,7 +22,4 @@ public:
     static CommandStatus statusOf(int commandId, const ShellState& state);
     // The entries of the recent-file list.
     static bool recentFilesEnabled(const ShellState& state);
-    // The commands whose work is not in this program yet: shown, never enabled.
-    static const std::vector<int>& notYetAvailable();
-    static bool isAvailable(int commandId);
 };

@@ -1,0 +1,176 @@
+// The view's own pages: the logger's start page (through the fake dial-up service and a page
+// served on 127.0.0.1), the help frames over the view, and the page preview.
+#include "DailyShellFixture.h"
+
+#include "CWebpaneFrame.h"
+#include "CWebpaneView.h"
+
+#include "sonnwacht/shell/CSonnwachtView.h"
+
+#include "EventPump.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPrintPreviewDialog>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+const char* const kConnectionMessage = "Fehler!\n\nVerbindung zu Sonnlog kann nicht hergestellt werden!\n\n"
+                                       "Bitte prüfen Sie ob die aktuelle DFÜ-Verbindung korrekt ist.";
+
+// The browser frames on screen whose caption holds title.
+std::vector<CWebpaneFrame*> framesTitled(const QString& title)
+{
+    std::vector<CWebpaneFrame*> frames;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* frame = dynamic_cast<CWebpaneFrame*>(widget);
+        if (frame && frame->isVisible() && frame->windowTitle().contains(title))
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+// A picture beside the test program, for a look at what the user sees.
+void saveScreenshot(QWidget& window, const char* name)
+{
+    EXPECT_TRUE(window.grab().save(QCoreApplication::applicationDirPath() + "/" + name)) << name;
+}
+
+void closeBrowserFrames()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* frame = dynamic_cast<CWebpaneFrame*>(widget); frame && frame->isVisible())
+            frame->close();
+    }
+    pump();
+}
+
+// Answers every dial-up dialog with Abbrechen.
+class DialogCanceller {
+public:
+    DialogCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        m_timer.start(50);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class ViewPagesTest : public DailyYieldTest {
+protected:
+    void TearDown() override
+    {
+        closeBrowserFrames();
+        DailyYieldTest::TearDown();
+    }
+
+    CSonnwachtView& view() { return *m_app->View; }
+    void trigger(int command)
+    {
+        m_app->MainFrame->UpdateCommandStates();
+        QAction* action = m_app->MainFrame->Action(command);
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+    }
+};
+
+TEST_F(ViewPagesTest, TheLoggerStartPageDialsTheLoggerAndShowsItsPageInTheView)
+{
+    m_server.route("/", {200, "text/html",
+                         "<html><head><title>Sonnlog</title></head><body><h1>Sonnlog Startseite</h1>"
+                         "<table><tr><td>Wechselrichter</td><td>22</td></tr>"
+                         "<tr><td>Speicherintervall</td><td>900 s</td></tr></table></body></html>"});
+    SonnwachtContext::project().IP_Sonnlog = m_server.url("/");
+    trigger(cmd::ID_LOGGER_STARTPAGE);
+
+    EXPECT_EQ(m_dialup->dialled, std::vector<std::string>{"Sonnlog"});
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 0);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(waitFor([this] { return view().toPlainText().contains("Sonnlog Startseite"); }));
+    // The wait cursor ends with the page.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(messages().empty());
+    saveScreenshot(*m_app->MainFrame, "sonnwacht_logger_startpage.png");
+}
+
+TEST_F(ViewPagesTest, AnUnreachableLoggerGivesTheConnectionMessageAndTheDialUpDialog)
+{
+    SonnwachtContext::project().IP_Sonnlog = "http://127.0.0.1:1/";
+    DialogCanceller cancel;
+    trigger(cmd::ID_LOGGER_STARTPAGE);
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    pump();
+    EXPECT_EQ(messages(), std::vector<std::string>{kConnectionMessage});
+    // The cancelled dialog is no new attempt; the wait cursor is gone.
+    EXPECT_EQ(m_dialup->dialled, std::vector<std::string>{"Sonnlog"});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 0);
+}
+
+TEST_F(ViewPagesTest, AFailedDialLeavesTheViewAsItWas)
+{
+    SonnwachtContext::project().PvConnectionName = "Nicht im Telefonbuch";
+    trigger(cmd::ID_LOGGER_STARTPAGE);
+    pump();
+    EXPECT_TRUE(m_dialup->dialled.empty());
+    EXPECT_EQ(view().CurrentPage(), binFolder() + "/Background.htm");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ViewPagesTest, EachHelpCommandOpensItsOwnFrameOverTheView)
+{
+    struct Case {
+        int command;
+        const char* title;
+        const char* page;
+        int frames;
+    };
+    const Case cases[] = {
+        {cmd::ID_HELP_DOCUMENTATION, "Dokumentation", "Sonnwacht_Manual_D.htm", 1},
+        {cmd::ID_HELP_DOCUMENTATION, "Dokumentation", "Sonnwacht_Manual_D.htm", 2},
+        {cmd::ID_HELP_OVERVIEW, "Programmübersicht", "Sonnwacht_Flyer_D.htm", 1},
+    };
+    for (const Case& c : cases) {
+        trigger(c.command);
+        const QString title = QString::fromUtf8(c.title);
+        ASSERT_TRUE(waitFor([&] { return int(framesTitled(title).size()) == c.frames; })) << c.title;
+        for (CWebpaneFrame* frame : framesTitled(title)) {
+            ASSERT_TRUE(waitFor([&] { return !frame->view()->isLoading() && frame->view()->hasPage(); }));
+            EXPECT_TRUE(frame->view()->address().toLocalFile().endsWith(c.page)) << c.title;
+        }
+    }
+    saveScreenshot(*framesTitled("Dokumentation").front(), "sonnwacht_help_dokumentation.png");
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ViewPagesTest, AMissingHelpPageIsReportedAndItsFrameCloses)
+{
+    std::filesystem::remove(binFolder() + "/Dokumentation/Sonnwacht_Flyer_D.htm");
+    trigger(cmd::ID_HELP_OVERVIEW);
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler!\n\nHilfedatei nicht vorhanden!"});
+    EXPECT_TRUE(waitFor([] { return framesTitled(QString::fromUtf8("Programmübersicht")).empty(); }));
+}
+
+TEST_F(ViewPagesTest, ThePagePreviewShowsTheViewsPage)
+{
+    // Printing is offered while the user interface is hidden.
+    LayoutorDouble::instance().userInterfaceState = 0;
+    trigger(cmd::ID_FILE_PAGEPREVIEW);
+    QPrintPreviewDialog* preview = view().PagePreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(waitFor([&] { return preview->isVisible(); }));
+    EXPECT_EQ(preview->windowTitle().toStdString(), "Seitenansicht");
+    preview->close();
+    pump();
+}
