@@ -42,6 +42,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_temp.isValid());
+        // Each test its own private folders: tests running beside it make theirs elsewhere, so
+        // a check that the job removed its folder sees only this test's.
+        m_savedTmpdir = qgetenv("TMPDIR");
+        std::filesystem::create_directories(path("tmp"));
+        qputenv("TMPDIR", QByteArray::fromStdString(path("tmp")));
         CProjectParameters& project = SonnwachtContext::project();
         project.DateFirstTagesfiles = kFirst;
         project.DateFirstErtragfiles = kFirst;
@@ -62,6 +67,10 @@ protected:
     {
         CPostfach_PARAMETERS rec;
         Postfach_LogOff(&rec);
+        if (m_savedTmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmpdir);
     }
 
     std::string path(const std::string& name) const { return m_temp.filePath(QString::fromStdString(name)).toStdString(); }
@@ -147,6 +156,7 @@ protected:
 
     DataTestProject m_project;
     QTemporaryDir m_temp;
+    QByteArray m_savedTmpdir;
     std::string m_maildir;
     mutable platform::ScriptedMessageService::Guard m_boxes;
     RecordingJobUi m_ui;
