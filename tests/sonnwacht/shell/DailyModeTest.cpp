@@ -1,5 +1,6 @@
 // The daily mode: the next-update text, the view's timer ticks (delivered by calling the
-// handler), the wait dialog's choices, the follow-up after a daily update, and its screenshot.
+// handler), the wait dialog's choices, the follow-up after a daily update with the power-off
+// seen by a fake logind on this program's private system bus, and the dialog's screenshot.
 #include "DailyShellFixture.h"
 
 #include "sonnwacht/shell/CSonnwachtView.h"
@@ -7,6 +8,9 @@
 #include "sonnwacht/shell/JobStatus.h"
 
 #include "EventPump.h"
+#include "FakeLogindProcess.h"
+#include "PrivateBusEnvironment.h"
+#include "QStringPrinter.h"
 #include "sonnwacht/data/CErtragValues.h"
 
 #include "platform/Clock.h"
@@ -18,15 +22,11 @@
 #include <QLabel>
 #include <QTimer>
 
-#include <cstdlib>
-
 namespace {
 
-// No test here may reach the machine's logind: the system bus is a path that does not exist.
-const bool kNoSystemBus = [] {
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/sonnwacht-test-bus", 1);
-    return true;
-}();
+// No test here may reach the machine's logind: every process of this program runs on a private
+// system bus, and before that bus starts (or when it cannot) the bus is a path that does not exist.
+const auto* const kPrivateBus = PrivateBusEnvironment::install();
 
 std::string format(const platform::DateTime& date)
 {
@@ -48,7 +48,7 @@ class DailyModeTest : public DailyYieldTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(kNoSystemBus);
+        ASSERT_TRUE(kPrivateBus);
         DailyYieldTest::SetUp();
         servePage(4711);
         platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 0, 0));
@@ -119,28 +119,60 @@ TEST_F(DailyModeTest, ADailyUpdateWaitsForTheNextDay)
     EXPECT_FALSE(platform::WindowTimers::isRunning(view().Handle(), CSonnwachtView::IDT_DAILY_UPDATE));
 }
 
-TEST_F(DailyModeTest, AfterAnUpdateWithShutDownTheProgramCloses)
+// The follow-up of a daily update with the shut-down chosen: only an update that entered the day
+// closes the program and asks logind, once, to power off; a refusal still leaves the program
+// closing; a failed update does neither.
+struct ShutDownCase {
+    const char* name;
+    const char* logindMode;
+    bool everyAddressOnThePage;
+    bool closes;
+    QStringList calls;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const ShutDownCase& c, std::ostream* os)
 {
-    m_app->ShutdownAfterUpdate = true;
-    platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 30, 0));
-    view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
-    ASSERT_TRUE(waitFor([this] { return !JobStatus::isBusy(); }));
-    ASSERT_TRUE(waitFor([this] { return !m_app->MainFrame->isVisible(); }));
-    EXPECT_TRUE(messages().empty());
+    *os << c.name;
 }
 
-TEST_F(DailyModeTest, AFailedUpdateNeitherClosesNorWaitsAgain)
+class DailyModeShutDownTest : public DailyModeTest, public ::testing::WithParamInterface<ShutDownCase> {};
+
+TEST_P(DailyModeShutDownTest, FollowsTheUpdate)
 {
+    const ShutDownCase& c = GetParam();
+    PrivateSystemBus& bus = PrivateBusEnvironment::bus();
+    ASSERT_TRUE(bus.isOurs()) << "refusing to run without the private system bus: " << bus.error().toStdString();
+    FakeLogindProcess logind;
+    ASSERT_TRUE(logind.start(c.logindMode)) << logind.error().toStdString();
+
     m_app->ShutdownAfterUpdate = true;
-    SonnwachtContext::project().WrAddresses[3] = "99";
+    if (!c.everyAddressOnThePage)
+        SonnwachtContext::project().WrAddresses[3] = "99";
     platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 30, 0));
+    ASSERT_TRUE(bus.isOurs());
     view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
-    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
-    EXPECT_EQ(messages().back(), "Fehler beim Auslesen der Tageswerte!");
+    ASSERT_TRUE(waitFor([&] { return c.closes ? !m_app->MainFrame->isVisible() : !messages().empty(); }));
+    ASSERT_TRUE(waitFor([] { return !JobStatus::isBusy(); }));
     pump();
-    EXPECT_TRUE(m_app->MainFrame->isVisible());
+
+    EXPECT_EQ(m_app->MainFrame->isVisible(), !c.closes);
+    EXPECT_EQ(messages(), c.messages);
     EXPECT_TRUE(m_app->DailyMode);
+    ASSERT_TRUE(bus.isOurs());
+    EXPECT_EQ(logind.calls(int(c.calls.size())), c.calls);
+    // And nothing after it.
+    EXPECT_EQ(logind.calls(1, 500), QStringList());
 }
+
+const QString kPowerOff = FakeLogindProcess::managerCall("PowerOff(false)");
+
+INSTANTIATE_TEST_SUITE_P(Cases, DailyModeShutDownTest,
+    ::testing::Values(
+        ShutDownCase{"Updated", "", true, true, {kPowerOff}, {}},
+        ShutDownCase{"UpdatedAndRefused", "deny", true, true, {kPowerOff}, {}},
+        ShutDownCase{"AddressMissing", "", false, false, {}, {"Fehler beim Auslesen der Tageswerte!"}}),
+    [](const ::testing::TestParamInfo<ShutDownCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DailyModeTest, TheShutDownChoiceDisablesTheDailyChoiceAndTheDialogIsLegible)
 {
