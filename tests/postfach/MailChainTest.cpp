@@ -1,6 +1,7 @@
 // The whole road of a daily mail: a private dovecot holds it, Postfach_DownloadMails runs
 // getmail6 to fetch it into the profile's Maildir, then Postfach finds, reads and saves it.
 #include "PostfachFixture.h"
+#include "GetmailAccount.h"
 #include "PrivateDovecot.h"
 
 #include <QStandardPaths>
@@ -25,16 +26,8 @@ protected:
 
     void useAccount(const std::string& password)
     {
-        std::ofstream rc(path("getmail/getmailrc"));
-        rc << "[retriever]\ntype = SimplePOP3Retriever\nserver = 127.0.0.1\nport = " << m_server.port()
-           << "\nusername = testuser\npassword = " << password << "\ntimeout = 10\n\n"
-           << "[destination]\ntype = Maildir\npath = " << m_maildir << "/\n"
-           << (PrivateDovecot::asRoot() ? "user = nobody\n" : "")
-           << "\n[options]\nverbose = 0\nread_all = true\ndelete = true\n";
-        rc.close();
         platform::Settings("Postfach").setString(
-            kProfile, "FetchCommand",
-            "getmail --rcfile '" + path("getmail/getmailrc") + "' --getmaildir '" + path("getmail") + "'");
+            kProfile, "FetchCommand", GetmailAccount::write(path("getmail"), m_server.port(), password, m_maildir));
     }
 
     PrivateDovecot m_server;

@@ -2,6 +2,7 @@
 // the internet connection (a fake dial-up service) and Postfach_DownloadMails runs getmail6,
 // which fetches them into the profile's Maildir.
 #include "MailAccessFixture.h"
+#include "GetmailAccount.h"
 #include "PrivateDovecot.h"
 
 #include "DialupBackend.h"
@@ -32,16 +33,8 @@ protected:
         ::chmod(m_temp.path().toLocal8Bit().constData(), 0755);
         fs::create_directories(path("getmail"));
         PrivateDovecot::handOver(m_maildir);
-        std::ofstream rc(path("getmail/getmailrc"));
-        rc << "[retriever]\ntype = SimplePOP3Retriever\nserver = 127.0.0.1\nport = " << m_server.port()
-           << "\nusername = testuser\npassword = testpass\ntimeout = 10\n\n"
-           << "[destination]\ntype = Maildir\npath = " << m_maildir << "/\n"
-           << (PrivateDovecot::asRoot() ? "user = nobody\n" : "")
-           << "\n[options]\nverbose = 0\nread_all = true\ndelete = true\n";
-        rc.close();
         platform::Settings("Postfach").setString(
-            kProfile, "FetchCommand",
-            "getmail --rcfile '" + path("getmail/getmailrc") + "' --getmaildir '" + path("getmail") + "'");
+            kProfile, "FetchCommand", GetmailAccount::write(path("getmail"), m_server.port(), "testpass", m_maildir));
 
         CProjectParameters& project = SonnwachtContext::project();
         project.DateFirstTagesfiles = platform::DateTime(2005, 12, 9);

@@ -46,6 +46,8 @@ protected:
         // a check that the job removed its folder sees only this test's.
         m_savedTmpdir = qgetenv("TMPDIR");
         std::filesystem::create_directories(path("tmp"));
+        // Like /tmp: the fetcher's delivery, run as another user, keeps its scratch files there too.
+        std::filesystem::permissions(path("tmp"), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
         qputenv("TMPDIR", QByteArray::fromStdString(path("tmp")));
         CProjectParameters& project = SonnwachtContext::project();
         project.DateFirstTagesfiles = kFirst;
