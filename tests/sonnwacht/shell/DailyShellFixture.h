@@ -66,7 +66,9 @@ protected:
         for (const std::string& text : texts)
             body += "<p>" + text + "</p>";
         body += "<p></p></body></html>";
-        m_server.route("/status.html", {200, "text/html", body});
+        HttpTestServer::Route page;
+        page.body = body;
+        m_server.route("/status.html", page);
     }
     // Every demo inverter: its address, a voltage, the day's energy and its unit (the last
     // inverter without the unit). Inverter 1 has firstValue, inverter i 100 * i + 0.5.

@@ -86,10 +86,11 @@ protected:
 
 TEST_F(ViewPagesTest, TheLoggerStartPageDialsTheLoggerAndShowsItsPageInTheView)
 {
-    m_server.route("/", {200, "text/html",
-                         "<html><head><title>Sonnlog</title></head><body><h1>Sonnlog Startseite</h1>"
-                         "<table><tr><td>Wechselrichter</td><td>22</td></tr>"
-                         "<tr><td>Speicherintervall</td><td>900 s</td></tr></table></body></html>"});
+    HttpTestServer::Route start;
+    start.body = "<html><head><title>Sonnlog</title></head><body><h1>Sonnlog Startseite</h1>"
+                 "<table><tr><td>Wechselrichter</td><td>22</td></tr>"
+                 "<tr><td>Speicherintervall</td><td>900 s</td></tr></table></body></html>";
+    m_server.route("/", start);
     SonnwachtContext::project().IP_Sonnlog = m_server.url("/");
     trigger(cmd::ID_LOGGER_STARTPAGE);
 
