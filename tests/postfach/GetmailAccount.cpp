@@ -2,6 +2,8 @@
 
 #include "PrivateDovecot.h"
 
+#include <QStandardPaths>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -31,9 +33,17 @@ std::string deliveryAccount()
 
 } // namespace
 
-std::string GetmailAccount::write(const std::string& folder, unsigned short port, const std::string& password,
+bool GetmailAccount::installed()
+{
+    return !QStandardPaths::findExecutable("getmail").isEmpty();
+}
+
+std::string GetmailAccount::write(const std::string& root, unsigned short port, const std::string& password,
                                   const std::string& maildir)
 {
+    ::chmod(root.c_str(), 0755);
+    PrivateDovecot::handOver(maildir);
+    const std::string folder = root + "/getmail";
     std::filesystem::create_directories(folder);
     const std::string deliver = folder + "/deliver";
     std::ofstream(deliver) << kDeliver;

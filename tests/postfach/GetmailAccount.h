@@ -12,8 +12,11 @@
 
 class GetmailAccount {
 public:
-    // Writes getmail's rc file and the delivery program into folder (made if missing) and gives
-    // the fetch command for a Postfach profile. As root the delivery runs as nobody.
-    static std::string write(const std::string& folder, unsigned short port, const std::string& password,
+    // Whether getmail is on the PATH.
+    static bool installed();
+    // Writes getmail's rc file and the delivery program into root/getmail and gives the fetch
+    // command for a Postfach profile. As root the delivery runs as nobody: root (the test's own
+    // folder) becomes reachable for it and the Maildir is handed over to it.
+    static std::string write(const std::string& root, unsigned short port, const std::string& password,
                              const std::string& maildir);
 };

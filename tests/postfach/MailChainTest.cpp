@@ -4,9 +4,7 @@
 #include "GetmailAccount.h"
 #include "PrivateDovecot.h"
 
-#include <QStandardPaths>
-
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -16,18 +14,13 @@ protected:
     {
         PostfachFixture::SetUp();
         ASSERT_TRUE(m_server.running()) << m_server.error();
-        ASSERT_FALSE(QStandardPaths::findExecutable("getmail").isEmpty())
-            << "getmail not found (scripts/install-deps installs getmail6)";
-        // getmail delivers as nobody when run as root; it refuses to deliver as root.
-        ::chmod(m_temp.path().toLocal8Bit().constData(), 0755);
-        fs::create_directories(path("getmail"));
-        PrivateDovecot::handOver(m_maildir);
+        ASSERT_TRUE(GetmailAccount::installed()) << "getmail not found (scripts/install-deps installs getmail6)";
     }
 
     void useAccount(const std::string& password)
     {
         platform::Settings("Postfach").setString(
-            kProfile, "FetchCommand", GetmailAccount::write(path("getmail"), m_server.port(), password, m_maildir));
+            kProfile, "FetchCommand", GetmailAccount::write(m_temp.path().toStdString(), m_server.port(), password, m_maildir));
     }
 
     PrivateDovecot m_server;

@@ -13,28 +13,15 @@
 
 #include "platform/Trace.h"
 
-#include <QStandardPaths>
-
-#include <fstream>
-
-#include <sys/stat.h>
-
-namespace fs = std::filesystem;
-
 class MailAccessChainTest : public MailAccessFixture {
 protected:
     void SetUp() override
     {
         MailAccessFixture::SetUp();
         ASSERT_TRUE(m_server.running()) << m_server.error();
-        ASSERT_FALSE(QStandardPaths::findExecutable("getmail").isEmpty())
-            << "getmail not found (scripts/install-deps installs getmail6)";
-        // As root getmail delivers as nobody, which must reach the Maildir.
-        ::chmod(m_temp.path().toLocal8Bit().constData(), 0755);
-        fs::create_directories(path("getmail"));
-        PrivateDovecot::handOver(m_maildir);
+        ASSERT_TRUE(GetmailAccount::installed()) << "getmail not found (scripts/install-deps installs getmail6)";
         platform::Settings("Postfach").setString(
-            kProfile, "FetchCommand", GetmailAccount::write(path("getmail"), m_server.port(), "testpass", m_maildir));
+            kProfile, "FetchCommand", GetmailAccount::write(m_temp.path().toStdString(), m_server.port(), "testpass", m_maildir));
 
         CProjectParameters& project = SonnwachtContext::project();
         project.DateFirstTagesfiles = platform::DateTime(2005, 12, 9);
