@@ -321,17 +321,25 @@ void CPostfachSession::markReadUnlessPeek(CPostfach_PARAMETERS* rec, MaildirEntr
         PLATFORM_TRACE("Could not mark message %s as read\n", entry.id.c_str());
 }
 
+std::unique_ptr<MailMessage> CPostfachSession::openMail(CPostfach_PARAMETERS* rec, MaildirEntry& entry)
+{
+    if (!findMail(rec, entry))
+        return nullptr;
+    auto message = MailMessage::read(entry.path);
+    if (!message) {
+        PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
+        return nullptr;
+    }
+    markReadUnlessPeek(rec, entry);
+    return message;
+}
+
 bool CPostfachSession::ReadMail(CPostfach_PARAMETERS* rec)
 {
     MaildirEntry entry;
-    if (!findMail(rec, entry))
+    const auto message = openMail(rec, entry);
+    if (!message)
         return false;
-    const auto message = MailMessage::read(entry.path);
-    if (!message) {
-        PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
-        return false;
-    }
-    markReadUnlessPeek(rec, entry);
 
     rec->strDateReceived = Maildir::deliveryText(entry);
     rec->strFrom = message->sender();
@@ -401,14 +409,9 @@ bool CPostfachSession::storeAttachment(const std::string& folder, const std::str
 bool CPostfachSession::SaveAttachments(CPostfach_PARAMETERS* rec)
 {
     MaildirEntry entry;
-    if (!findMail(rec, entry))
+    const auto message = openMail(rec, entry);
+    if (!message)
         return false;
-    const auto message = MailMessage::read(entry.path);
-    if (!message) {
-        PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
-        return false;
-    }
-    markReadUnlessPeek(rec, entry);
     const std::size_t count = message->attachmentCount();
     if (count == 0) {
         PLATFORM_TRACE("No attachments present for this message\n");
@@ -447,14 +450,9 @@ bool CPostfachSession::SaveAttachments(CPostfach_PARAMETERS* rec)
 bool CPostfachSession::SaveMailBodyAsFile(CPostfach_PARAMETERS* rec)
 {
     MaildirEntry entry;
-    if (!findMail(rec, entry))
+    const auto message = openMail(rec, entry);
+    if (!message)
         return false;
-    const auto message = MailMessage::read(entry.path);
-    if (!message) {
-        PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
-        return false;
-    }
-    markReadUnlessPeek(rec, entry);
     const auto bytes = message->textBytes();
     platform::AtomicFileBatch batch;
     if (!bytes || !batch.stage(rec->strBodyFileName, *bytes) || !batch.commit()) {

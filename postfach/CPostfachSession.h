@@ -11,8 +11,10 @@
 
 #include "CPostfach_PARAMETERS.h"
 #include "MailProfile.h"
+#include "MailMessage.h"
 #include "Maildir.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -55,6 +57,9 @@ private:
     bool findMail(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
     std::optional<std::vector<postfach::MaildirEntry>> searchable(CPostfach_PARAMETERS* rec, bool& failed);
     void markReadUnlessPeek(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
+    // The mail the record names, read whole and then marked read unless peeked; null when it is
+    // not there or cannot be read.
+    std::unique_ptr<postfach::MailMessage> openMail(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
     bool storeAttachment(const std::string& folder, const std::string& name, const std::string& bytes,
                          const std::string& target);
 
