@@ -5,77 +5,74 @@
 #include "MDI.h"
 
 #include <thread>
+#include <type_traits>
 
 namespace {
 
 constexpr int kMessageLength = 190;
 constexpr auto kSetInputPause = std::chrono::milliseconds(5);
 
-} // namespace
-
-bool CSimgateApp::ReadOutput(SimgateRows* rows)
+// The common frame of every exchange: no rows is a failure, an empty list a success, and
+// nothing is sent before a start-up. Rows are worked on in a copy, in order, until one fails.
+template <typename Row, typename Exchange>
+bool exchangeRows(bool initialised, SimgateRows* rows, Exchange exchange)
 {
     if (!rows)
         return false;
     if (rows->empty())
         return true;
-    if (!m_initialised)
+    if (!initialised)
         return false;
     SimgateRows vecData = *rows;
-    char message[200] = "";
     bool complete = true;
-    for (SctLayoutor_PARAMETERS& row : vecData) {
+    for (Row& row : vecData) {
+        if (!exchange(row)) {
+            complete = false;
+            break;
+        }
+    }
+    if constexpr (!std::is_const_v<Row>)
+        *rows = std::move(vecData);
+    return complete;
+}
+
+} // namespace
+
+bool CSimgateApp::ReadOutput(SimgateRows* rows)
+{
+    return exchangeRows<SctLayoutor_PARAMETERS>(m_initialised, rows, [](SctLayoutor_PARAMETERS& row) {
+        char message[200] = "";
         MDISignalData data{0.0, &row.dValue, 1};
         const int signal = row.nSignalID;
         if (MDI_Get_Output(-1, &data, &signal, 1, message, kMessageLength) != 0) {
             row.dValue = 0.0;
             row.dTime = 0.0;
-            complete = false;
-            break;
+            return false;
         }
         row.dTime = data.time;
-    }
-    *rows = std::move(vecData);
-    return complete;
+        return true;
+    });
 }
 
 bool CSimgateApp::ReadInput(SimgateRows* rows)
 {
-    if (!rows)
-        return false;
-    if (rows->empty())
-        return true;
-    if (!m_initialised)
-        return false;
-    SimgateRows vecData = *rows;
-    char message[200] = "";
-    bool complete = true;
-    for (SctLayoutor_PARAMETERS& row : vecData) {
+    return exchangeRows<SctLayoutor_PARAMETERS>(m_initialised, rows, [](SctLayoutor_PARAMETERS& row) {
+        char message[200] = "";
         if (MDI_Get_Input(-1, row.nSignalID, &row.dValue, message, kMessageLength) != 0) {
             row.dValue = 0.0;
-            complete = false;
-            break;
+            return false;
         }
-    }
-    *rows = std::move(vecData);
-    return complete;
+        return true;
+    });
 }
 
 bool CSimgateApp::SetInput(SimgateRows* rows)
 {
-    if (!rows)
-        return false;
-    if (rows->empty())
-        return true;
-    if (!m_initialised)
-        return false;
-    const SimgateRows vecData = *rows;
-    char message[200] = "";
-    for (const SctLayoutor_PARAMETERS& row : vecData) {
+    // The rows stay as they came; a pause after every value, sent or not.
+    return exchangeRows<const SctLayoutor_PARAMETERS>(m_initialised, rows, [](const SctLayoutor_PARAMETERS& row) {
+        char message[200] = "";
         const bool sent = MDI_Set_Input(-1, row.nSignalID, row.dValue, message, kMessageLength) == 0;
         std::this_thread::sleep_for(kSetInputPause);
-        if (!sent)
-            return false;
-    }
-    return true;
+        return sent;
+    });
 }
