@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStatusBar>
@@ -535,20 +534,15 @@ void CWebpaneFrame::saveAs()
 void CWebpaneFrame::print()
 {
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        m_view->print(&printer);
+    m_view->printWithDialog(&printer, this);
 }
 
 void CWebpaneFrame::showPrintPreview()
 {
-    if (!m_printPreview) {
-        m_printPreview = new QPrintPreviewDialog(this);
-        m_printPreview->setAttribute(Qt::WA_DeleteOnClose);
-        m_printPreview->setWindowTitle(QStringLiteral("Seitenansicht"));
-        connect(m_printPreview, &QPrintPreviewDialog::paintRequested, m_view, [this](QPrinter* printer) { m_view->print(printer); });
-    }
-    m_printPreview->open();
+    if (m_printPreview)
+        m_printPreview->open();
+    else
+        m_printPreview = m_view->openPrintPreview(nullptr, this);
 }
 
 void CWebpaneFrame::showProperties()

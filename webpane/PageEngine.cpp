@@ -8,6 +8,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTimer>
@@ -330,4 +333,23 @@ QVariant PageEngine::loadResource(int type, const QUrl& name)
     if (url.isLocalFile())
         return QTextBrowser::loadResource(type, url);
     return {};
+}
+
+bool PageEngine::printWithDialog(QPrinter* printer, QWidget* dialogParent)
+{
+    QPrintDialog dialog(printer, dialogParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    print(printer);
+    return true;
+}
+
+QPrintPreviewDialog* PageEngine::openPrintPreview(QPrinter* printer, QWidget* dialogParent)
+{
+    auto* preview = printer ? new QPrintPreviewDialog(printer, dialogParent) : new QPrintPreviewDialog(dialogParent);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(QStringLiteral("Seitenansicht"));
+    connect(preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { print(target); });
+    preview->open();
+    return preview;
 }

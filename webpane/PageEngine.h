@@ -24,6 +24,8 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QPrintPreviewDialog;
+class QPrinter;
 
 class PageEngine : public QTextBrowser {
     Q_OBJECT
@@ -63,6 +65,11 @@ public:
     // Writes exactly the outer HTML of the page's root element; false when there is no page or
     // the file cannot be written.
     bool saveRootElement(const QString& path) const;
+
+    // The print dialog for printer over dialogParent, then the page; false when cancelled.
+    bool printWithDialog(QPrinter* printer, QWidget* dialogParent);
+    // A page preview of this page (window-modal, deleted on close); printer null: one of its own.
+    QPrintPreviewDialog* openPrintPreview(QPrinter* printer, QWidget* dialogParent);
 
     void setTransferTimeout(int ms) { m_timeoutMs = ms; }
     // 0 smallest to 4 largest; 2 is the normal size.

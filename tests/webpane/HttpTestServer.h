@@ -8,16 +8,24 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HttpTestServer : public QTcpServer {
 public:
     struct Route {
-        int status = 200;
-        std::string contentType = "text/html";
+        // {status, type, body} and the like: the fields left out keep their defaults.
+        Route(int status = 200, std::string contentType = "text/html", std::string body = {},
+              std::string location = {}, bool silent = false)
+            : status(status), contentType(std::move(contentType)), body(std::move(body)),
+              location(std::move(location)), silent(silent)
+        {
+        }
+        int status;
+        std::string contentType;
         std::string body;
         std::string location; // a redirect target
-        bool silent = false;  // never answers
+        bool silent;          // never answers
     };
     struct Request {
         std::string path;

@@ -6,7 +6,6 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -51,8 +50,8 @@ CDlg_Zaehleranpassung::CDlg_Zaehleranpassung(QWidget* parent)
 
     QFormLayout* periodForm = nullptr;
     QGroupBox* period = group(this, "Zeitraum Stromzähleranpassung", periodForm);
-    m_start = datePicker(period, "Picker1008", m_record.StartDate);
-    m_end = datePicker(period, "Picker1009", m_record.EndDate);
+    m_start = datePicker(period, "Picker1008", m_record.StartDate, [this] { onDateChosen(); });
+    m_end = datePicker(period, "Picker1009", m_record.EndDate, [this] { onDateChosen(); });
     periodForm->addRow("Startdatum", m_start);
     periodForm->addRow("Enddatum", m_end);
 
@@ -71,16 +70,9 @@ CDlg_Zaehleranpassung::CDlg_Zaehleranpassung(QWidget* parent)
     auto* apply = new QPushButton(QString::fromUtf8("Übernehmen"), this);
     apply->setObjectName("Button3");
     apply->setAutoDefault(false);
-    auto* cancel = new QPushButton("Abbrechen", this);
-    cancel->setObjectName("Button2");
-    cancel->setAutoDefault(false);
+    QPushButton* cancel = cancelButton(this);
     connect(start, &QPushButton::clicked, this, [this] { onStart(); });
     connect(apply, &QPushButton::clicked, this, [this] { UpdateValues(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QDateEdit* picker : {m_start, m_end}) {
-        connect(picker->calendarWidget(), &QCalendarWidget::clicked, this, [this] { onDateChosen(); });
-        connect(picker, &QDateEdit::editingFinished, this, [this] { onDateChosen(); });
-    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -2,7 +2,6 @@
 
 #include "sonnwacht/shell/MeterDialogParts.h"
 
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,8 +22,8 @@ CDlg_Zaehleranpassung_entfernen::CDlg_Zaehleranpassung_entfernen(QWidget* parent
     auto* period = new QGroupBox(QString::fromUtf8("Zeitraum Stromzähleranpassung entfernen"), this);
     auto* periodForm = new QFormLayout(period);
     periodForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    m_start = datePicker(period, "Picker1008", m_record.StartDate);
-    m_end = datePicker(period, "Picker1009", m_record.EndDate);
+    m_start = datePicker(period, "Picker1008", m_record.StartDate, [this] { onDateChosen(); });
+    m_end = datePicker(period, "Picker1009", m_record.EndDate, [this] { onDateChosen(); });
     periodForm->addRow("Startdatum", m_start);
     periodForm->addRow("Enddatum", m_end);
 
@@ -37,18 +36,11 @@ CDlg_Zaehleranpassung_entfernen::CDlg_Zaehleranpassung_entfernen(QWidget* parent
     auto* start = new QPushButton("Start", this);
     start->setObjectName("Button1020");
     start->setDefault(true);
-    auto* cancel = new QPushButton("Abbrechen", this);
-    cancel->setObjectName("Button2");
-    cancel->setAutoDefault(false);
+    QPushButton* cancel = cancelButton(this);
     connect(start, &QPushButton::clicked, this, [this] {
         if (UpdateValues())
             accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QDateEdit* picker : {m_start, m_end}) {
-        connect(picker->calendarWidget(), &QCalendarWidget::clicked, this, [this] { onDateChosen(); });
-        connect(picker, &QDateEdit::editingFinished, this, [this] { onDateChosen(); });
-    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

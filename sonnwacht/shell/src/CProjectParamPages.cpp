@@ -24,6 +24,19 @@ QLineEdit* addEdit(QFormLayout* form, const char* label, const std::string& valu
     return edit;
 }
 
+// A dial-up group: "choose from the list" or the connection's name.
+QGroupBox* addDialUpGroup(const char* title, bool select, const std::string& name, QCheckBox*& selectBox,
+                          QLineEdit*& nameEdit)
+{
+    auto* group = new QGroupBox(QString::fromUtf8(title));
+    auto* form = new QFormLayout(group);
+    selectBox = new QCheckBox(QString::fromUtf8("Verbindung aus Liste auswählen"));
+    selectBox->setChecked(select);
+    form->addRow(selectBox);
+    nameEdit = addEdit(form, "Name DFÜ-Verbindung", name);
+    return group;
+}
+
 QComboBox* addNumberList(QFormLayout* form, const char* label, const std::vector<int>& entries, int current)
 {
     auto* list = new QComboBox;
@@ -76,13 +89,8 @@ CDlg_ProjectParam_Page3::CDlg_ProjectParam_Page3(QWidget* parent, const CProject
     : CProjectParamPage(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* group = new QGroupBox(QString::fromUtf8("DFÜ-Verbindung zu Sonnlog"));
-    auto* groupForm = new QFormLayout(group);
-    m_select = new QCheckBox(QString::fromUtf8("Verbindung aus Liste auswählen"));
-    m_select->setChecked(record.SelectDFUeSonnlog);
-    groupForm->addRow(m_select);
-    m_connection = addEdit(groupForm, "Name DFÜ-Verbindung", record.PvConnectionName);
-    layout->addWidget(group);
+    layout->addWidget(addDialUpGroup("DFÜ-Verbindung zu Sonnlog", record.SelectDFUeSonnlog, record.PvConnectionName,
+                                     m_select, m_connection));
     auto* form = new QFormLayout;
     m_ip = addEdit(form, "Sonnlog Standard-IP-Adresse", record.IP_Sonnlog);
     m_url = addEdit(form, "Adresse HTML-Seite Status Wechselrichter", record.SonnlogURL);
@@ -115,13 +123,8 @@ CDlg_ProjectParam_Page4::CDlg_ProjectParam_Page4(QWidget* parent, const CProject
     m_permanent->setChecked(record.PermanentInternet);
     internetLayout->addWidget(m_permanent);
     layout->addWidget(internet);
-    auto* dialUp = new QGroupBox(QString::fromUtf8("DFÜ-Verbindung"));
-    auto* dialUpForm = new QFormLayout(dialUp);
-    m_select = new QCheckBox(QString::fromUtf8("Verbindung aus Liste auswählen"));
-    m_select->setChecked(record.SelectDFUeInternet);
-    dialUpForm->addRow(m_select);
-    m_connection = addEdit(dialUpForm, "Name DFÜ-Verbindung", record.InternetConnectionName);
-    layout->addWidget(dialUp);
+    layout->addWidget(addDialUpGroup("DFÜ-Verbindung", record.SelectDFUeInternet, record.InternetConnectionName,
+                                     m_select, m_connection));
     auto* form = new QFormLayout;
     m_account = addEdit(form, "Kontoname Internetkonto", record.MailUserProfileName);
     m_subject = addEdit(form, "Text Betreffzeile Tagesfiles-E-Mails", record.MailSubject);

@@ -24,11 +24,8 @@
 #include "sonnwacht/data/CProjectFile.h"
 #include "sonnwacht/data/CProjectParameters.h"
 
-#include "platform/Cp1252.h"
-#include "platform/MessageService.h"
 #include "platform/MessageMap.h"
 #include "platform/Paths.h"
-#include "platform/TextFile.h"
 #include "platform/Trace.h"
 
 #include <QApplication>

@@ -13,12 +13,11 @@
 
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "platform/TextFile.h"
 #include "platform/Trace.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -26,8 +25,9 @@
 
 bool CSonnwachtView::ShowLocalPage(const std::string& path)
 {
-    std::string bytes;
-    if (!platform::TextFile::readBytes(path, bytes)) {
+    // Only whether the page is there: the engine reads it.
+    const QFileInfo page(QString::fromStdString(path));
+    if (!page.isFile() || !page.isReadable()) {
         PLATFORM_TRACE("Seite %s fehlt\n", path.c_str());
         m_currentPage.clear();
         stop();
@@ -117,20 +117,15 @@ QPrinter& CSonnwachtView::Printer()
 
 void CSonnwachtView::OnFilePrint()
 {
-    QPrintDialog dialog(&Printer(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        print(&Printer());
+    printWithDialog(&Printer(), this);
 }
 
 void CSonnwachtView::OnFilePagePreview()
 {
-    if (!m_preview) {
-        m_preview = new QPrintPreviewDialog(&Printer(), this);
-        m_preview->setAttribute(Qt::WA_DeleteOnClose);
-        m_preview->setWindowTitle(QStringLiteral("Seitenansicht"));
-        connect(m_preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { print(printer); });
-    }
-    m_preview->open();
+    if (m_preview)
+        m_preview->open();
+    else
+        m_preview = openPrintPreview(&Printer(), this);
 }
 
 void CSonnwachtView::OnFilePrintSetup()

@@ -4,11 +4,14 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace MeterDialogParts {
 
-QDateEdit* datePicker(QWidget* parent, const char* objectName, const platform::DateTime& date)
+QDateEdit* datePicker(QWidget* parent, const char* objectName, const platform::DateTime& date,
+                      const std::function<void()>& chosen)
 {
     auto* picker = new QDateEdit(parent);
     picker->setObjectName(objectName);
@@ -18,7 +21,18 @@ QDateEdit* datePicker(QWidget* parent, const char* objectName, const platform::D
     picker->calendarWidget()->setLocale(QLocale(QLocale::German, QLocale::Germany));
     picker->setDate(date.toQDateTime().date());
     picker->setMinimumWidth(110);
+    QObject::connect(picker->calendarWidget(), &QCalendarWidget::clicked, parent, [chosen] { chosen(); });
+    QObject::connect(picker, &QDateEdit::editingFinished, parent, [chosen] { chosen(); });
     return picker;
+}
+
+QPushButton* cancelButton(QDialog* dialog)
+{
+    auto* cancel = new QPushButton("Abbrechen", dialog);
+    cancel->setObjectName("Button2");
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return cancel;
 }
 
 QLineEdit* numberField(QWidget* parent, const char* objectName, bool readOnly)

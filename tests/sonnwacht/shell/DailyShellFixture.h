@@ -18,6 +18,9 @@
 #include "platform/TextFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -34,6 +37,22 @@ inline bool waitFor(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
+
+// Answers every modal dialog (the dial-up dialog offered after a failed load) with Abbrechen.
+class DialogCanceller {
+public:
+    DialogCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        m_timer.start(50);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 class DailyYieldTest : public DemoShellFixture {
 protected:
@@ -66,9 +85,7 @@ protected:
         for (const std::string& text : texts)
             body += "<p>" + text + "</p>";
         body += "<p></p></body></html>";
-        HttpTestServer::Route page;
-        page.body = body;
-        m_server.route("/status.html", page);
+        m_server.route("/status.html", {200, "text/html", body});
     }
     // Every demo inverter: its address, a voltage, the day's energy and its unit (the last
     // inverter without the unit). Inverter 1 has firstValue, inverter i 100 * i + 0.5.

@@ -164,12 +164,7 @@ TEST_F(DailyYieldTest, AClosedPortTakesTheConnectionErrorRoad)
 {
     SonnwachtContext::project().SonnlogURL = "http://127.0.0.1:1/status.html";
     // The dial-up dialog offered afterwards is cancelled.
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    cancel.start(50);
+    DialogCanceller cancel;
     startUpdate();
     ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
     EXPECT_EQ(messages().front(), "Fehler!\n\nVerbindung zu Sonnlog kann nicht hergestellt werden!\n\n"

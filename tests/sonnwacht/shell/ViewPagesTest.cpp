@@ -48,22 +48,6 @@ void closeBrowserFrames()
     pump();
 }
 
-// Answers every dial-up dialog with Abbrechen.
-class DialogCanceller {
-public:
-    DialogCanceller()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        m_timer.start(50);
-    }
-
-private:
-    QTimer m_timer;
-};
-
 } // namespace
 
 class ViewPagesTest : public DailyYieldTest {
@@ -86,11 +70,10 @@ protected:
 
 TEST_F(ViewPagesTest, TheLoggerStartPageDialsTheLoggerAndShowsItsPageInTheView)
 {
-    HttpTestServer::Route start;
-    start.body = "<html><head><title>Sonnlog</title></head><body><h1>Sonnlog Startseite</h1>"
-                 "<table><tr><td>Wechselrichter</td><td>22</td></tr>"
-                 "<tr><td>Speicherintervall</td><td>900 s</td></tr></table></body></html>";
-    m_server.route("/", start);
+    m_server.route("/", {200, "text/html",
+                         "<html><head><title>Sonnlog</title></head><body><h1>Sonnlog Startseite</h1>"
+                         "<table><tr><td>Wechselrichter</td><td>22</td></tr>"
+                         "<tr><td>Speicherintervall</td><td>900 s</td></tr></table></body></html>"});
     SonnwachtContext::project().IP_Sonnlog = m_server.url("/");
     trigger(cmd::ID_LOGGER_STARTPAGE);
 

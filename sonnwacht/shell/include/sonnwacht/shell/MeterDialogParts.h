@@ -6,7 +6,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDateEdit;
+class QDialog;
+class QPushButton;
 class QFormLayout;
 class QLineEdit;
 class QWidget;
@@ -15,7 +19,10 @@ namespace MeterDialogParts {
 
 // Short date with a calendar that opens to the right; a picked day or a finished edit calls
 // chosen, as the close-up of the picker.
-QDateEdit* datePicker(QWidget* parent, const char* objectName, const platform::DateTime& date);
+QDateEdit* datePicker(QWidget* parent, const char* objectName, const platform::DateTime& date,
+                      const std::function<void()>& chosen);
+// "Abbrechen": rejects the dialog; never the default button.
+QPushButton* cancelButton(QDialog* dialog);
 QLineEdit* numberField(QWidget* parent, const char* objectName, bool readOnly);
 platform::DateTime dateOf(const QDateEdit* picker);
 // kWh "%.3f" with a decimal comma.
