@@ -62,11 +62,14 @@ void FakePop3Server::serve()
     }
 }
 
-bool FakePop3Server::sendReply(int connection, const FakeReply& reply)
+bool FakePop3Server::sendReply(int connection, const FakeReply& reply, std::atomic<bool>* sending)
 {
     for (const FakeReply::Chunk& chunk : reply.chunks) {
         if (!pause(chunk.delayMs))
             return false;
+        // Marked before the bytes leave: a client may return the moment they arrive.
+        if (sending)
+            *sending = true;
         if (::send(connection, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL) < 0)
             return false;
     }
@@ -94,12 +97,9 @@ void FakePop3Server::converse(int connection)
                 std::lock_guard lock(m_mutex);
                 m_received.push_back(line);
             }
-            if (!sendReply(connection, m_script(line)))
+            const bool quit = line == "QUIT";
+            if (!sendReply(connection, m_script(line), quit ? &m_quitAnswered : nullptr) || quit)
                 return;
-            if (line == "QUIT") {
-                m_quitAnswered = true;
-                return;
-            }
         }
     }
 }

@@ -36,7 +36,7 @@ public:
     unsigned short port() const { return m_port; }
     std::vector<std::string> received() const;
     int connections() const { return m_connections; }
-    // Set once the answer to QUIT has been sent completely.
+    // Set once the answer to QUIT is on its way (after its pause), never before.
     bool quitAnswered() const { return m_quitAnswered; }
 
     // A well-behaved server with two mails, for the commands a script does not change.
@@ -45,7 +45,7 @@ public:
 private:
     void serve();
     void converse(int connection);
-    bool sendReply(int connection, const FakeReply& reply);
+    bool sendReply(int connection, const FakeReply& reply, std::atomic<bool>* sending = nullptr);
     bool pause(int ms) const;
 
     Script m_script;
