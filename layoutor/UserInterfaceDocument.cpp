@@ -198,30 +198,36 @@ bool UserInterfaceDocument::Delete(std::string_view objektId)
     return true;
 }
 
-bool UserInterfaceDocument::Rename(std::string_view objektId, std::string_view newId)
+std::size_t UserInterfaceDocument::findToRename(std::string_view objektId, std::string_view newId)
 {
     const std::size_t index = find(objektId);
     if (index == npos)
-        return false;
+        return npos;
     if (objektId != newId && Exists(newId)) {
         refuseDuplicate();
-        return false;
+        return npos;
     }
+    return index;
+}
+
+bool UserInterfaceDocument::Rename(std::string_view objektId, std::string_view newId)
+{
+    const std::size_t index = findToRename(objektId, newId);
+    if (index == npos)
+        return false;
     setId(m_entries[index], newId);
     return true;
 }
 
 bool UserInterfaceDocument::Move(std::string_view objektId, std::string_view newId)
 {
-    const std::size_t index = find(objektId);
+    const std::size_t index = findToRename(objektId, newId);
     if (index == npos)
         return false;
-    if (objektId != newId && Exists(newId)) {
-        refuseDuplicate();
-        return false;
+    if (m_entries.size() < 2) {
+        setId(m_entries[index], newId);
+        return true;
     }
-    if (m_entries.size() < 2)
-        return Rename(objektId, newId);
     const ObjektId::Key key = ObjektId::MakeKey(newId);
     std::size_t place = placeOf(key, index);
     std::size_t anchor = place;

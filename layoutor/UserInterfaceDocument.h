@@ -93,6 +93,8 @@ private:
     };
 
     std::size_t find(std::string_view objektId) const;
+    // The entry of objektId, or npos when there is none or newId is taken by another (told).
+    std::size_t findToRename(std::string_view objektId, std::string_view newId);
     // Where an element of that key goes: the index of the first entry it sorts before, or npos.
     std::size_t placeOf(const ObjektId::Key& key, std::size_t skip) const;
     void setId(Entry& entry, std::string_view objektId);

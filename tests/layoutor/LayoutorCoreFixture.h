@@ -34,7 +34,7 @@ struct UiElement {
     std::string id;
     int parameterId = 0;
     std::string type;  // empty: no Type element
-    std::map<std::string, int> styles;  // CommonStyles children, e.g. {"Arrangement", 2}
+    std::map<std::string, int> styles{};  // CommonStyles children, e.g. {"Arrangement", 2}
     std::string name = "Element";
     int registerPos = -1;
 };

@@ -230,8 +230,9 @@ TEST_F(LayoutorCore, WindowsAppearOnceBoardChangesHaveBeenQuietForOnePeriod)
         shownDuringBurst = shownDuringBurst || board->isVisible() || chart->isVisible();
     }
     // A machine so loaded that the burst itself fell silent for a whole period proves nothing.
-    if (longestGap < 90)
+    if (longestGap < 90) {
         EXPECT_FALSE(shownDuringBurst);
+    }
 
     ASSERT_TRUE(pumpUntil([&] { return board->isVisible(); }));
     const qint64 quiet = clock.elapsed() - lastChange;

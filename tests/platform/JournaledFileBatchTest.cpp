@@ -1,6 +1,8 @@
 // A journaled batch killed at any step leaves, after recover(), either every old or every new
 // file, and no temporary.
 
+#include "KillPoint.h"
+
 #include "platform/AtomicFileBatch.h"
 #include "platform/TextFile.h"
 
@@ -37,19 +39,6 @@ Files filesIn(const std::string& folder)
         files[fs::relative(entry.path(), folder).string()] = bytes;
     }
     return files;
-}
-
-struct KillPoint {
-    const char* step;
-    int k;
-};
-
-KillPoint g_kill{};
-
-void killAt(const char* step, int k)
-{
-    if (std::strcmp(step, g_kill.step) == 0 && k == g_kill.k)
-        std::raise(SIGKILL);
 }
 
 // Three replacements (one new file) and one removal in two folders.
@@ -129,6 +118,4 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledJournaledBatch,
                          ::testing::Values(KillPoint{"journal", 0}, KillPoint{"replaced", 1},
                                            KillPoint{"replaced", 2}, KillPoint{"replaced", 3},
                                            KillPoint{"done", 0}),
-                         [](const auto& info) {
-                             return std::string(info.param.step) + std::to_string(info.param.k);
-                         });
+                         killPointName);

@@ -2,6 +2,7 @@
 // A mail profile "Anlage" on a fresh Maildir, mail present, the debug trace captured and the
 // message boxes scripted. Mails are delivered from the fixtures of tests/data/postfach.
 
+#include "MaildirProfile.h"
 #include "Postfach.h"
 
 #include "platform/ScriptedMessageService.h"
@@ -27,14 +28,8 @@ protected:
     {
         ASSERT_TRUE(m_temp.isValid());
         m_maildir = path("Maildir");
-        for (const char* sub : {"new", "cur", "tmp"})
-            std::filesystem::create_directories(m_maildir + "/" + sub);
-        platform::Settings settings("Postfach");
-        settings.setInt("Mail", "MAPI", 1);
-        settings.setString(kProfile, "Maildir", m_maildir);
-        settings.setString(kProfile, "FetchCommand", "");
-        settings.setInt(kProfile, "FetchTimeout", 120);
-        settings.setString(kProfile, "SendCommand", "sendmail -t -oi");
+        setUpMaildirProfile(kProfile, m_maildir);
+        platform::Settings("Postfach").setString(kProfile, "SendCommand", "sendmail -t -oi");
         platform::Trace::setEnabled(true);
         platform::Trace::setSink([this](const std::string& line) {
             std::lock_guard lock(m_traceMutex);

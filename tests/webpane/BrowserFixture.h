@@ -53,12 +53,13 @@ protected:
         m_parent.reset();
     }
 
-    // A new frame, placed by mode (6: invisible), its caller the parent window.
-    platform::WindowHandle makeFrame(int mode = 6)
+    // A new frame, placed by mode (6: invisible; 5: at place), its caller the parent window.
+    platform::WindowHandle makeFrame(int mode = 6, WebpaneRect place = {})
     {
         CWebpane_PARAMETERS rec;
         rec.pParentWnd = m_parentHandle;
         rec.nWindowMode = mode;
+        rec.rcWindow = place;
         EXPECT_EQ(Webpane_CreateBrowser(), 1);
         const platform::WindowHandle frame = Webpane_InitFrameWnd(1, {}, &rec);
         EXPECT_FALSE(frame.isNull());

@@ -31,16 +31,7 @@ const std::string kLogger = std::string(SW_TEST_DATA_DIR) + "/webpane/logger.htm
 
 class BrowserTest : public BrowserFixture {
 protected:
-    platform::WindowHandle makeBrowser()
-    {
-        CWebpane_PARAMETERS rec = record();
-        rec.nWindowMode = 5;
-        rec.rcWindow = {0, 0, 1000, 700};
-        Webpane_CreateBrowser();
-        const platform::WindowHandle frame = Webpane_InitFrameWnd(1, {}, &rec);
-        m_frames.push_back(frame);
-        return frame;
-    }
+    platform::WindowHandle makeBrowser() { return makeFrame(5, {0, 0, 1000, 700}); }
 
     // Types an address into the address box and presses Return, as a user does.
     bool typeAddress(CWebpaneFrame* frame, const std::string& address)

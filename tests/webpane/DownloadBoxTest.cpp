@@ -77,12 +77,8 @@ TEST_F(DownloadBoxTest, CancelTellsTheCallerAndClosesTheFrame)
 
 TEST_F(DownloadBoxTest, Screenshot)
 {
+    const platform::WindowHandle frame = makeFrame(5, {0, 0, 1000, 700});
     CWebpane_PARAMETERS rec = record();
-    rec.nWindowMode = 5;
-    rec.rcWindow = {0, 0, 1000, 700};
-    Webpane_CreateBrowser();
-    const platform::WindowHandle frame = Webpane_InitFrameWnd(1, {}, &rec);
-    m_frames.push_back(frame);
     rec.pszTitle = "Sonnwacht";
     rec.pszBoxText1 = "Tagesertrag wird aktualisiert.";
     rec.pszBoxText2 = "Bitte warten...";

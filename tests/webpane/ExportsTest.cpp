@@ -110,11 +110,7 @@ TEST_F(ExportsTest, AClosedFrameNeverPassesTheFrameTest)
 TEST_F(ExportsTest, Placement)
 {
     CWebpane_PARAMETERS rec = record();
-    rec.nWindowMode = 5;
-    rec.rcWindow = {100, 50, 640, 480};
-    Webpane_CreateBrowser();
-    const platform::WindowHandle placed = Webpane_InitFrameWnd(1, {}, &rec);
-    m_frames.push_back(placed);
+    const platform::WindowHandle placed = makeFrame(5, {100, 50, 640, 480});
     EXPECT_EQ(frameOf(placed)->geometry(), QRect(100, 50, 640, 480));
     EXPECT_TRUE(frameOf(placed)->isVisible());
 

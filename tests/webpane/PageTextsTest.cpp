@@ -142,8 +142,9 @@ TEST(PageTexts, PutRefusals)
         std::vector<int> numbers = c.numbers;
         const bool written = PageTexts::put(doc, int(numbers.size()), numbers.data(), c.texts, false);
         EXPECT_FALSE(written) << c.name;
-        if (c.numbers.front() != 4)
+        if (c.numbers.front() != 4) {
             EXPECT_EQ(doc.html(), before) << c.name;
+        }
     }
 }
 

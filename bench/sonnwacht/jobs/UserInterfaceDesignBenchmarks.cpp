@@ -4,6 +4,7 @@
 // (inserting the 547 rows, the design, the eight register moves) as counters in seconds.
 #include "CUserInterfaceDesign.h"
 #include "JobUi.h"
+#include "SilentJobUi.h"
 
 #include "CLayoutor_PARAMETERS.h"
 #include "Layoutor.h"
@@ -23,16 +24,6 @@
 #include <thread>
 
 namespace {
-
-class SilentJobUi : public JobUi {
-public:
-    void requestCursor(int) override {}
-    void showUserInterface(bool) override {}
-    void showProgress(const std::string&) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
-    void refreshCharts(bool) override {}
-};
 
 // The offscreen application and a host frame with its view, initialised once.
 void initialiseHost()

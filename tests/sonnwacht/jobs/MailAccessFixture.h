@@ -6,6 +6,7 @@
 
 #include "CMailAccess.h"
 #include "DataTestProject.h"
+#include "MaildirProfile.h"
 #include "RecordingJobUi.h"
 
 #include "Postfach.h"
@@ -56,13 +57,7 @@ protected:
         project.MailUserProfileName = kProfile;
         project.PermanentInternet = true;
         m_maildir = path("Maildir");
-        for (const char* sub : {"new", "cur", "tmp"})
-            std::filesystem::create_directories(m_maildir + "/" + sub);
-        platform::Settings settings("Postfach");
-        settings.setInt("Mail", "MAPI", 1);
-        settings.setString(kProfile, "Maildir", m_maildir);
-        settings.setString(kProfile, "FetchCommand", "");
-        settings.setInt(kProfile, "FetchTimeout", 120);
+        setUpMaildirProfile(kProfile, m_maildir);
     }
 
     void TearDown() override

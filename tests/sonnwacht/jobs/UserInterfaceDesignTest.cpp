@@ -214,8 +214,9 @@ TEST(ShippedTemplates, HoldWhatTheLayoutReliesOn)
         EXPECT_EQ(f[6], "3") << id;
         groups[reg].insert(f[4]);
         EXPECT_FALSE(reg >= 1000 && reg <= 1700) << id;
-        if (id >= 2 && id <= 5)
+        if (id >= 2 && id <= 5) {
             EXPECT_LT(reg, 60) << id;
+        }
         if (f[4] == "Tageswerte") {
             EXPECT_TRUE(reg > 80 && reg < 1000) << id;
             tageswerte.push_back(id);
@@ -233,7 +234,8 @@ TEST(ShippedTemplates, HoldWhatTheLayoutReliesOn)
     for (std::size_t i = 0; i < onePage.Size(); ++i) {
         CLayoutor_PARAMETERS r;
         onePage.ReadAt(i, r);
-        if (r.nParameterID != 0)
+        if (r.nParameterID != 0) {
             EXPECT_TRUE(ids.count(r.nParameterID)) << r.nParameterID;
+        }
     }
 }

@@ -2,6 +2,7 @@
 // that a failure or a kill leaves every file as it was or as the whole run leaves it.
 
 #include "CZaehleranpassung.h"
+#include "KillPoint.h"
 #include "MeterProject.h"
 #include "ProjectJournal.h"
 #include "RecordingJobUi.h"
@@ -305,19 +306,6 @@ TEST_F(MeterAdjustment, TheRemovalPassesOverDaysWithoutALoggerFile)
     EXPECT_DOUBLE_EQ(energy(DateTime(2007, 6, 5), 0, 39), 0.0);
 }
 
-struct KillPoint {
-    const char* step;
-    int k;
-};
-
-KillPoint g_kill{};
-
-void killAt(const char* step, int k)
-{
-    if (std::strcmp(step, g_kill.step) == 0 && k == g_kill.k)
-        std::raise(SIGKILL);
-}
-
 class KilledAdjustment : public MeterAdjustment, public ::testing::WithParamInterface<KillPoint> {};
 
 TEST_P(KilledAdjustment, EndsInTheOldOrTheNewStateOnceTheProjectIsOpenedAgain)
@@ -351,8 +339,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledAdjustment,
                          ::testing::Values(KillPoint{"journal", 0}, KillPoint{"replaced", 1},
                                            KillPoint{"replaced", 12}, KillPoint{"replaced", 20},
                                            KillPoint{"done", 0}),
-                         [](const auto& info) {
-                             return std::string(info.param.step) + std::to_string(info.param.k);
-                         });
+                         killPointName);
 
 } // namespace
