@@ -22,6 +22,11 @@ public:
 
     enum class Mode { ByPosition = 1, AfterAnchor = 2 };
 
+    PageTexts() = default;
+    // The counted texts point into the object's own store.
+    PageTexts(const PageTexts&) = delete;
+    PageTexts& operator=(const PageTexts&) = delete;
+
     struct Result {
         std::string text;
         const char* constant = nullptr; // set for the two error texts

@@ -174,6 +174,10 @@ TEST_F(BrowserTest, FavouritesMenuFromTheFolder)
     QMenu* z = frame->favoritesMenu()->actions()[3]->menu();
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(titles(z), QStringList{"c"});
+    frame->favoritesMenu()->popup(frame->mapToGlobal(QPoint(20, 20)));
+    settle(100);
+    EXPECT_TRUE(saveScreenshot(frame->favoritesMenu()->grab().toImage(), "webpane-favoriten.png"));
+    frame->favoritesMenu()->hide();
 
     bool done = false;
     QObject::connect(frame->view(), &PageEngine::documentComplete, [&] { done = true; });
