@@ -34,24 +34,16 @@ std::string FavoritesMenu::folder()
 
 int FavoritesMenu::build(QMenu* menu, const QString& folder, std::vector<std::string>& addresses)
 {
+    return build(menu, menu, folder, addresses);
+}
+
+int FavoritesMenu::build(QMenu* top, QMenu* menu, const QString& folder, std::vector<std::string>& addresses)
+{
     const QDir dir(folder);
     if (!dir.exists())
         return 0;
+    const int folderPosition = int(top->actions().size());
     int added = 0;
-
-    // Sub-folders first, each only when it gave at least one link.
-    QStringList subFolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(subFolders.begin(), subFolders.end(), lessWithoutCase);
-    for (const QString& name : subFolders) {
-        auto* sub = new QMenu(name, menu);
-        const int n = build(sub, dir.filePath(name), addresses);
-        if (n == 0) {
-            delete sub;
-            continue;
-        }
-        menu->addMenu(sub);
-        added += n;
-    }
 
     std::vector<Link> links;
     for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort)) {
@@ -68,6 +60,22 @@ int FavoritesMenu::build(QMenu* menu, const QString& folder, std::vector<std::st
         action->setData(id);
         addresses.push_back(link.address);
         ++added;
+    }
+
+    // Sub-folders, each only when it gave at least one link.
+    QStringList subFolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::sort(subFolders.begin(), subFolders.end(), lessWithoutCase);
+    for (const QString& name : subFolders) {
+        auto* sub = new QMenu(name, menu);
+        const int n = build(top, sub, dir.filePath(name), addresses);
+        if (n == 0) {
+            delete sub;
+            continue;
+        }
+        const QList<QAction*> items = menu->actions();
+        QAction* before = folderPosition < items.size() ? items[folderPosition] : nullptr;
+        menu->insertMenu(before, sub);
+        added += n;
     }
     return added;
 }

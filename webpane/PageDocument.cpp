@@ -1,10 +1,13 @@
 #include "PageDocument.h"
 
+#include "HtmlNestingLimit.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <deque>
 
 namespace {
 
@@ -20,34 +23,66 @@ std::string lowerTagName(const GumboElement& element)
     return tag;
 }
 
-std::unique_ptr<PageNode> convert(const GumboNode* source)
+std::unique_ptr<PageNode> leafFrom(const GumboNode* source, PageNode::Kind kind)
 {
     auto node = std::make_unique<PageNode>();
-    switch (source->type) {
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_CDATA:
-    case GUMBO_NODE_WHITESPACE:
-        node->kind = PageNode::Kind::Text;
-        node->text = source->v.text.text;
-        return node;
-    case GUMBO_NODE_COMMENT:
-        node->kind = PageNode::Kind::Comment;
-        node->text = source->v.text.text;
-        return node;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE:
-    case GUMBO_NODE_DOCUMENT:
-        break;
-    }
-    const GumboElement& element = source->v.element;
+    node->kind = kind;
+    node->text = source->v.text.text;
+    return node;
+}
+
+std::unique_ptr<PageNode> elementFrom(const GumboElement& element)
+{
+    auto node = std::make_unique<PageNode>();
     node->tag = lowerTagName(element);
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
         node->attributes.emplace_back(attribute->name, attribute->value);
     }
-    for (unsigned i = 0; i < element.children.length; ++i)
-        node->appendChild(convert(static_cast<const GumboNode*>(element.children.data[i])));
     return node;
+}
+
+// Copies the children of gumbo's document into target (the document node, depth 0), without
+// recursion; an element deeper than the limit is left out and its children go to the element
+// above it.
+void convertChildren(const GumboVector& children, PageNode* target)
+{
+    struct Pending {
+        const GumboVector* children;
+        unsigned next;
+        PageNode* target;
+        std::size_t depth; // of target
+    };
+    std::vector<Pending> stack{{&children, 0, target, 0}};
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        if (top.next == top.children->length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(top.children->data[top.next++]);
+        PageNode* parent = top.target;
+        const std::size_t depth = top.depth;
+        switch (child->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE:
+            parent->appendChild(leafFrom(child, PageNode::Kind::Text));
+            continue;
+        case GUMBO_NODE_COMMENT:
+            parent->appendChild(leafFrom(child, PageNode::Kind::Comment));
+            continue;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+        case GUMBO_NODE_DOCUMENT:
+            break;
+        }
+        const GumboElement& element = child->v.element;
+        if (depth >= PageDocument::kMaxDepth)
+            stack.push_back({&element.children, 0, parent, depth});
+        else
+            stack.push_back({&element.children, 0, parent->appendChild(elementFrom(element)), depth + 1});
+    }
 }
 
 bool isOneOf(const std::string& tag, std::initializer_list<const char*> names)
@@ -67,7 +102,8 @@ bool isBlockElement(const std::string& tag)
                          "dd", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer",
                          "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "html", "li",
                          "main", "nav", "ol", "p", "pre", "section", "table", "tbody", "tfoot",
-                         "thead", "tr", "ul", "legend", "details", "summary", "menu"});
+                         "thead", "tr", "ul", "legend", "details", "summary", "menu", "option",
+                         "optgroup"});
 }
 
 // Elements whose contents are not part of the page's visible text.
@@ -86,7 +122,60 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Builds an inner text from the walk's pieces (see the rule in the header).
+bool isPreformatting(const std::string& tag)
+{
+    return tag == "pre" || tag == "textarea";
+}
+
+// Elements whose own text is their plain text content.
+bool isPlainTextElement(const std::string& tag)
+{
+    return isOneOf(tag, {"title", "script", "style", "template"});
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equalsWithoutCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The attribute "hidden", or "display: none" as the last display declaration of the inline style.
+bool isHiddenElement(const PageNode& element)
+{
+    if (element.attribute("hidden"))
+        return true;
+    const std::string* style = element.attribute("style");
+    if (!style)
+        return false;
+    bool hidden = false;
+    std::string_view rest(*style);
+    while (!rest.empty()) {
+        const std::size_t semicolon = rest.find(';');
+        const std::string_view declaration = rest.substr(0, semicolon);
+        rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos || !equalsWithoutCase(trimmed(declaration.substr(0, colon)), "display"))
+            continue;
+        std::string_view value = trimmed(declaration.substr(colon + 1));
+        value = value.substr(0, std::min(value.find('!'), value.size()));
+        hidden = equalsWithoutCase(trimmed(value), "none");
+    }
+    return hidden;
+}
+
+// Builds the text of one walk (see the rule in the header). Each output character remembers
+// whether it came from preformatted text, which trimming leaves alone.
 class TextBuilder {
 public:
     void text(const std::string& s, bool preformatted)
@@ -95,16 +184,16 @@ public:
             if (preformatted) {
                 flushBreak();
                 m_pendingSpace = false;
-                m_out += (c == '\r') ? '\n' : c;
+                append(c == '\r' ? '\n' : c, true);
             } else if (isSpace(c)) {
-                if (!m_out.empty() && !endsWithBreak())
+                if (!m_out.empty() && !endsWithBreak() && !m_pendingBreak)
                     m_pendingSpace = true;
             } else {
                 flushBreak();
                 if (m_pendingSpace)
-                    m_out += ' ';
+                    append(' ', false);
                 m_pendingSpace = false;
-                m_out += c;
+                append(c, false);
             }
         }
     }
@@ -117,35 +206,51 @@ public:
     {
         flushBreak();
         m_pendingSpace = false;
-        m_out += '\n';
+        append('\n', false);
+    }
+    // A table row starts on a line of its own, also when its first cell is empty.
+    void rowStart()
+    {
+        m_pendingBreak = true;
+        flushBreak();
+        m_pendingSpace = false;
     }
     void cellSeparator()
     {
         m_pendingSpace = false;
         m_pendingBreak = false;
-        m_out += '\t';
+        append('\t', false);
     }
-    std::string result() const
+    std::size_t size() const { return m_out.size(); }
+    const std::string& out() const { return m_out; }
+    // [begin, end) without the white space around it that did not come from preformatted text.
+    std::pair<std::size_t, std::size_t> trim(std::size_t begin, std::size_t end) const
     {
-        std::size_t begin = 0;
-        std::size_t end = m_out.size();
-        while (begin < end && isSpace(m_out[begin]))
+        while (begin < end && isSpace(m_out[begin]) && !m_preformatted[begin])
             ++begin;
-        while (end > begin && isSpace(m_out[end - 1]))
+        while (end > begin && isSpace(m_out[end - 1]) && !m_preformatted[end - 1])
             --end;
-        return m_out.substr(begin, end - begin);
+        return {begin, end};
     }
 
 private:
+    void append(char c, bool preformatted)
+    {
+        m_out += c;
+        m_preformatted.push_back(preformatted);
+    }
     bool endsWithBreak() const { return m_out.back() == '\n' || m_out.back() == '\t'; }
     void flushBreak()
     {
-        if (m_pendingBreak && !m_out.empty() && m_out.back() != '\n')
-            m_out += '\n';
+        if (m_pendingBreak && !m_out.empty() && m_out.back() != '\n') {
+            append('\n', false);
+            m_pendingSpace = false;
+        }
         m_pendingBreak = false;
     }
 
     std::string m_out;
+    std::vector<bool> m_preformatted;
     bool m_pendingBreak = false;
     bool m_pendingSpace = false;
 };
@@ -160,43 +265,126 @@ void plainText(const PageNode& node, std::string& out)
     }
 }
 
-bool isFirstCellOfRow(const PageNode& cell)
-{
-    if (!cell.parent)
-        return true;
-    for (const auto& sibling : cell.parent->children) {
-        if (sibling.get() == &cell)
-            return true;
-        if (sibling->isElement() && (sibling->tag == "td" || sibling->tag == "th"))
-            return false;
+// The inner texts of a subtree in one walk: an element's text is what the walk wrote while
+// inside it, trimmed. Elements whose contents are no page text (head, script, template...)
+// are walked on their own, so what they hold does not reach the text around them. The depth of
+// the tree is bounded (kMaxDepth), so the walk may recurse.
+class TextWalk {
+public:
+    // Walks element and everything inside it; preformatted and hidden tell what the elements
+    // around it make of it.
+    void root(const PageNode& element, bool preformatted, bool hidden)
+    {
+        if (hidden || isHiddenElement(element)) {
+            skip(element);
+            return;
+        }
+        const std::size_t context = newContext();
+        if (isPlainTextElement(element.tag)) {
+            std::string raw;
+            plainText(element, raw);
+            m_builders[context].text(raw, element.tag != "title");
+            const std::string& out = m_builders[context].out();
+            const std::string_view own = trimmed(out);
+            m_spans.push_back({context, std::size_t(own.data() - out.data()), std::size_t(own.data() - out.data()) + own.size()});
+            walkChildren(element, newContext(), preformatted || isPreformatting(element.tag));
+            return;
+        }
+        visit(element, context, preformatted || isPreformatting(element.tag));
     }
-    return true;
-}
 
-void walkText(const PageNode& node, TextBuilder& builder, bool preformatted)
-{
-    for (const auto& child : node.children) {
-        if (child->kind == PageNode::Kind::Text) {
-            builder.text(child->text, preformatted);
-            continue;
+    PageDocument::ElementTexts finish()
+    {
+        PageDocument::ElementTexts texts;
+        std::vector<std::size_t> base;
+        for (const TextBuilder& builder : m_builders) {
+            base.push_back(texts.store.size());
+            texts.store += builder.out();
         }
-        if (!child->isElement() || isHiddenContent(child->tag))
-            continue;
-        const std::string& tag = child->tag;
-        if (tag == "br") {
-            builder.lineBreak();
-            continue;
+        texts.spans.reserve(m_spans.size());
+        for (const Span& span : m_spans) {
+            if (span.context == kNoContext) {
+                texts.spans.emplace_back(0, 0);
+                continue;
+            }
+            const auto [begin, end] = m_builders[span.context].trim(span.begin, span.end);
+            texts.spans.emplace_back(base[span.context] + begin, end - begin);
         }
-        if ((tag == "td" || tag == "th") && !isFirstCellOfRow(*child))
-            builder.cellSeparator();
-        const bool block = isBlockElement(tag);
-        if (block)
-            builder.blockBoundary();
-        walkText(*child, builder, preformatted || tag == "pre" || tag == "textarea");
-        if (block)
-            builder.blockBoundary();
+        return texts;
     }
-}
+
+private:
+    static constexpr std::size_t kNoContext = std::size_t(-1);
+    struct Span {
+        std::size_t context;
+        std::size_t begin;
+        std::size_t end;
+    };
+
+    std::size_t newContext()
+    {
+        m_builders.emplace_back();
+        return m_builders.size() - 1;
+    }
+
+    void visit(const PageNode& element, std::size_t context, bool preformatted)
+    {
+        const std::size_t index = m_spans.size();
+        m_spans.push_back({context, m_builders[context].size(), 0});
+        walkChildren(element, context, preformatted);
+        m_spans[index].end = m_builders[context].size();
+    }
+
+    void walkChildren(const PageNode& node, std::size_t context, bool preformatted)
+    {
+        bool cellSeen = false;
+        for (const auto& child : node.children) {
+            TextBuilder& builder = m_builders[context];
+            if (child->kind == PageNode::Kind::Text) {
+                builder.text(child->text, preformatted);
+                continue;
+            }
+            if (!child->isElement())
+                continue;
+            if (isHiddenElement(*child)) {
+                skip(*child);
+                continue;
+            }
+            if (isHiddenContent(child->tag)) {
+                root(*child, preformatted, false);
+                continue;
+            }
+            const std::string& tag = child->tag;
+            if (tag == "br")
+                builder.lineBreak();
+            if (tag == "tr")
+                builder.rowStart();
+            if (tag == "td" || tag == "th") {
+                if (cellSeen)
+                    builder.cellSeparator();
+                cellSeen = true;
+            }
+            const bool block = isBlockElement(tag);
+            if (block)
+                builder.blockBoundary();
+            visit(*child, context, preformatted || isPreformatting(tag));
+            if (block)
+                m_builders[context].blockBoundary();
+        }
+    }
+
+    // An element not shown, with everything inside it: empty texts.
+    void skip(const PageNode& element)
+    {
+        m_spans.push_back({kNoContext, 0, 0});
+        for (const auto& child : element.children)
+            if (child->isElement())
+                skip(*child);
+    }
+
+    std::deque<TextBuilder> m_builders;
+    std::vector<Span> m_spans;
+};
 
 void escapeInto(std::string& out, const std::string& text, bool attribute)
 {
@@ -257,6 +445,9 @@ PageDocument& PageDocument::operator=(PageDocument&&) noexcept = default;
 
 PageDocument PageDocument::parse(std::string_view utf8Html)
 {
+    std::string cut;
+    if (HtmlNestingLimit::cut(utf8Html, kMaxDepth, cut))
+        utf8Html = cut;
     PageDocument doc;
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8Html.data(), utf8Html.size());
     doc.m_document = std::make_unique<PageNode>();
@@ -267,8 +458,7 @@ PageDocument PageDocument::parse(std::string_view utf8Html)
         doctype->text = gumboDoc.name;
         doc.m_document->appendChild(std::move(doctype));
     }
-    for (unsigned i = 0; i < gumboDoc.children.length; ++i)
-        doc.m_document->appendChild(convert(static_cast<const GumboNode*>(gumboDoc.children.data[i])));
+    convertChildren(gumboDoc.children, doc.m_document.get());
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     doc.collectElements(doc.m_document.get());
     return doc;
@@ -294,29 +484,36 @@ void PageDocument::collectElements(PageNode* node)
 std::string PageDocument::title() const
 {
     for (const PageNode* element : m_elements) {
-        if (element->tag == "title") {
-            TextBuilder builder;
-            std::string raw;
-            plainText(*element, raw);
-            builder.text(raw, false);
-            return builder.result();
-        }
+        if (element->tag == "title")
+            return innerText(*element);
     }
     return {};
 }
 
 std::string PageDocument::innerText(const PageNode& element)
 {
-    if (isOneOf(element.tag, {"title", "script", "style", "template"})) {
-        std::string raw;
-        plainText(element, raw);
-        TextBuilder builder;
-        builder.text(raw, element.tag != "title");
-        return builder.result();
+    bool preformatted = false;
+    bool hidden = false;
+    for (const PageNode* above = element.parent; above; above = above->parent) {
+        if (!above->isElement())
+            continue;
+        preformatted = preformatted || isPreformatting(above->tag);
+        hidden = hidden || isHiddenElement(*above);
     }
-    TextBuilder builder;
-    walkText(element, builder, element.tag == "pre" || element.tag == "textarea");
-    return builder.result();
+    TextWalk walk;
+    walk.root(element, preformatted, hidden);
+    const ElementTexts texts = walk.finish();
+    return std::string(texts.text(0));
+}
+
+PageDocument::ElementTexts PageDocument::innerTexts() const
+{
+    TextWalk walk;
+    if (m_document)
+        for (const auto& child : m_document->children)
+            if (child->isElement())
+                walk.root(*child, false, false);
+    return walk.finish();
 }
 
 std::string PageDocument::outerHtml(const PageNode& node)

@@ -5,20 +5,41 @@
 //
 // Inner text rule: the text of the element's descendants in document order; runs of white
 // space collapse to one blank and are trimmed at line starts and ends; block boundaries and
-// <br> make line breaks (never more than one between two blocks); the cells of a table row are
-// separated by tabs; the contents of <pre> keep their white space. <head>, <script>, <style>
-// and <template> contribute nothing to the text of an element around them; a <title> or
-// <script> element's own text is its plain text content.
+// <br> make line breaks (never more than one between two blocks); each table row starts a line
+// and the cells of a row are separated by tabs; the options of a list each take a line; the
+// contents of <pre> (also of elements inside it) keep their white space, leading and trailing
+// included. <head>, <script>, <style> and <template> contribute nothing to the text of an
+// element around them; a <title> or <script> element's own text is its plain text content.
+// Elements with the attribute "hidden" or an inline style "display: none" are not shown: they,
+// and the elements inside them, have an empty text and add nothing to the text around them.
+//
+// Nesting: elements nested deeper than kMaxDepth levels are left out (their contents move up
+// to the deepest element kept), so every walk of the tree has a bounded depth and a hostile
+// page of 100,000 nested elements is read as quickly as a flat one.
 
 #include "PageNode.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class PageDocument {
 public:
+    static constexpr std::size_t kMaxDepth = 512;
+
+    // The inner texts of all elements, in the order of elements(), made in one walk.
+    struct ElementTexts {
+        std::string store;
+        std::vector<std::pair<std::size_t, std::size_t>> spans; // offset and length in store
+        std::size_t size() const { return spans.size(); }
+        std::string_view text(std::size_t i) const
+        {
+            return std::string_view(store).substr(spans[i].first, spans[i].second);
+        }
+    };
+
     PageDocument();
     ~PageDocument();
     PageDocument(PageDocument&&) noexcept;
@@ -34,6 +55,9 @@ public:
 
     std::string title() const;
     static std::string innerText(const PageNode& element);
+    // Every element's inner text at the cost of one walk of the page (innerText() per element
+    // would walk each element's descendants again).
+    ElementTexts innerTexts() const;
     static std::string outerHtml(const PageNode& node);
     // The whole page: document type line (when the page had one) and the root's outer HTML.
     std::string html() const;

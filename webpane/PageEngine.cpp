@@ -2,9 +2,9 @@
 
 #include "PageCharset.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -52,8 +53,11 @@ QString reasonFor(QNetworkReply::NetworkError error, const QString& text)
 
 } // namespace
 
-PageEngine::PageEngine(QWidget* parent) : QTextBrowser(parent), m_network(new QNetworkAccessManager(this))
+PageEngine::PageEngine(QWidget* parent)
+    : QTextBrowser(parent), m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
 {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &PageEngine::onDeadline);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     m_basePointSize = font().pointSizeF() > 0 ? font().pointSizeF() : 10.0;
@@ -62,7 +66,10 @@ PageEngine::PageEngine(QWidget* parent) : QTextBrowser(parent), m_network(new QN
             scrollToAnchor(link.fragment());
             return;
         }
-        navigate(m_address.resolved(link).toString());
+        const QUrl target = m_address.resolved(link);
+        if (target.isLocalFile() && !m_address.isLocalFile())
+            return; // a page from the network never opens local files
+        navigate(target.toString());
     });
 }
 
@@ -88,12 +95,15 @@ QString PageEngine::displayAddress(const QUrl& url)
     return url.toDisplayString(QUrl::RemoveUserInfo);
 }
 
-QUrl PageEngine::resolve(const QString& address) const
+QUrl PageEngine::resolve(const QString& address)
 {
     const QString text = address.trimmed();
     if (text.compare(QStringLiteral("about:blank"), Qt::CaseInsensitive) == 0)
         return QUrl(QStringLiteral("about:blank"));
-    return QUrl::fromUserInput(text, QDir::currentPath(), QUrl::AssumeLocalFile);
+    // Never relative to the working folder: a logger address typed without "http://" is no file.
+    if (QDir::isAbsolutePath(text))
+        return QUrl::fromLocalFile(QDir::cleanPath(text));
+    return QUrl::fromUserInput(text);
 }
 
 bool PageEngine::navigate(const QString& address)
@@ -138,17 +148,24 @@ bool PageEngine::stop()
     if (!m_loading)
         return false;
     ++m_generation;
-    if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    abandonReply();
     m_loading = false;
     emit downloadEnded();
     emit stopped();
     return true;
+}
+
+void PageEngine::abandonReply()
+{
+    m_deadline->stop();
+    m_body.clear();
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
 }
 
 void PageEngine::start(const QUrl& url, HistoryMove move)
@@ -181,12 +198,37 @@ void PageEngine::start(const QUrl& url, HistoryMove move)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(20);
-    request.setTransferTimeout(m_timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Webpane/1.0"));
     QNetworkReply* reply = m_network->get(request);
+    // Bytes wait in the reply only up to this much; the page collects them in m_body.
+    reply->setReadBufferSize(1024 * 1024);
     m_reply = reply;
+    m_body.clear();
+    m_deadline->start(m_timeoutMs);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] { takeBytes(reply, generation); });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, move, generation] { finishReply(reply, move, generation); });
+}
+
+void PageEngine::takeBytes(QNetworkReply* reply, quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_body += reply->read(kMaxPageBytes + 1 - m_body.size());
+    if (m_body.size() <= kMaxPageBytes)
+        return;
+    const QUrl url = reply->request().url();
+    abandonReply();
+    fail(url, QStringLiteral("Die Seite ist größer als 16 MB."));
+}
+
+void PageEngine::onDeadline()
+{
+    if (!m_loading || !m_reply)
+        return;
+    const QUrl url = m_reply->request().url();
+    abandonReply();
+    fail(url, QStringLiteral("Zeitüberschreitung beim Laden der Seite."));
 }
 
 void PageEngine::loadLocal(const QUrl& url, HistoryMove move, quint64 generation)
@@ -198,12 +240,16 @@ void PageEngine::loadLocal(const QUrl& url, HistoryMove move, quint64 generation
         return;
     }
     const QString path = url.toLocalFile();
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    platform::WholeFile file;
+    if (!file.read(path.toStdString())) {
         fail(url, QStringLiteral("Die Datei wurde nicht gefunden."));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    if (qint64(file.bytes().size()) > kMaxPageBytes) {
+        fail(url, QStringLiteral("Die Seite ist größer als 16 MB."));
+        return;
+    }
+    const QByteArray bytes = QByteArray::fromRawData(file.bytes().data(), qsizetype(file.bytes().size()));
     const bool plainText = path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
     if (plainText) {
         const std::string wrapped = "<html><head></head><body><pre>"
@@ -223,6 +269,8 @@ void PageEngine::finishReply(QNetworkReply* reply, HistoryMove move, quint64 gen
     if (generation != m_generation)
         return;
     m_reply = nullptr;
+    m_deadline->stop();
+    QByteArray bytes = std::exchange(m_body, {});
     const QUrl url = reply->request().url();
     if (reply->error() != QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -237,7 +285,11 @@ void PageEngine::finishReply(QNetworkReply* reply, HistoryMove move, quint64 gen
         fail(url, QStringLiteral("Der Server meldet den Fehler %1.").arg(status));
         return;
     }
-    const QByteArray bytes = reply->readAll();
+    bytes += reply->read(kMaxPageBytes + 1 - bytes.size());
+    if (bytes.size() > kMaxPageBytes) {
+        fail(url, QStringLiteral("Die Seite ist größer als 16 MB."));
+        return;
+    }
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     showPage(reply->url(), std::string_view(bytes.constData(), std::size_t(bytes.size())),
              std::string_view(contentType.constData(), std::size_t(contentType.size())), move);
@@ -328,11 +380,17 @@ bool PageEngine::saveRootElement(const QString& path) const
 
 QVariant PageEngine::loadResource(int type, const QUrl& name)
 {
-    // Pictures and style sheets come from local pages only; nothing else is fetched.
+    Q_UNUSED(type)
+    // Pictures and style sheets come from local pages only, from regular local files; nothing
+    // is fetched from the network. A refusal must not be a null value: the text document would
+    // then read the file itself. data: addresses hold their bytes and are left to it.
     const QUrl url = m_address.resolved(name);
-    if (url.isLocalFile())
-        return QTextBrowser::loadResource(type, url);
-    return {};
+    if (url.scheme() == QLatin1String("data"))
+        return {};
+    platform::WholeFile file;
+    if (!m_address.isLocalFile() || !url.isLocalFile() || !file.read(url.toLocalFile().toStdString()))
+        return QByteArray("");
+    return QByteArray(file.bytes().data(), qsizetype(file.bytes().size()));
 }
 
 bool PageEngine::printWithDialog(QPrinter* printer, QWidget* dialogParent)

@@ -1,10 +1,19 @@
 #pragma once
 // The page engine: a browser widget of its own. It loads a page (Qt Network, following
-// redirects, with a transfer timeout; local files directly), decodes it by its charset, builds
-// the element tree with gumbo and shows it in a QTextBrowser. No script runs.
+// redirects; local files directly), decodes it by its charset, builds the element tree with
+// gumbo and shows it in a QTextBrowser. No script runs.
 //
 // A navigation error is a network error, an HTTP status of 400 or more, a missing local file,
-// a timeout or a TLS error; the engine then shows a German error page.
+// a page larger than kMaxPageBytes, a load not finished within the timeout (counted from the
+// request, however slowly the bytes trickle in) or a TLS error; the engine then shows a German
+// error page.
+//
+// Local files: only pages that are local files themselves load pictures and style sheets, and
+// only from local files; a page from the network neither loads nor opens a file: address.
+// Local files are read only when they are regular files (platform::WholeFile).
+//
+// Addresses as typed: an absolute path is a local file, an address with a scheme stays as it
+// is, anything else is a web address ("192.168.0.200/html/status.htm" is http).
 //
 // Usable on its own:
 //   auto* engine = new PageEngine(parent);
@@ -26,11 +35,13 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QPrintPreviewDialog;
 class QPrinter;
+class QTimer;
 
 class PageEngine : public QTextBrowser {
     Q_OBJECT
 public:
     static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr qint64 kMaxPageBytes = 16LL * 1024 * 1024;
     static constexpr int kTextZoomLevels = 5;
 
     explicit PageEngine(QWidget* parent = nullptr);
@@ -71,7 +82,8 @@ public:
     // A page preview of this page (window-modal, deleted on close); printer null: one of its own.
     QPrintPreviewDialog* openPrintPreview(QPrinter* printer, QWidget* dialogParent);
 
-    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    // The time a load from the network may take as a whole.
+    void setLoadTimeout(int ms) { m_timeoutMs = ms; }
     // 0 smallest to 4 largest; 2 is the normal size.
     void setTextZoom(int level);
     int textZoom() const { return m_textZoom; }
@@ -82,6 +94,8 @@ public:
 
     // An address without its user name and password, for traces and messages.
     static QString displayAddress(const QUrl& url);
+    // The address that navigate() goes to for a typed address.
+    static QUrl resolve(const QString& address);
 
 signals:
     void navigationStarting(const QUrl& url);
@@ -101,15 +115,19 @@ private:
 
     void start(const QUrl& url, HistoryMove move);
     void loadLocal(const QUrl& url, HistoryMove move, quint64 generation);
+    void takeBytes(QNetworkReply* reply, quint64 generation);
     void finishReply(QNetworkReply* reply, HistoryMove move, quint64 generation);
+    void abandonReply();
+    void onDeadline();
     void showPage(const QUrl& url, std::string_view bytes, std::string_view contentType, HistoryMove move);
     void fail(const QUrl& url, const QString& reason);
     void finishLoad();
     void render();
-    QUrl resolve(const QString& address) const;
 
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_body; // of m_reply, as far as it came
+    QTimer* m_deadline;
     quint64 m_generation = 0;
     bool m_loading = false;
     int m_timeoutMs = kDefaultTimeoutMs;

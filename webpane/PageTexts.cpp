@@ -1,10 +1,8 @@
 #include "PageTexts.h"
 
-#include "PageDocument.h"
-
 namespace {
 
-std::size_t codePoints(const std::string& utf8)
+std::size_t codePoints(std::string_view utf8)
 {
     std::size_t n = 0;
     for (unsigned char c : utf8)
@@ -14,7 +12,7 @@ std::size_t codePoints(const std::string& utf8)
 }
 
 // The text as the caller's buffer can hold it: empty when over-long.
-std::string bounded(std::string text)
+std::string_view bounded(std::string_view text)
 {
     if (text.size() >= PageTexts::kBufferBytes || codePoints(text) > PageTexts::kMaxTextChars)
         return {};
@@ -26,16 +24,18 @@ std::string bounded(std::string text)
 void PageTexts::build(const PageDocument* document)
 {
     m_counted.clear();
-    m_lastElementText.clear();
+    m_lastElementText = {};
+    m_texts = {};
     m_document = document;
     m_valid = true;
     if (!document)
         return;
-    for (const PageNode* element : document->elements()) {
-        std::string text = bounded(PageDocument::innerText(*element));
+    m_texts = document->innerTexts();
+    for (std::size_t i = 0; i < m_texts.size(); ++i) {
+        const std::string_view text = bounded(m_texts.text(i));
         if (!text.empty() && (m_counted.empty() || m_counted.back() != text))
             m_counted.push_back(text);
-        m_lastElementText = std::move(text);
+        m_lastElementText = text;
     }
 }
 
@@ -46,7 +46,7 @@ int PageTexts::quantity(const PageDocument* document, const std::string& search)
     if (search.empty())
         return 0;
     int n = 0;
-    for (const std::string& text : m_counted)
+    for (const std::string_view text : m_counted)
         if (text == search)
             ++n;
     return n;
@@ -63,22 +63,22 @@ PageTexts::Result PageTexts::text(const PageDocument* document, int mode, int in
         if (index < 1)
             return {std::string(kNotFound), kNotFound};
         if (static_cast<std::size_t>(index) <= m_counted.size())
-            return {m_counted[index - 1], nullptr};
-        return {m_lastElementText, nullptr};
+            return {std::string(m_counted[index - 1]), nullptr};
+        return {std::string(m_lastElementText), nullptr};
     }
     if (mode == static_cast<int>(Mode::AfterAnchor)) {
         int matches = 0;
         int steps = 0;
         bool anchorFound = false;
-        for (const std::string& text : m_counted) {
+        for (const std::string_view text : m_counted) {
             if (text == search && ++matches == occurrence)
                 anchorFound = true;
             if (anchorFound && steps == index)
-                return {text, nullptr};
+                return {std::string(text), nullptr};
             if (anchorFound)
                 ++steps;
         }
-        return {m_lastElementText, nullptr};
+        return {std::string(m_lastElementText), nullptr};
     }
     return {std::string(kIllegalMode), kIllegalMode};
 }

@@ -4,13 +4,14 @@
 // The element walk numbers the page's elements from 1 in document order. An element's text
 // counts when it is not empty and differs from the previous counted text; a text longer than
 // kMaxTextChars characters, or one that does not fit the caller's buffer, is taken as empty.
-// The list of counted texts is made once per page and made again after a change or a new page
-// (invalidate()).
+// The list of counted texts is made once per page, in one walk of the page, and made again after
+// a change or a new page (invalidate()).
+
+#include "PageDocument.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
-
-class PageDocument;
 
 class PageTexts {
 public:
@@ -20,6 +21,11 @@ public:
     static constexpr const char* kIllegalMode = "ERROR\nIllegal search mode!";
 
     enum class Mode { ByPosition = 1, AfterAnchor = 2 };
+
+    PageTexts() = default;
+    // The counted texts point into the object's own store.
+    PageTexts(const PageTexts&) = delete;
+    PageTexts& operator=(const PageTexts&) = delete;
 
     struct Result {
         std::string text;
@@ -47,6 +53,7 @@ private:
 
     bool m_valid = false;
     const PageDocument* m_document = nullptr;
-    std::vector<std::string> m_counted;
-    std::string m_lastElementText;
+    PageDocument::ElementTexts m_texts; // the counted texts are views into it
+    std::vector<std::string_view> m_counted;
+    std::string_view m_lastElementText;
 };

@@ -1,4 +1,5 @@
-// Reading a logger status page: parsing it and the shell's reads of every inverter's texts.
+// Reading a logger status page: parsing it and the shell's reads of every inverter's texts;
+// and a hostile page of n nested elements against a flat page of n elements (the anchor).
 #include "PageDocument.h"
 #include "PageTexts.h"
 
@@ -57,5 +58,33 @@ void ReadAllInverters(benchmark::State& state)
     }
 }
 BENCHMARK(ReadAllInverters)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// n elements of the tag around one text: nested, or side by side (each with its text).
+std::string elementsPage(int n, bool nested)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < n; ++i)
+        html += nested ? "<div>" : "<div>x</div>";
+    if (nested) {
+        html += "x";
+        for (int i = 0; i < n; ++i)
+            html += "</div>";
+    }
+    return html + "</body></html>";
+}
+
+// A page arrives: parsed, and its counted-text list made.
+void ReadPage(benchmark::State& state, bool nested)
+{
+    const std::string html = elementsPage(int(state.range(0)), nested);
+    for (auto _ : state) {
+        const PageDocument doc = PageDocument::parse(html);
+        PageTexts texts;
+        benchmark::DoNotOptimize(texts.quantity(&doc, "x"));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
+}
+BENCHMARK_CAPTURE(ReadPage, nested, true)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, flat, false)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

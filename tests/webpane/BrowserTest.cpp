@@ -161,21 +161,27 @@ TEST_F(BrowserTest, FavouritesMenuFromTheFolder)
     link("b.url", kLogger);
     link("A.url", kPage);
     link("Z/c.url", "http://127.0.0.1:9/c");
+    link("M/m.url", "http://127.0.0.1:9/m");
     link("D.URL", "http://127.0.0.1:9/d");       // capitals: not a link
     link("E/keine-verknuepfung.txt", "x");        // a folder without links: no sub-menu
     platform::Settings(CWebpaneApp::kSettingsKey).setString("Webpane", "Favorites", folder.toStdString());
 
     CWebpaneFrame* frame = frameOf(makeBrowser());
     platform::Settings(CWebpaneApp::kSettingsKey).setString("Webpane", "Favorites", "");
+    // Links sorted; each folder goes in right after the fixed items, so later folders come first.
     EXPECT_EQ(titles(frame->favoritesMenu()),
-              (QStringList{"Zu Favoriten hinzufügen...", "Favoriten verwalten...", "-", "Z", "A", "b"}));
+              (QStringList{"Zu Favoriten hinzufügen...", "Favoriten verwalten...", "-", "Z", "M", "A", "b"}));
     QMenu* z = frame->favoritesMenu()->actions()[3]->menu();
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(titles(z), QStringList{"c"});
+    frame->favoritesMenu()->popup(frame->mapToGlobal(QPoint(20, 20)));
+    settle(100);
+    EXPECT_TRUE(saveScreenshot(frame->favoritesMenu()->grab().toImage(), "webpane-favoriten.png"));
+    frame->favoritesMenu()->hide();
 
     bool done = false;
     QObject::connect(frame->view(), &PageEngine::documentComplete, [&] { done = true; });
-    QAction* a = frame->favoritesMenu()->actions()[4];
+    QAction* a = frame->favoritesMenu()->actions()[5];
     frame->favoritesMenu()->triggered(a);
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(frame->view()->pageTitle(), "Sonnlog Anlagenstatus");

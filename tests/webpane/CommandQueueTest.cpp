@@ -124,7 +124,7 @@ TEST_F(CommandQueueTest, NavigationErrorsOfEveryKind)
     for (const Case& c : cases) {
         m_received.clear();
         const platform::WindowHandle frame = makeFrame();
-        frameOf(frame)->view()->setTransferTimeout(c.timeoutMs);
+        frameOf(frame)->view()->setLoadTimeout(c.timeoutMs);
         CWebpane_PARAMETERS rec = record(c.url);
         rec.nErrorCode = ++code;
         Webpane_GoTo(frame, &rec);

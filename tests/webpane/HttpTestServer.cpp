@@ -1,6 +1,16 @@
 #include "HttpTestServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// An endless body stops being written here, so a client that never stops reading cannot take
+// the test machine's memory: the body then stalls without its last chunk.
+constexpr qint64 kEndlessSafetyBytes = 64LL * 1024 * 1024;
+constexpr qint64 kChunkBytes = 64 * 1024;
+
+} // namespace
 
 HttpTestServer::HttpTestServer()
 {
@@ -40,6 +50,16 @@ void HttpTestServer::serve(QTcpSocket* socket)
     Route r = it != m_routes.end() ? it->second : Route{404, "text/html", "<p>nicht gefunden</p>", {}, false};
     if (r.silent)
         return;
+    if (r.endless) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n");
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, path] { sendEndless(socket, path); });
+        sendEndless(socket, path);
+        return;
+    }
+    if (r.dripMs > 0) {
+        startDrip(socket, path, r);
+        return;
+    }
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + (r.status < 400 ? " OK" : " Error") + "\r\n";
     if (!r.location.empty())
         head += "Location: " + r.location + "\r\n";
@@ -47,4 +67,36 @@ void HttpTestServer::serve(QTcpSocket* socket)
         + "\r\nConnection: close\r\n\r\n";
     socket->write(QByteArray::fromStdString(head + r.body));
     socket->disconnectFromHost();
+}
+
+qint64 HttpTestServer::bytesSent(const std::string& path) const
+{
+    auto it = m_sent.find(path);
+    return it == m_sent.end() ? 0 : it->second;
+}
+
+void HttpTestServer::sendEndless(QTcpSocket* socket, const std::string& path)
+{
+    static const QByteArray chunk = QByteArray::number(kChunkBytes, 16) + "\r\n" + QByteArray(kChunkBytes, 'a') + "\r\n";
+    while (socket->bytesToWrite() < 4 * kChunkBytes && m_sent[path] < kEndlessSafetyBytes) {
+        socket->write(chunk);
+        m_sent[path] += kChunkBytes;
+    }
+}
+
+void HttpTestServer::startDrip(QTcpSocket* socket, const std::string& path, const Route& r)
+{
+    socket->write(QByteArray::fromStdString("HTTP/1.1 200 OK\r\nContent-Type: " + r.contentType + "\r\nContent-Length: "
+                                            + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n"));
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [this, socket, path, body = r.body] {
+        qint64& sent = m_sent[path];
+        if (sent < qint64(body.size())) {
+            socket->write(body.data() + sent, 1);
+            ++sent;
+        }
+        if (sent == qint64(body.size()))
+            socket->disconnectFromHost();
+    });
+    timer->start(r.dripMs);
 }

@@ -1,5 +1,6 @@
 // The element tree and the inner-text rule, fixed by golden cases.
 #include "PageDocument.h"
+#include "PageTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +8,20 @@
 
 namespace {
 
-std::string bodyText(const std::string& bodyHtml)
+// The inner text of the page's first element with the tag (by default its body).
+std::string textOf(const std::string& bodyHtml, const std::string& tag = "body")
 {
     const PageDocument doc = PageDocument::parse("<html><head><title>T</title></head><body>" + bodyHtml + "</body></html>");
     for (const PageNode* e : doc.elements())
-        if (e->tag == "body")
+        if (e->tag == tag)
             return PageDocument::innerText(*e);
-    return "<no body>";
+    return "<no " + tag + ">";
 }
 
 struct Golden {
     const char* html;
     const char* text;
+    const char* tag = "body"; // whose text
 };
 
 // Test names by position, not by the bytes of the case.
@@ -31,7 +34,7 @@ class InnerTextGolden : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(InnerTextGolden, BodyText)
 {
-    EXPECT_EQ(bodyText(GetParam().html), GetParam().text) << GetParam().html;
+    EXPECT_EQ(textOf(GetParam().html, GetParam().tag), GetParam().text) << GetParam().html;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,7 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"x<script>var a=1;</script><style>p{}</style>y", "xy"},       // no script or style text
         Golden{"&lt;5&gt; &amp; &euro;", "<5> & \xE2\x82\xAC"},              // entities decoded, UTF-8
         Golden{"<ul><li>eins</li><li>zwei</li></ul>", "eins\nzwei"},
-        Golden{"", ""}),
+        Golden{"", ""},
+        Golden{"<div>a</div><p>\n b</p>", "a\nb"},                              // no blank at a line start
+        Golden{"<table><tr><td>1</td><td>2</td></tr><tr><td></td><td>3</td></tr></table>",
+               "1\t2\n\t3"},                                                  // an empty first cell keeps its row
+        Golden{"<pre><span>x\n  y</span></pre>", "x\n  y", "span"},           // inside <pre> too
+        Golden{"<pre>  a</pre>", "  a"},                                       // <pre> keeps leading spaces
+        Golden{"<select><option>Eins</option><option>Zwei</option></select>", "Eins\nZwei"},
+        Golden{"a<span hidden>b</span>c<div style=\"color: red; DISPLAY : none\">d</div>e", "ace"},
+        Golden{"<p hidden>x</p>", "", "p"},                                    // hidden: no text of its own
+        Golden{"<div style=\"display:none\"><b>x</b></div>", "", "b"},         // nor inside it
+        Golden{"<div style=\"display:block\">x</div>", "x", "div"}),
     [](const ::testing::TestParamInfo<Golden>& info) { return "case" + std::to_string(info.index); });
 
 TEST(PageDocument, ElementsInDocumentOrder)
@@ -100,6 +113,75 @@ TEST(PageDocument, DisplayHtmlLeavesOutScripts)
     const PageDocument doc = PageDocument::parse("<p>a</p><script>alert(1)</script>");
     EXPECT_EQ(doc.displayHtml().find("script"), std::string::npos);
     EXPECT_NE(doc.html().find("<script>alert(1)</script>"), std::string::npos);
+}
+
+// A page of depth nested elements of the tag around one text, as a hostile page can send.
+std::string nestedPage(int depth, const std::string& tag = "div", const std::string& text = "x")
+{
+    std::string html = "<html><body>";
+    html.reserve(std::size_t(depth) * (2 * tag.size() + 5) + 64);
+    for (int i = 0; i < depth; ++i)
+        html += "<" + tag + ">";
+    html += text;
+    for (int i = 0; i < depth; ++i)
+        html += "</" + tag + ">";
+    return html + "</body></html>";
+}
+
+std::size_t depthOf(const PageNode* node)
+{
+    std::size_t depth = 0;
+    for (; node->parent; node = node->parent)
+        ++depth;
+    return depth;
+}
+
+// 100,000 nested elements (1.1 MB): read, written and counted without running out of stack;
+// nesting beyond the limit is flattened, the text stays.
+TEST(PageDocument, DeeplyNestedPageIsCutAtTheNestingLimit)
+{
+    for (const char* tag : {"div", "b", "span"}) {
+        PageDocument doc = PageDocument::parse(nestedPage(100000, tag));
+        ASSERT_FALSE(doc.isEmpty()) << tag;
+        std::size_t deepest = 0;
+        for (const PageNode* e : doc.elements())
+            deepest = std::max(deepest, depthOf(e));
+        EXPECT_LE(deepest, PageDocument::kMaxDepth) << tag;
+        EXPECT_EQ(PageDocument::innerText(*doc.root()), "x") << tag;
+        EXPECT_NE(doc.html().find(">x<"), std::string::npos) << tag;
+        EXPECT_NE(doc.displayHtml().find(">x<"), std::string::npos) << tag;
+        PageTexts texts;
+        EXPECT_EQ(texts.quantity(&doc, "x"), 1) << tag;
+        EXPECT_EQ(texts.text(&doc, 1, 1, "", 1).text, "x") << tag;
+        PageNode* body = doc.elements()[2];
+        ASSERT_EQ(body->tag, "body");
+        EXPECT_TRUE(PageDocument::setInnerText(*body, "neu")); // frees the whole deep tree
+        doc.refreshElements();
+        EXPECT_EQ(doc.elements().size(), 3u);
+    }
+}
+
+// A page just inside the limit keeps every level.
+TEST(PageDocument, NestingWithinTheLimitStaysWhole)
+{
+    const int depth = int(PageDocument::kMaxDepth) - 2; // html and body are two levels
+    const PageDocument doc = PageDocument::parse(nestedPage(depth));
+    EXPECT_EQ(doc.elements().size(), std::size_t(depth) + 3);
+    EXPECT_EQ(PageDocument::innerText(*doc.elements().back()), "x");
+}
+
+// Every element's text in one walk equals its text taken on its own.
+TEST(PageDocument, InnerTextsOfAllElementsMatchEachOnItsOwn)
+{
+    const PageDocument doc = PageDocument::parse(
+        "<title>T</title><div>a<p> b <span>c</span></p><pre> d\n<i>e</i></pre>"
+        "<table><tr><td></td><td>f</td></tr><tr><td>g</td></tr></table>"
+        "<ul><li>h<li>i</ul><select><option>j<option>k</select><div hidden><b>l</b></div>"
+        "<template><p>m</p></template><script>n</script></div>");
+    const PageDocument::ElementTexts all = doc.innerTexts();
+    ASSERT_EQ(all.size(), doc.elements().size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all.text(i), PageDocument::innerText(*doc.elements()[i])) << doc.elements()[i]->tag;
 }
 
 } // namespace
