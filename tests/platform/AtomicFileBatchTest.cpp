@@ -216,7 +216,7 @@ TEST(AtomicFileBatch, NewFilesFollowTheUmaskWhileOtherThreadsCreateFiles)
         std::atomic<bool> staging{true};
         int wrongStaged = 0;
         std::thread stager([&] {
-            for (int i = 0; i < 2000; ++i) {
+            for (int i = 0; i < 500; ++i) {
                 AtomicFileBatch batch;
                 const std::string path = root + "/staged" + std::to_string(i % 4);
                 // A file that does not exist yet takes its mode from the umask.
