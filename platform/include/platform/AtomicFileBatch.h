@@ -16,6 +16,13 @@
 // is durable, the temporaries are named in a pending list beside it. recover() on the next start
 // finishes a batch whose journal is there and removes the temporaries of one whose journal never
 // became durable, so the files show either the old or the new state, never a mix.
+//
+// A journal travels with the files it changes and may come from elsewhere (a copied folder), so
+// recover() acts only within the place its caller names (JournalScope): every target inside the
+// scope's folder or one of its files, every temporary a scratch sibling of its target (in the
+// target's folder, named "." + the target's name + "." + anything, as stage() names them; the
+// pending list's temporaries likewise). Anything else makes the whole journal invalid: it is set
+// aside untouched ("<journal>.rejected").
 
 namespace platform {
 
@@ -84,7 +91,8 @@ public:
     // `onRefusal` the path they were given. Links elsewhere are followed as before.
     static void confineLinksTo(const std::string& folder, std::function<void(const std::string&)> onRefusal);
 
-    // The mode a new file gets: 0666 less the process's umask, which is read without changing it.
+    // The mode a new file gets: 0666 less the process's umask, read from /proc/self/status
+    // (setting it to read it would race with every thread that creates a file); 0600 without /proc.
     static mode_t modeForNewFiles();
 
     // Tests stop the process at the named points: "journal" (journal written, not yet durable),
