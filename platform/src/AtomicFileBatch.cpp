@@ -6,7 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 
 namespace platform {
@@ -25,11 +29,32 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-mode_t modeForNewFiles()
+// The umask as the kernel reports it: reading it through umask() would set it for a moment,
+// and a file another thread creates meanwhile would get the wrong permissions.
+bool readUmask(mode_t& mask)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // "Umask:" is among the first lines.
+    char buffer[512];
+    ssize_t length = -1;
+    do
+        length = ::read(fd, buffer, sizeof buffer - 1);
+    while (length < 0 && errno == EINTR);
+    ::close(fd);
+    if (length <= 0)
+        return false;
+    buffer[length] = '\0';
+    const char* line = std::strstr(buffer, "\nUmask:");
+    if (!line)
+        return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(line + 7, &end, 8);
+    if (end == line + 7 || value > 0777)
+        return false;
+    mask = static_cast<mode_t>(value);
+    return true;
 }
 
 // The file a path finally names: a symbolic link is followed (also one whose target does
@@ -94,6 +119,33 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
+struct UnwritableForTesting {
+    std::mutex mutex;
+    std::string folder;
+};
+
+UnwritableForTesting& unwritableForTesting()
+{
+    static UnwritableForTesting unwritable;
+    return unwritable;
+}
+
+bool writableForTesting(const std::string& path)
+{
+    UnwritableForTesting& unwritable = unwritableForTesting();
+    std::lock_guard lock(unwritable.mutex);
+    if (unwritable.folder.empty() || folderOf(path) != unwritable.folder)
+        return true;
+    errno = EPERM;
+    return false;
+}
+
+// Replaces and removes the batch's targets.
+bool moveOver(const std::string& from, const std::string& to)
+{
+    return writableForTesting(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -115,6 +167,11 @@ bool appendText(const std::string& path, const std::string& text)
 bool removeFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool removeTarget(const std::string& path)
+{
+    return writableForTesting(path) && removeFile(path);
 }
 
 bool usableInJournal(const std::string& path)
@@ -154,11 +211,280 @@ std::string unfinishedPath(const std::string& journal)
     return journal + ".new";
 }
 
+std::string nameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// An absolute path with "." and ".." resolved by the text alone (no link is followed) and
+// without a trailing "/"; empty for a relative path.
+std::string normalized(const std::string& path)
+{
+    if (path.empty() || path.front() != '/')
+        return {};
+    std::vector<std::string_view> parts;
+    const std::string_view text(path);
+    for (std::size_t start = 1; start <= text.size();) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string_view part : parts)
+        result.append("/").append(part);
+    return result.empty() ? std::string("/") : result;
+}
+
+// True when path (normalized) lies below folder (normalized).
+bool isBelow(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return path.size() > 1;
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
+        && path[folder.size()] == '/';
+}
+
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    return path == folder || isBelow(path, folder);
+}
+
+// Where a path finally lies, every link followed; empty when it does not exist.
+std::string physical(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+// A scratch file of the file named `base`: "." + base + "." + more, or a scratch file of one
+// ("..base.adjust.XXXXXX", the temporary of a prescribed scratch file).
+bool isScratchOf(std::string_view name, std::string_view base)
+{
+    while (name.size() > 1 && name.front() == '.') {
+        name.remove_prefix(1);
+        if (name.size() > base.size() + 1 && name.compare(0, base.size(), base) == 0 && name[base.size()] == '.')
+            return true;
+    }
+    return false;
+}
+
+// A name shaped like some file's scratch file (".name.more"), for a temporary whose target is
+// not known.
+bool looksLikeScratch(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '.')
+        return false;
+    name.remove_prefix(name.find_first_not_of('.'));
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+}
+
+// The place a journal may act in, normalized, with where its folders physically lie.
+class Scope {
+public:
+    explicit Scope(const AtomicFileBatch::JournalScope& scope)
+        : m_folder(normalized(scope.folder))
+        , m_physicalFolder(physical(m_folder))
+    {
+        for (const std::string& file : scope.files) {
+            const std::string path = normalized(file);
+            if (!path.empty())
+                m_files.push_back(path);
+        }
+    }
+
+    // A target: inside the folder or one of the files.
+    bool allows(const std::string& given) const
+    {
+        const std::string path = normalized(given);
+        if (path.empty())
+            return false;
+        if (m_folder.size() > 1 && isBelow(path, m_folder))
+            return liesPhysicallyInside(given);
+        for (const std::string& file : m_files) {
+            if (path == file)
+                return liesBeside(given, file);
+        }
+        return false;
+    }
+
+    // A temporary that moves over target: its scratch sibling.
+    static bool allowsTemporary(const std::string& temporary, const std::string& target)
+    {
+        const std::string path = normalized(temporary);
+        return !path.empty() && folderOf(path) == folderOf(normalized(target))
+            && isScratchOf(nameOf(path), nameOf(normalized(target)));
+    }
+
+    // A temporary named before its journal was written (its target is not known): a scratch
+    // name inside the folder, or a scratch file of one of the files.
+    bool allowsPendingTemporary(const std::string& given) const
+    {
+        const std::string path = normalized(given);
+        if (path.empty())
+            return false;
+        if (m_folder.size() > 1 && isBelow(path, m_folder))
+            return looksLikeScratch(nameOf(path)) && liesPhysicallyInside(given);
+        for (const std::string& file : m_files) {
+            if (folderOf(path) == folderOf(file) && isScratchOf(nameOf(path), nameOf(file)))
+                return liesBeside(given, file);
+        }
+        return false;
+    }
+
+private:
+    // The folder the kernel reaches for given (links on the way followed) is the scope's
+    // folder or below it; a folder that does not exist holds nothing to act on.
+    bool liesPhysicallyInside(const std::string& given) const
+    {
+        const std::string folder = physical(folderOf(given));
+        return folder.empty() || (!m_physicalFolder.empty() && isAtOrBelow(folder, m_physicalFolder));
+    }
+
+    static bool liesBeside(const std::string& given, const std::string& file)
+    {
+        const std::string folder = physical(folderOf(given));
+        return folder.empty() || folder == physical(folderOf(file));
+    }
+
+    std::string m_folder;
+    std::string m_physicalFolder;
+    std::vector<std::string> m_files;
+};
+
+bool journalStaysInside(const std::vector<std::string>& journal, const Scope& scope)
+{
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+        const std::vector<std::string> fields = fieldsOf(journal[i]);
+        if (fields.size() == 1 && fields[0] == "END" && i + 1 == journal.size())
+            continue;
+        // The temporary lies in its target's folder, so the target's place is its place too.
+        if (fields.size() == 3 && fields[0] == "R" && scope.allows(fields[2])
+            && Scope::allowsTemporary(fields[1], fields[2]))
+            continue;
+        if (fields.size() == 2 && fields[0] == "D" && scope.allows(fields[1]))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool pendingStaysInside(const std::vector<std::string>& pending, const Scope& scope)
+{
+    for (const std::string& line : pending) {
+        const std::vector<std::string> fields = fieldsOf(line);
+        if (fields.size() != 2 || fields[0] != "T" || !scope.allowsPendingTemporary(fields[1]))
+            return false;
+    }
+    return true;
+}
+
+// Moves a file out of the way under a name of its own, never over another file.
+std::string setAside(const std::string& path)
+{
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + ".rejected" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// Finishes a journal the batch itself wrote (or one found within its scope): every step that
+// can be done is done; one that fails leaves the journal and the temporaries for the next try.
+AtomicFileBatch::Recovery finishJournal(const std::string& journalPath)
+{
+    AtomicFileBatch::Recovery result;
+    const std::vector<std::string> journal = linesOf(journalPath);
+    if (!journal.empty() && journal.back() == "END") {
+        std::set<std::string> folders;
+        for (const std::string& line : journal) {
+            const std::vector<std::string> fields = fieldsOf(line);
+            std::string failedIn;
+            if (fields.size() == 3 && fields[0] == "R") {
+                // A temporary already moved in its place is gone.
+                struct stat info {};
+                if (::lstat(fields[1].c_str(), &info) == 0 && !moveOver(fields[1], fields[2]))
+                    failedIn = folderOf(fields[2]);
+                folders.insert(folderOf(fields[2]));
+            } else if (fields.size() == 2 && fields[0] == "D") {
+                if (!removeTarget(fields[1]))
+                    failedIn = folderOf(fields[1]);
+                folders.insert(folderOf(fields[1]));
+            }
+            if (!failedIn.empty() && result.outcome == AtomicFileBatch::Recovery::Outcome::Done)
+                result = {AtomicFileBatch::Recovery::Outcome::Failed, failedIn};
+        }
+        for (const std::string& folder : folders)
+            syncFolder(folder);
+        if (result.outcome != AtomicFileBatch::Recovery::Outcome::Done)
+            return result;
+    } else {
+        // The journal never became durable: nothing was replaced, the temporaries go.
+        for (const std::string& line : linesOf(pendingPath(journalPath))) {
+            const std::vector<std::string> fields = fieldsOf(line);
+            if (fields.size() == 2 && fields[0] == "T")
+                removeFile(fields[1]);
+        }
+    }
+    if (!removeFile(journalPath))
+        return {AtomicFileBatch::Recovery::Outcome::Failed, folderOf(journalPath)};
+    removeFile(unfinishedPath(journalPath));
+    removeFile(pendingPath(journalPath));
+    syncFolder(folderOf(journalPath));
+    return result;
+}
+
+struct LinkConfinement {
+    std::mutex mutex;
+    std::string folder;
+    std::function<void(const std::string&)> onRefusal;
+};
+
+LinkConfinement& linkConfinement()
+{
+    static LinkConfinement confinement;
+    return confinement;
+}
+
+// True when the file a link chain ends in lies in the folder (or below it), judged by where the
+// kernel places its folder; a folder that does not exist is judged by the path's text.
+bool endsInside(const std::string& final, const std::string& folder)
+{
+    const std::string finalFolder = physical(folderOf(final));
+    if (finalFolder.empty())
+        return isBelow(normalized(final), folder);
+    const std::string physicalFolder = physical(folder);
+    return !physicalFolder.empty() && isAtOrBelow(finalFolder, physicalFolder);
+}
+
 } // namespace
 
 void AtomicFileBatch::setStepHookForTesting(StepHook hook)
 {
     g_stepHook = hook;
+}
+
+void AtomicFileBatch::setUnwritableFolderForTesting(const std::string& folder)
+{
+    UnwritableForTesting& unwritable = unwritableForTesting();
+    std::lock_guard lock(unwritable.mutex);
+    unwritable.folder = folder;
 }
 
 AtomicFileBatch::~AtomicFileBatch()
@@ -168,8 +494,13 @@ AtomicFileBatch::~AtomicFileBatch()
 
 bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes, const std::string& scratch)
 {
-    const std::string path = followLinks(givenPath);
+    std::string path;
+    if (!resolveTarget(givenPath, path))
+        return false;
     if (!m_journal.empty() && (!usableInJournal(path) || !usableInJournal(scratch)))
+        return false;
+    // A journal only ever names a file's own scratch sibling as its temporary (see recover).
+    if (!m_journal.empty() && !scratch.empty() && !Scope::allowsTemporary(scratch, path))
         return false;
     struct stat old {};
     const bool existed = ::stat(path.c_str(), &old) == 0;
@@ -204,7 +535,7 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     // Start the write-out now, so that the blocks of the whole batch are placed before the
     // first fsync commits them together.
     ok = ok && ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    ok = ok && ::fchmod(fd, existed ? (old.st_mode & 07777) : modeForNewFiles()) == 0;
+    ok = ok && ::fchmod(fd, existed ? (old.st_mode & 07777) : AtomicFileBatch::modeForNewFiles()) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -221,7 +552,9 @@ bool AtomicFileBatch::syncFile(const std::string& path)
 
 bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
 {
-    const std::string path = followLinks(givenPath);
+    std::string path;
+    if (!resolveTarget(givenPath, path))
+        return false;
     if (!m_journal.empty() && !usableInJournal(path))
         return false;
     struct stat info {};
@@ -283,7 +616,7 @@ bool AtomicFileBatch::commitJournaled()
         if (::access(m_journal.c_str(), F_OK) == 0) {
             m_staged.clear();
             m_removals.clear();
-            recover(m_journal);
+            finishJournal(m_journal);
             return false;
         }
         discard();
@@ -293,12 +626,12 @@ bool AtomicFileBatch::commitJournaled()
     std::set<std::string> folders;
     bool ok = true;
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        ok = ::rename(m_staged[i].temporary.c_str(), m_staged[i].target.c_str()) == 0 && ok;
+        ok = moveOver(m_staged[i].temporary, m_staged[i].target) && ok;
         folders.insert(folderOf(m_staged[i].target));
         step("replaced", static_cast<int>(i) + 1);
     }
     for (const std::string& removal : m_removals) {
-        ok = removeFile(removal) && ok;
+        ok = removeTarget(removal) && ok;
         folders.insert(folderOf(removal));
     }
     for (const std::string& folder : folders)
@@ -306,7 +639,7 @@ bool AtomicFileBatch::commitJournaled()
     m_staged.clear();
     m_removals.clear();
     if (!ok) {
-        recover(m_journal);
+        finishJournal(m_journal);
         return false;
     }
     step("done", 0);
@@ -316,40 +649,60 @@ bool AtomicFileBatch::commitJournaled()
     return true;
 }
 
-bool AtomicFileBatch::recover(const std::string& journalPath)
+AtomicFileBatch::Recovery AtomicFileBatch::recover(const std::string& journalPath, const JournalScope& scope)
 {
-    bool ok = true;
+    const Scope place(scope);
     const std::vector<std::string> journal = linesOf(journalPath);
-    if (!journal.empty() && journal.back() == "END") {
-        std::set<std::string> folders;
-        for (const std::string& line : journal) {
-            const std::vector<std::string> fields = fieldsOf(line);
-            if (fields.size() == 3 && fields[0] == "R") {
-                // A temporary already moved in its place is gone; one that cannot move is dropped.
-                if (::access(fields[1].c_str(), F_OK) == 0 && ::rename(fields[1].c_str(), fields[2].c_str()) != 0) {
-                    ::unlink(fields[1].c_str());
-                    ok = false;
-                }
-                folders.insert(folderOf(fields[2]));
-            } else if (fields.size() == 2 && fields[0] == "D") {
-                ok = removeFile(fields[1]) && ok;
-                folders.insert(folderOf(fields[1]));
-            }
-        }
-        for (const std::string& folder : folders)
-            syncFolder(folder);
-    } else {
-        for (const std::string& line : linesOf(pendingPath(journalPath))) {
-            const std::vector<std::string> fields = fieldsOf(line);
-            if (fields.size() == 2 && fields[0] == "T")
-                removeFile(fields[1]);
-        }
+    const bool journalThere = ::access(journalPath.c_str(), F_OK) == 0;
+    // A journal is only ever renamed into place complete: one without its end is no journal of ours.
+    const bool valid = journalThere
+        ? !journal.empty() && journal.back() == "END" && journalStaysInside(journal, place)
+        : pendingStaysInside(linesOf(pendingPath(journalPath)), place);
+    if (valid)
+        return finishJournal(journalPath);
+    Recovery refused{Recovery::Outcome::Refused, {}};
+    if (journalThere)
+        refused.place = setAside(journalPath);
+    const std::string pendingAside = setAside(pendingPath(journalPath));
+    if (refused.place.empty())
+        refused.place = pendingAside;
+    return refused;
+}
+
+void AtomicFileBatch::confineLinksTo(const std::string& folder, std::function<void(const std::string&)> onRefusal)
+{
+    LinkConfinement& confinement = linkConfinement();
+    std::lock_guard lock(confinement.mutex);
+    confinement.folder = normalized(folder);
+    confinement.onRefusal = std::move(onRefusal);
+}
+
+bool AtomicFileBatch::resolveTarget(const std::string& givenPath, std::string& path)
+{
+    path = followLinks(givenPath);
+    if (path == givenPath)
+        return true;
+    LinkConfinement& confinement = linkConfinement();
+    std::string folder;
+    std::function<void(const std::string&)> onRefusal;
+    {
+        std::lock_guard lock(confinement.mutex);
+        folder = confinement.folder;
+        onRefusal = confinement.onRefusal;
     }
-    ok = removeFile(journalPath) && ok;
-    removeFile(unfinishedPath(journalPath));
-    removeFile(pendingPath(journalPath));
-    syncFolder(folderOf(journalPath));
-    return ok;
+    if (folder.empty() || !isBelow(normalized(givenPath), folder) || endsInside(path, folder))
+        return true;
+    if (onRefusal)
+        onRefusal(givenPath);
+    return false;
+}
+
+mode_t AtomicFileBatch::modeForNewFiles()
+{
+    // Without /proc the umask cannot be read safely: a new file is then its owner's alone.
+    mode_t mask = 0077;
+    readUmask(mask);
+    return 0666 & ~mask;
 }
 
 bool AtomicFileBatch::commitWithoutSync()

@@ -5,6 +5,7 @@
 #include "CKel_Standard1.h"
 #include "Postfach.h"
 #include "Webpane.h"
+#include "platform/AtomicFileBatch.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Trace.h"
@@ -272,7 +273,7 @@ bool CMailAccess::PlaceFile(const std::string& name, const std::string& folder, 
     const int fd = ::mkstemp(staging.data());
     if (fd < 0)
         return false;
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, platform::AtomicFileBatch::modeForNewFiles());
     bool written = true;
     for (std::size_t done = 0; done < bytes.size() && written;) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -61,9 +61,10 @@ void JobRunner::threadProc(int code, const Job& job)
     const bool hide = hidesUserInterface(code);
     if (hide)
         m_ui.showUserInterface(false);
-    // A batch of files that a kill interrupted is finished before any job reads the files.
-    ProjectJournal::Recover();
-    job(m_ui);
+    // A batch of files that a kill interrupted is finished before any job reads the files; while
+    // it cannot be finished, no job runs.
+    if (ProjectJournal::Recover())
+        job(m_ui);
     if (hide)
         m_ui.showUserInterface(true);
     m_ui.requestCursor(1);

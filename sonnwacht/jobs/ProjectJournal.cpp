@@ -1,6 +1,7 @@
 #include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/MessageService.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
@@ -23,9 +24,38 @@ bool ProjectJournal::IsLeftIn(const std::string& projectPath)
         && (::access(journal.c_str(), F_OK) == 0 || ::access((journal + ".pending").c_str(), F_OK) == 0);
 }
 
+namespace {
+
+using Recovery = platform::AtomicFileBatch::Recovery;
+
+// Tells the user what became of the interrupted change of the project `name`.
+void report(const Recovery& recovery, const std::string& name)
+{
+    if (recovery.outcome == Recovery::Outcome::Refused) {
+        platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
+                             + "\n\nkann nicht zu Ende geführt werden: ihr Journal nennt Dateien außerhalb des "
+                               "Projektes. Es wurde nichts davon ausgeführt; das Journal liegt nun unter\n\n"
+                             + recovery.place);
+    } else if (recovery.outcome == Recovery::Outcome::Failed) {
+        platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
+                             + "\n\nkann nicht zu Ende geführt werden, weil im Ordner\n\n" + recovery.place
+                             + "\n\nnicht geschrieben werden kann. Das Projekt wird erst wieder verwendet, wenn "
+                               "die Änderung zu Ende geführt ist.");
+    }
+}
+
+} // namespace
+
 bool ProjectJournal::RecoverIn(const std::string& projectPath)
 {
     if (projectPath.empty())
         return true;
-    return platform::AtomicFileBatch::recover(projectPath + "Batch.journal");
+    // A project's batches change only its folder and its project file beside it; a journal that
+    // names anything else did not come from them (a copied or restored folder).
+    std::string folder = projectPath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const Recovery recovery = platform::AtomicFileBatch::recover(projectPath + "Batch.journal", {folder, {folder + ".xmk"}});
+    report(recovery, folder.substr(folder.find_last_of('/') + 1));
+    return recovery.outcome != Recovery::Outcome::Failed;
 }

@@ -9,8 +9,10 @@ class ProjectJournal {
 public:
     // The journal's path for the open project.
     static std::string Path();
-    // Finishes or clears what an interrupted batch of the open project left. True when nothing
-    // was left or all of it was done.
+    // Finishes or clears what an interrupted batch of the open project left. False, after a
+    // message naming the folder, when it cannot be finished: the journal stays, and the project
+    // must not be used until a later recovery succeeds. A journal that names anything outside
+    // the project's folder and its project file is set aside untouched, with a message (true).
     static bool Recover();
     // The same for the project whose folder (ending with "/") is given.
     static bool RecoverIn(const std::string& projectPath);

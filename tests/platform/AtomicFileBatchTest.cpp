@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using platform::AtomicFileBatch;
 
@@ -134,4 +140,115 @@ TEST(AtomicFileBatch, ALinkAtThePrescribedScratchNameIsNotFollowed)
     EXPECT_EQ(readFile(root + "/victim.txt"), "must stay");
     EXPECT_EQ(readFile(root + "/DataProperties.csv"), "new");
     EXPECT_FALSE(std::filesystem::exists(root + "/TEMPFILE.txt"));
+}
+
+// Inside the confined folder a link is followed only while it stays inside; the refusal names
+// the path the caller gave. Links elsewhere are followed as before.
+TEST(AtomicFileBatch, ALinkLeadingOutOfTheConfinedFolderIsNeverWrittenThrough)
+{
+    struct Case {
+        const char* name;
+        const char* link;   // below root, created as a link to `target`
+        const char* target; // as written into the link; "<root>" is replaced
+        bool refused;
+        const char* writtenFile; // below root: the file that gets "new" when not refused
+    };
+    const Case cases[] = {
+        {"absolute out", "data/p/tag.txt", "<root>/home/.bashrc", true, nullptr},
+        {"relative out", "data/p/tag.txt", "../../home/.bashrc", true, nullptr},
+        {"to a missing file out", "data/p/tag.txt", "<root>/home/neu.txt", true, nullptr},
+        {"chain out", "data/p/tag.txt", "../q/hop.txt", true, nullptr},
+        {"through a folder link out", "data/p/tag.txt", "../out/.bashrc", true, nullptr},
+        {"inside", "data/p/tag.txt", "../q/real.txt", false, "data/q/real.txt"},
+        {"inside by absolute path", "data/p/tag.txt", "<root>/data/q/real.txt", false, "data/q/real.txt"},
+        {"not confined", "elsewhere/tag.txt", "<root>/home/.bashrc", false, "home/.bashrc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        for (const char* sub : {"/data/p", "/data/q", "/home", "/elsewhere"})
+            std::filesystem::create_directories(root + sub);
+        writeFile(root + "/home/.bashrc", "bashrc");
+        writeFile(root + "/data/q/real.txt", "real");
+        std::filesystem::create_symlink(root + "/home/.bashrc", root + "/data/q/hop.txt");
+        std::filesystem::create_directory_symlink(root + "/home", root + "/data/out");
+        std::string target = c.target;
+        if (target.rfind("<root>", 0) == 0)
+            target = root + target.substr(6);
+        const std::string link = root + "/" + c.link;
+        std::filesystem::create_symlink(target, link);
+
+        std::vector<std::string> refusals;
+        AtomicFileBatch::confineLinksTo(root + "/data", [&refusals](const std::string& path) { refusals.push_back(path); });
+        {
+            AtomicFileBatch batch;
+            EXPECT_EQ(batch.stage(link, "new"), !c.refused);
+            EXPECT_TRUE(batch.commit());
+        }
+        AtomicFileBatch removal;
+        EXPECT_EQ(removal.stageRemoval(link), !c.refused);
+        AtomicFileBatch::confineLinksTo({}, {});
+
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        const std::vector<std::string> expected = c.refused ? std::vector<std::string>{link, link} : std::vector<std::string>();
+        EXPECT_EQ(refusals, expected);
+        if (c.refused) {
+            EXPECT_EQ(readFile(root + "/home/.bashrc"), "bashrc");
+            EXPECT_FALSE(std::filesystem::exists(root + "/home/neu.txt"));
+            EXPECT_EQ(entriesIn(root + "/home"), 1);
+        } else {
+            EXPECT_EQ(readFile(root + "/" + c.writtenFile), "new");
+        }
+    }
+}
+
+// Asking for the mode of a new file must not touch the umask: a file another thread creates
+// meanwhile would come out with the permissions of umask 0.
+TEST(AtomicFileBatch, NewFilesFollowTheUmaskWhileOtherThreadsCreateFiles)
+{
+    const mode_t previous = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002), mode_t(027)}) {
+        SCOPED_TRACE(std::to_string(mask));
+        ::umask(mask);
+        QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        std::atomic<bool> staging{true};
+        int wrongStaged = 0;
+        std::thread stager([&] {
+            for (int i = 0; i < 500; ++i) {
+                AtomicFileBatch batch;
+                const std::string path = root + "/staged" + std::to_string(i % 4);
+                // A file that does not exist yet takes its mode from the umask.
+                if (!batch.stage(path, "x") || !batch.commitWithoutSync())
+                    ++wrongStaged;
+                struct stat info {};
+                if (::stat(path.c_str(), &info) != 0 || (info.st_mode & 0777) != (0666 & ~mask))
+                    ++wrongStaged;
+                ::unlink(path.c_str());
+            }
+            staging = false;
+        });
+        int created = 0;
+        int tooOpen = 0;
+        while (staging) {
+            const std::string path = root + "/created";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            struct stat info {};
+            if (fd >= 0 && ::fstat(fd, &info) == 0) {
+                ++created;
+                if ((info.st_mode & mask) != 0)
+                    ++tooOpen;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            ::unlink(path.c_str());
+        }
+        stager.join();
+        EXPECT_GT(created, 0);
+        EXPECT_EQ(tooOpen, 0) << "of " << created;
+        EXPECT_EQ(wrongStaged, 0);
+        EXPECT_EQ(AtomicFileBatch::modeForNewFiles(), 0666 & ~mask);
+    }
+    ::umask(previous);
 }

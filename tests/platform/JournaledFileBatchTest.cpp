@@ -58,6 +58,11 @@ protected:
     }
 
     std::string journal() const { return root + "/data/Batch.journal"; }
+    bool recover() const
+    {
+        return AtomicFileBatch::recover(journal(), {root + "/data", {}}).outcome
+            == AtomicFileBatch::Recovery::Outcome::Done;
+    }
 
     bool runBatch() const
     {
@@ -79,7 +84,7 @@ TEST_F(JournaledBatch, CommitReplacesRemovesAndLeavesNoJournal)
 {
     ASSERT_TRUE(runBatch());
     EXPECT_EQ(filesIn(root + "/data"), newState);
-    EXPECT_TRUE(AtomicFileBatch::recover(journal()));
+    EXPECT_TRUE(recover());
     EXPECT_EQ(filesIn(root + "/data"), newState);
 }
 
@@ -108,7 +113,7 @@ TEST_P(KilledJournaledBatch, RecoveryEndsInTheOldOrTheNewState)
             std::_Exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
-    EXPECT_TRUE(AtomicFileBatch::recover(journal()));
+    EXPECT_TRUE(recover());
     const Files after = filesIn(root + "/data");
     // Before the journal is durable nothing has happened; from then on the batch completes.
     EXPECT_EQ(after, std::strcmp(g_kill.step, "journal") == 0 ? oldState : newState);

@@ -4,6 +4,9 @@
 // does each replace its file. One journal commit serves the whole batch where one file at
 // a time would cost one each; a failure before the replacing leaves every file as it was.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,13 @@
 // is durable, the temporaries are named in a pending list beside it. recover() on the next start
 // finishes a batch whose journal is there and removes the temporaries of one whose journal never
 // became durable, so the files show either the old or the new state, never a mix.
+//
+// A journal travels with the files it changes and may come from elsewhere (a copied folder), so
+// recover() acts only within the place its caller names (JournalScope): every target inside the
+// scope's folder or one of its files, every temporary a scratch sibling of its target (in the
+// target's folder, named "." + the target's name + "." + anything, as stage() names them; the
+// pending list's temporaries likewise). Anything else makes the whole journal invalid: it is set
+// aside untouched ("<journal>.rejected").
 
 namespace platform {
 
@@ -27,13 +37,16 @@ public:
     // Writes the bytes meant for path to a temporary file in path's folder. An existing
     // file keeps its permissions. False when the temporary file cannot be written or the
     // existing file is read-only (no write bit, whoever runs the program) or not writable.
-    // A symbolic link at path stays: its target is replaced.
+    // A symbolic link at path stays: its target is replaced, unless the link lies inside the
+    // folder given to confineLinksTo and leads out of it (then false).
     // A given temporary path is used as the scratch file in place of a fresh unique name,
     // for formats that prescribe their scratch file; whatever stands at that name is
-    // removed first and the scratch file is created new, never through a link.
+    // removed first and the scratch file is created new, never through a link. In a journaled
+    // batch it must be a scratch sibling of path (see JournalScope).
     bool stage(const std::string& path, std::string_view bytes, const std::string& temporary = {});
     // Removes path together with the batch's replacements. False when it is a folder or a
-    // read-only file. A path that does not exist is no error (nothing to remove).
+    // read-only file, or a link leading out of the confined folder. A path that does not exist
+    // is no error (nothing to remove).
     bool stageRemoval(const std::string& path);
     // Journals the batch at this path (set before the first stage). Paths of a journaled batch
     // hold no tab or line break; stage refuses them.
@@ -51,14 +64,44 @@ public:
     // Makes a file's content durable. False when it cannot be opened or synced.
     static bool syncFile(const std::string& path);
 
+    // Where a journal may act: absolute paths; `folder` and everything below it, and each of
+    // `files` (kept outside the folder, e.g. a file that describes it from beside it).
+    struct JournalScope {
+        std::string folder;
+        std::vector<std::string> files;
+    };
+    struct Recovery {
+        enum class Outcome {
+            Done,    // nothing was left, or all of it was done
+            Refused, // the journal names something outside its scope: nothing done, set aside
+            Failed,  // a step failed: the journal stays for the next recovery
+        };
+        Outcome outcome = Outcome::Done;
+        // Refused: where the journal (or its list of temporaries) was set aside.
+        // Failed: the folder in which a file could not be replaced or removed.
+        std::string place;
+    };
     // Finishes a journaled batch left by a killed process, or removes its temporaries when its
-    // journal never became durable. True when nothing was left or all of it was done.
-    static bool recover(const std::string& journalPath);
+    // journal never became durable. A step that fails leaves the journal and every temporary
+    // still waiting, so a later recovery can finish the batch.
+    static Recovery recover(const std::string& journalPath, const JournalScope& scope);
+
+    // Inside `folder` (absolute; empty: nowhere) a symbolic link is followed only to a place
+    // inside that folder: stage and stageRemoval refuse a link that leads out, and tell
+    // `onRefusal` the path they were given. Links elsewhere are followed as before.
+    static void confineLinksTo(const std::string& folder, std::function<void(const std::string&)> onRefusal);
+
+    // The mode a new file gets: 0666 less the process's umask, read from /proc/self/status
+    // (setting it to read it would race with every thread that creates a file); 0600 without /proc.
+    static mode_t modeForNewFiles();
 
     // Tests stop the process at the named points: "journal" (journal written, not yet durable),
     // "replaced" (after the k-th replacement, k from 1), "done" (before the journal goes).
     using StepHook = void (*)(const char* step, int k);
     static void setStepHookForTesting(StepHook hook);
+    // Tests make every replacement and removal in this folder fail as in a folder that cannot
+    // be written, where neither permissions (root) nor an immutable folder can (empty: none).
+    static void setUnwritableFolderForTesting(const std::string& folder);
 
 private:
     struct Staged {
@@ -69,6 +112,7 @@ private:
     bool notePending(const std::string& temporary);
     bool writeJournal();
     bool commitJournaled();
+    static bool resolveTarget(const std::string& givenPath, std::string& path);
 
     std::vector<Staged> m_staged;
     std::vector<std::string> m_removals;

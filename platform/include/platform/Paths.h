@@ -1,6 +1,8 @@
 #pragma once
 // Paths are built with "/".
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,19 @@ public:
     static bool isFolder(const std::string& path);
     // The process's working folder.
     static std::string workingFolder();
-    // A private per-user temporary folder (mode 0700), created on first use.
+    // A private per-user temporary folder: "$TMPDIR/sonnwacht-<uid>" (else below /tmp), a
+    // folder of ours with mode 0700, created on first use. When that name is taken by anything
+    // else, one fallback folder "sonnwacht-XXXXXX" is made there for the rest of the process
+    // and removed when it exits. Empty when neither can be made.
     static std::string privateTempFolder();
+    // The home folder of the user running the process: $HOME when it is absolute, else the one
+    // the user's passwd entry names; empty when neither names one.
+    static std::string homeFolder();
+    // True when others than `user` could change what lies at path: on the way to it (path
+    // itself included; links resolved) a folder writable by everyone and not owned by `user`
+    // holds the next folder of the way, and that is missing, not `user`'s, or others may
+    // rename it (the folder is not sticky). A data folder there is not the user's alone.
+    static bool isInFolderOfOthers(const std::string& path, uid_t user);
     // The path up to and including its first component named `component`, plus "/Data";
     // empty when no component has that name.
     static std::string dataFolderFor(const std::string& workingFolder, const std::string& component);

@@ -4,7 +4,9 @@
 
 #include "CKel_Standard1.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/Clock.h"
+#include "platform/MessageService.h"
 #include "platform/Paths.h"
 
 #include <optional>
@@ -47,6 +49,12 @@ void SonnwachtContext::setDataFolder(const std::string& folder)
         CKel_Standard1::SetProtectedFolders({});
     else
         CKel_Standard1::SetProtectedFolders({cleaned, platform::Paths::join(cleaned, "Projekte")});
+    // A link planted in a received project never carries a write out of the data folder.
+    platform::AtomicFileBatch::confineLinksTo(cleaned, [](const std::string& path) {
+        platform::messageBox("Fehler!\n\nDie Datei\n\n" + path
+                             + "\n\nist eine symbolische Verknüpfung auf eine Datei außerhalb des Datenordners und "
+                               "wird nicht überschrieben.");
+    });
 }
 
 bool SonnwachtContext::projectPathIsUsable()

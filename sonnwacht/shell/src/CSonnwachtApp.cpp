@@ -173,7 +173,7 @@ void CSonnwachtApp::FindDataFolder()
     SonnwachtContext::setDataFolder(DataFolder);
     if (!choice.notice.empty())
         platform::messageBox(choice.notice);
-    if (!DataFolderLocator::createFolders(DataFolder))
+    if (!DataFolder.empty() && !DataFolderLocator::createFolders(DataFolder))
         platform::messageBox("Fehler!\n\nDer Datenordner\n\n" + DataFolder + "\n\nkann nicht angelegt werden.");
     NextUpdateTime = platform::DateTime(Today.year(), Today.month(), Today.day(), 22, 30, 0);
     ShutdownAfterUpdate = true;
@@ -330,9 +330,9 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
         return false;
     // A batch of files that a kill interrupted is finished before the project is used; it may
     // have replaced the project file itself.
+    // While it cannot be finished, the project stays closed.
     if (ProjectJournal::IsLeftIn(scratch.ProjectPath)) {
-        ProjectJournal::RecoverIn(scratch.ProjectPath);
-        if (!ReadProjectFile(fileName, scratch))
+        if (!ProjectJournal::RecoverIn(scratch.ProjectPath) || !ReadProjectFile(fileName, scratch))
             return false;
     }
     ProjectParameters() = scratch;

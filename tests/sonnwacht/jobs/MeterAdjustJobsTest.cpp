@@ -7,6 +7,7 @@
 #include "MeterProject.h"
 #include "ProjectJournal.h"
 #include "RecordingJobUi.h"
+#include "UnwritableFolder.h"
 
 #include "EventPump.h"
 #include "platform/ScriptedMessageService.h"
@@ -65,7 +66,8 @@ TEST_F(MeterAdjustJobsTest, AJobFirstFinishesTheBatchAKillLeft)
 {
     // A journal whose batch replaced nothing yet: its temporary waits beside the logger file.
     const std::string logger = CWrDataFile::PathOf(DateTime(2007, 6, 2));
-    const std::string temporary = fs::path(logger).parent_path().string() + "/.left-over";
+    const std::string temporary = fs::path(logger).parent_path().string() + "/." + fs::path(logger).filename().string()
+        + ".batch-1-1";
     DataTestProject::writeFile(temporary, "neu");
     DataTestProject::writeFile(ProjectJournal::Path(), "R\t" + temporary + "\t" + logger + "\nEND\n");
     runner.setJob(JOB_RECALC_YIELDFILES, [](JobUi&) {});
@@ -74,6 +76,33 @@ TEST_F(MeterAdjustJobsTest, AJobFirstFinishesTheBatchAKillLeft)
     EXPECT_EQ(DataTestProject::readFile(logger), "neu");
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(ProjectJournal::Path()));
+}
+
+TEST_F(MeterAdjustJobsTest, NoJobRunsWhileTheBatchAKillLeftCannotBeFinished)
+{
+    const std::string logger = CWrDataFile::PathOf(DateTime(2007, 6, 2));
+    const std::string yearFolder = fs::path(logger).parent_path().string();
+    const std::string temporary = yearFolder + "/." + fs::path(logger).filename().string() + ".batch-1-1";
+    DataTestProject::writeFile(temporary, "neu");
+    DataTestProject::writeFile(ProjectJournal::Path(), "R\t" + temporary + "\t" + logger + "\nEND\n");
+    int runs = 0;
+    runner.setJob(JOB_RECALC_YIELDFILES, [&runs](JobUi&) { ++runs; });
+    {
+        UnwritableFolder locked(yearFolder);
+        ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+        waitForEnd();
+        EXPECT_EQ(runs, 0);
+        ASSERT_EQ(messages->count(), 1u);
+        EXPECT_NE(messages->shown()[0].text.find("\n\n" + yearFolder + "\n\n"), std::string::npos);
+        EXPECT_TRUE(fs::exists(ProjectJournal::Path()));
+        EXPECT_EQ(DataTestProject::readFile(temporary), "neu");
+    }
+    ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    waitForEnd();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(DataTestProject::readFile(logger), "neu");
+    EXPECT_FALSE(fs::exists(ProjectJournal::Path()));
+    EXPECT_EQ(messages->count(), 1u);
 }
 
 } // namespace

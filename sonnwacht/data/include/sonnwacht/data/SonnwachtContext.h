@@ -17,6 +17,8 @@ public:
 
     // The data folder, without a trailing "/"; empty until set. The program sets it at
     // start-up; a test sets an absolute folder of its own (a temporary "Data" folder).
+    // Inside it, a file that is a symbolic link leading out of it is never written through:
+    // the write fails with a message naming the file.
     static const std::string& dataFolder();
     static void setDataFolder(const std::string& folder);
 

@@ -20,10 +20,14 @@ class DataFolderLocator {
 public:
     static constexpr const char* ProgramComponent = "Sonnwacht";
 
-    // Chooses the folders; creates nothing.
+    // Chooses the folders; creates nothing. A data folder that others could change (inside a
+    // folder everyone may write to and that is not the user's, see
+    // platform::Paths::isInFolderOfOthers) or none at all gives an empty data folder and the
+    // message that says why.
     static DataFolderChoice choose(const std::string& workingFolder, const std::string& programFolder,
                                    const std::string& userDataHome);
-    // "$XDG_DATA_HOME", else "$HOME/.local/share".
+    // "$XDG_DATA_HOME", else "<home>/.local/share" with the home of platform::Paths::homeFolder
+    // ($HOME, else the passwd entry's); empty without a home.
     static std::string userDataHome();
     // Creates the data folder and its "Projekte" folder (existing folders are no error).
     static bool createFolders(const std::string& dataFolder);

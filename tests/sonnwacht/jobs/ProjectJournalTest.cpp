@@ -1,0 +1,215 @@
+// The journal of a project's file batches comes with the project folder, which may have come
+// from someone else: recovery acts only inside the project (its folder and its project file),
+// sets any other journal aside untouched, and keeps a journal it cannot finish.
+
+#include "DataTestProject.h"
+#include "ProjectJournal.h"
+#include "UnwritableFolder.h"
+
+#include "platform/ScriptedMessageService.h"
+#include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/SonnwachtContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+class ProjectJournalTest : public ::testing::Test {
+protected:
+    ProjectJournalTest()
+    {
+        // Project "Testanlage" plays "A" of the hostile journals; "B" is another project.
+        DataTestProject::writeFile(projectFile(), "<Projekt/>");
+        fs::create_directories(a() + "/Ertrag/2005");
+        fs::create_directories(data() + "/Projekte/B/Ertrag/2005");
+        fs::create_directories(outside());
+        fs::create_directories(root() + "/home/u");
+        DataTestProject::writeFile(a() + "/Ertrag/2005/1_12_2005.yek", "A 1.12.");
+        DataTestProject::writeFile(a() + "/payload", "payload");
+        DataTestProject::writeFile(data() + "/Projekte/B/Ertrag/2005/2_12_2005.yek", "B 2.12.");
+        DataTestProject::writeFile(outside() + "/keep.txt", "keep");
+        DataTestProject::writeFile(root() + "/home/u/.bashrc", "bashrc");
+    }
+
+    std::string root() const { return fs::path(project.dataFolder()).parent_path().string(); }
+    std::string data() const { return project.dataFolder(); }
+    std::string a() const { return data() + "/Projekte/Testanlage"; }
+    std::string outside() const { return root() + "/outside"; }
+    std::string projectFile() const { return data() + "/Projekte/Testanlage.xmk"; }
+    std::string journal() const { return a() + "/Batch.journal"; }
+
+    // "<data>", "<outside>" and "<A>" stand for the folders.
+    std::string expand(std::string text) const
+    {
+        const std::pair<std::string, std::string> names[] = {{"<data>", data()}, {"<outside>", outside()}, {"<A>", a()}};
+        for (const auto& [name, folder] : names) {
+            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+                text.replace(at, name.size(), folder);
+        }
+        return text;
+    }
+
+    Files everyFile() const
+    {
+        Files files;
+        for (const auto& entry : fs::recursive_directory_iterator(root())) {
+            if (entry.symlink_status().type() == fs::file_type::regular)
+                files[entry.path().string()] = DataTestProject::readFile(entry.path().string());
+        }
+        return files;
+    }
+
+    DataTestProject project{2, 900, platform::DateTime(2006, 1, 9, 12, 0, 0)};
+    platform::ScriptedMessageService::Guard messages;
+};
+
+struct HostileJournal {
+    const char* name;
+    const char* file; // in the project folder
+    const char* lines;
+};
+
+// The journals found so far that reach out of their project, and a few more of the same kind.
+const HostileJournal kHostile[] = {
+    {"DeletesAFileOfAnotherProject", "Batch.journal", "D\t<data>/Projekte/B/Ertrag/2005/2_12_2005.yek\nEND\n"},
+    {"MovesAFileFromOutsideOverResult", "Batch.journal", "R\t<outside>/keep.txt\t<A>/Result.zab\nEND\n"},
+    {"MovesOneProjectFileOverAnother", "Batch.journal", "R\t<A>/Result.zab\t<A>/Ertrag/2005/1_12_2005.yek\nEND\n"},
+    {"PendingDeletesAFileOutside", "Batch.journal.pending", "T\t<outside>/keep.txt\n"},
+    {"OverwritesAFileOutsideTheDataFolder", "Batch.journal", "R\t<A>/payload\t<data>/../home/u/.bashrc\nEND\n"},
+    {"ReachesOutThroughDotDot", "Batch.journal", "R\t<A>/Ertrag/../../B/Ertrag/2005/.2_12_2005.yek.batch-1-1\t"
+                                                 "<A>/Ertrag/../../B/Ertrag/2005/2_12_2005.yek\nEND\n"},
+    {"ScratchSiblingOutside", "Batch.journal", "R\t<outside>/.keep.txt.batch-1-1\t<outside>/keep.txt\nEND\n"},
+    {"AnotherProjectFile", "Batch.journal", "D\t<data>/Projekte/B.xmk\nEND\n"},
+    {"PendingDeletesAProjectFile", "Batch.journal.pending", "T\t<A>/Result.zab\n"},
+    {"RelativePath", "Batch.journal", "D\tResult.zab\nEND\n"},
+    {"UnknownLine", "Batch.journal", "X\t<A>/Result.zab\nEND\n"},
+    {"NoEnd", "Batch.journal", "D\t<A>/Ertrag/2005/1_12_2005.yek\n"},
+    {"ValidThenOutside", "Batch.journal", "D\t<A>/Ertrag/2005/1_12_2005.yek\nD\t<outside>/keep.txt\nEND\n"},
+};
+
+void PrintTo(const HostileJournal& journal, std::ostream* out)
+{
+    *out << journal.name;
+}
+
+class HostileJournalTest : public ProjectJournalTest, public ::testing::WithParamInterface<HostileJournal> {};
+
+TEST_P(HostileJournalTest, IsSetAsideUntouchedWithOneMessage)
+{
+    const HostileJournal& c = GetParam();
+    const std::string written = a() + "/" + c.file;
+    DataTestProject::writeFile(written, expand(c.lines));
+    const Files before = everyFile();
+
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+
+    Files expected = before;
+    expected.erase(written);
+    expected[written + ".rejected"] = expand(c.lines);
+    EXPECT_EQ(everyFile(), expected);
+    ASSERT_EQ(messages->count(), 1u);
+    const std::string text = messages->shown()[0].text;
+    EXPECT_EQ(text.rfind("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\nTestanlage\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find(written + ".rejected"), std::string::npos) << text;
+
+    // Set aside, it is no longer in the way.
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, HostileJournalTest, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectJournalTest, AFolderLinkOutOfTheProjectIsNotFollowed)
+{
+    fs::create_directory_symlink(outside(), a() + "/Ertrag/2006");
+    DataTestProject::writeFile(journal(), expand("D\t<A>/Ertrag/2006/keep.txt\nEND\n"));
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(DataTestProject::readFile(outside() + "/keep.txt"), "keep");
+    EXPECT_TRUE(fs::exists(journal() + ".rejected"));
+    EXPECT_EQ(messages->count(), 1u);
+}
+
+TEST_F(ProjectJournalTest, AJournalSetAsideBeforeKeepsItsPlace)
+{
+    DataTestProject::writeFile(journal() + ".rejected", "earlier");
+    DataTestProject::writeFile(journal(), expand("D\t<outside>/keep.txt\nEND\n"));
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(DataTestProject::readFile(journal() + ".rejected"), "earlier");
+    EXPECT_EQ(DataTestProject::readFile(journal() + ".rejected-2"), expand("D\t<outside>/keep.txt\nEND\n"));
+}
+
+// What the project's own batches write: generated scratch siblings in the project folder and
+// beside the project file, the project file's prescribed scratch file and its temporary.
+TEST_F(ProjectJournalTest, TheProjectsOwnJournalsAreFinished)
+{
+    const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
+    const std::string projekte = data() + "/Projekte";
+    DataTestProject::writeFile(a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1", "new yield");
+    DataTestProject::writeFile(projekte + "/.Testanlage.xmk.batch-7-2", "<Projekt neu/>");
+    DataTestProject::writeFile(journal(), "R\t" + a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1\t" + yield + "\nR\t"
+                                              + projekte + "/.Testanlage.xmk.batch-7-2\t" + projectFile() + "\nD\t"
+                                              + a() + "/payload\nEND\n");
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(DataTestProject::readFile(yield), "new yield");
+    EXPECT_EQ(DataTestProject::readFile(projectFile()), "<Projekt neu/>");
+    EXPECT_FALSE(fs::exists(a() + "/payload"));
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+    EXPECT_EQ(messages->count(), 0u);
+
+    const std::string temporaries[] = {a() + "/Ertrag/2005/.1_12_2005.yek.batch-8-1", projekte + "/.Testanlage.xmk.adjust",
+                                       projekte + "/..Testanlage.xmk.adjust.Ab12Cd"};
+    std::string pending;
+    for (const std::string& temporary : temporaries) {
+        DataTestProject::writeFile(temporary, "half");
+        pending += "T\t" + temporary + "\n";
+    }
+    DataTestProject::writeFile(journal() + ".pending", pending);
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    for (const std::string& temporary : temporaries)
+        EXPECT_FALSE(fs::exists(temporary)) << temporary;
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+    EXPECT_EQ(messages->count(), 0u);
+}
+
+TEST_F(ProjectJournalTest, ARecoveryThatCannotFinishKeepsItsJournalUntilTheFolderIsWritable)
+{
+    const std::string yearFolder = a() + "/Ertrag/2005";
+    const std::string yield = yearFolder + "/1_12_2005.yek";
+    const std::string temporary = yearFolder + "/.1_12_2005.yek.batch-7-1";
+    const std::string result = a() + "/Result.zab";
+    const std::string resultTemporary = a() + "/.Result.zab.batch-7-2";
+    DataTestProject::writeFile(temporary, "new yield");
+    DataTestProject::writeFile(resultTemporary, "new result");
+    const std::string lines = "R\t" + resultTemporary + "\t" + result + "\nR\t" + temporary + "\t" + yield + "\nEND\n";
+    DataTestProject::writeFile(journal(), lines);
+    {
+        UnwritableFolder locked(yearFolder);
+        EXPECT_FALSE(ProjectJournal::RecoverIn(a() + "/"));
+        ASSERT_EQ(messages->count(), 1u);
+        const std::string text = messages->shown()[0].text;
+        EXPECT_NE(text.find("Testanlage"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n\n" + yearFolder + "\n\n"), std::string::npos) << text;
+        EXPECT_EQ(DataTestProject::readFile(journal()), lines);
+        EXPECT_EQ(DataTestProject::readFile(temporary), "new yield");
+        EXPECT_EQ(DataTestProject::readFile(yield), "A 1.12.");
+        EXPECT_TRUE(ProjectJournal::IsLeftIn(a() + "/"));
+        // Still unwritable: still not finished.
+        EXPECT_FALSE(ProjectJournal::RecoverIn(a() + "/"));
+    }
+    messages->clear();
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(DataTestProject::readFile(yield), "new yield");
+    EXPECT_EQ(DataTestProject::readFile(result), "new result");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+    EXPECT_EQ(messages->count(), 0u);
+}
+
+} // namespace

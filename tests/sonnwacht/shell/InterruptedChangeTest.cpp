@@ -1,0 +1,72 @@
+// Opening a project whose folder holds the journal of an interrupted batch: a journal that
+// reaches outside the project is set aside and the project opens; one that cannot be finished
+// keeps the project closed until it can.
+#include "ShellFixture.h"
+
+#include "EventPump.h"
+#include "UnwritableFolder.h"
+
+#include "platform/TextFile.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+using InterruptedChange = DemoShellFixture;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::string bytes;
+    platform::TextFile::readBytes(path, bytes);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(InterruptedChange, AJournalReachingOutsideIsSetAsideAndTheProjectOpens)
+{
+    const std::string outside = m_root + "/keep.txt";
+    const std::string journal = dataFolder() + "/Projekte/Demo/Batch.journal";
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(outside, "keep"));
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(journal, "D\t" + outside + "\nEND\n"));
+
+    openThroughDialog(m_demoPath);
+
+    EXPECT_EQ(readFile(outside), "keep");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(readFile(journal + ".rejected"), "D\t" + outside + "\nEND\n");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("\n\nDemo\n\n"), std::string::npos) << messages()[0];
+    EXPECT_TRUE(m_app->ProjectOpen);
+}
+
+TEST_F(InterruptedChange, TheProjectStaysClosedUntilTheBatchCanBeFinished)
+{
+    const std::string yearFolder = dataFolder() + "/Projekte/Demo/Ertrag/2005";
+    const std::string yield = yearFolder + "/1_12_2005.yek";
+    const std::string temporary = yearFolder + "/.1_12_2005.yek.batch-1-1";
+    const std::string journal = dataFolder() + "/Projekte/Demo/Batch.journal";
+    const std::string before = readFile(yield);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(temporary, "neu"));
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(journal, "R\t" + temporary + "\t" + yield + "\nEND\n"));
+    {
+        UnwritableFolder locked(yearFolder);
+        openThroughDialog(m_demoPath);
+        EXPECT_FALSE(m_app->ProjectOpen);
+        EXPECT_EQ(LayoutorDouble::instance().count("Open"), 0);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find("\n\nDemo\n\n"), std::string::npos) << messages()[0];
+        EXPECT_NE(messages()[0].find("\n\n" + yearFolder + "\n\n"), std::string::npos) << messages()[0];
+        EXPECT_EQ(readFile(yield), before);
+        EXPECT_TRUE(fs::exists(journal));
+    }
+    openThroughDialog(m_demoPath);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(readFile(yield), "neu");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(messages().size(), 1u);
+}
