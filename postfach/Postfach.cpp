@@ -79,14 +79,12 @@ extern "C" {
 
 bool Postfach_LogOn(CPostfach_PARAMETERS* rec)
 {
-    if (gSession)
+    if (gSession && gSession->IsLoggedOn())
         return true;
     if (!rec)
         return false;
-    gSession = std::make_unique<CPostfachSession>();
-    if (!gSession->IsMapiInstalled())
-        return false;
-    return gSession->Logon(rec) >= 0;
+    // An object left by a failed logon holds no session: this call logs on anew.
+    return ensureSession(rec);
 }
 
 bool Postfach_SendMail(CPostfach_PARAMETERS* rec)
