@@ -90,7 +90,8 @@ TEST_F(PostfachSessionTest, ALogOnAfterAFailedOneFailsAgainUntilTheProfileWorks)
         CPostfach_PARAMETERS rec = record();
         EXPECT_FALSE(Postfach_LogOn(&rec)) << c.what;
         EXPECT_FALSE(Postfach_LogOn(&rec)) << c.what << ": no session, so no success";
-        EXPECT_EQ(Postfach_GetMessageNumberComplete(&rec), -1) << c.what;
+        EXPECT_FALSE(Postfach_ReadHeaderDataComplete(&rec)) << c.what;
+        EXPECT_FALSE(Postfach_LogOn(&rec)) << c.what;
         // Mended, the next call logs on anew.
         setUpMaildirProfile(kProfile, m_maildir);
         EXPECT_TRUE(Postfach_LogOn(&rec)) << c.what;
