@@ -5,20 +5,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string withLineFeedsOnly(std::string bytes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-            out += bytes[i];
-    }
-    return out;
-}
-
-} // namespace
-
 class AttachmentFormsTest : public PostfachFixture {
 protected:
     // Delivers a fixture as it is (CR LF) or with LF line ends only, as getmail6 stores mail.

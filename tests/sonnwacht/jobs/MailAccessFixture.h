@@ -129,17 +129,6 @@ protected:
         return out;
     }
 
-    // The mail file as getmail6 stores it: LF line ends only.
-    static std::string withLineFeedsOnly(const std::string& mail)
-    {
-        std::string out;
-        for (std::size_t i = 0; i < mail.size(); ++i) {
-            if (!(mail[i] == '\r' && i + 1 < mail.size() && mail[i + 1] == '\n'))
-                out += mail[i];
-        }
-        return out;
-    }
-
     static std::string makeMail(const std::string& subject, const std::vector<Attachment>& attachments,
                                 Encoding encoding = Encoding::Base64)
     {
