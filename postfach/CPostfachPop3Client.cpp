@@ -85,6 +85,17 @@ CPostfachPop3Client::~CPostfachPop3Client()
     DisconnectFromServer();
 }
 
+void CPostfachPop3Client::startCall()
+{
+    m_callEnd = Clock::now() + m_limits.callTime;
+}
+
+std::chrono::milliseconds CPostfachPop3Client::waitWithinCall(std::chrono::milliseconds wait) const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_callEnd - Clock::now());
+    return std::max(std::chrono::milliseconds(0), std::min(wait, left));
+}
+
 bool CPostfachPop3Client::fail()
 {
     DisconnectFromServer();
@@ -126,7 +137,7 @@ bool CPostfachPop3Client::sendCommand(const std::string& line)
         return false;
     std::size_t sent = 0;
     while (sent < line.size()) {
-        if (!await(m_socket, POLLOUT, kReplyWait))
+        if (!await(m_socket, POLLOUT, waitWithinCall(kReplyWait)))
             return false;
         const ssize_t n = ::send(m_socket, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno != EINTR && errno != EAGAIN)
@@ -142,7 +153,7 @@ bool CPostfachPop3Client::receiveReply(std::string& reply, std::size_t bufferSiz
     reply.clear();
     std::vector<char> buffer(bufferSize);
     while (reply.find('\n') == std::string::npos && reply.size() + 1 < bufferSize) {
-        if (!await(m_socket, POLLIN, kReplyWait)) {
+        if (!await(m_socket, POLLIN, waitWithinCall(kReplyWait))) {
             m_silentOrLost = true;
             return false;
         }
@@ -164,7 +175,12 @@ bool CPostfachPop3Client::receiveTop(std::string& reply)
     std::vector<char> buffer(kLongBuffer);
     std::chrono::milliseconds wait = kReplyWait;
     while (true) {
-        if (!await(m_socket, POLLIN, wait)) {
+        const std::chrono::milliseconds allowed = waitWithinCall(wait);
+        if (!await(m_socket, POLLIN, allowed)) {
+            if (allowed < wait) {
+                m_silentOrLost = true; // the call's time is up while the server may still send
+                return false;
+            }
             m_silentOrLost = reply.empty();
             return !reply.empty();
         }
@@ -173,6 +189,10 @@ bool CPostfachPop3Client::receiveTop(std::string& reply)
             continue;
         if (n <= 0) {
             m_silentOrLost = true; // closed in the middle of the reply, or broken
+            return false;
+        }
+        if (reply.size() + static_cast<std::size_t>(n) > m_limits.replyBytes) {
+            m_silentOrLost = true;
             return false;
         }
         reply.append(buffer.data(), static_cast<std::size_t>(n));
@@ -192,6 +212,7 @@ bool CPostfachPop3Client::dialogue(const std::string& command, std::string& repl
 
 bool CPostfachPop3Client::ConnectToServer(CPostfach_PARAMETERS* rec)
 {
+    startCall();
     if (holdsLineBreak(rec->strProfileName) || holdsLineBreak(rec->strPassword))
         return false;
     const std::string user = "USER " + rec->strProfileName + "\r\n";
@@ -216,6 +237,7 @@ bool CPostfachPop3Client::DisconnectFromServer()
 {
     if (m_socket < 0)
         return true;
+    startCall(); // the answer to QUIT gets its own wait, also after a call ran out of time
     std::string reply;
     if (!m_silentOrLost && sendCommand("QUIT\r\n"))
         receiveReply(reply, kShortBuffer);
@@ -226,6 +248,7 @@ bool CPostfachPop3Client::DisconnectFromServer()
 
 int CPostfachPop3Client::GetMessageNumberOnServer(CPostfach_PARAMETERS* rec)
 {
+    startCall();
     std::string reply;
     if (!dialogue("STAT\r\n", reply, kShortBuffer) || !isPositive(reply)) {
         DisconnectFromServer();
@@ -241,7 +264,7 @@ int CPostfachPop3Client::GetMessageNumberOnServer(CPostfach_PARAMETERS* rec)
 
 bool CPostfachPop3Client::ReadMailDataOnServer(CPostfach_PARAMETERS* rec)
 {
-    const int count = GetMessageNumberOnServer(rec);
+    const int count = GetMessageNumberOnServer(rec); // starts the call's time
     if (count < 0)
         return fail();
     for (auto* list : {&rec->astrHeaderFrom, &rec->astrHeaderSubject, &rec->astrHeaderDate,
@@ -278,6 +301,7 @@ bool CPostfachPop3Client::ReadMailDataOnServer(CPostfach_PARAMETERS* rec)
 
 bool CPostfachPop3Client::DeleteMailOnServer(CPostfach_PARAMETERS* rec)
 {
+    startCall();
     if (holdsLineBreak(rec->strMessageID))
         return false;
     std::string reply;

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -352,8 +353,11 @@ bool CPostfachSession::ReadMail(CPostfach_PARAMETERS* rec)
     rec->strNoteText = rec->bEnvelopeOnly ? std::string() : message->text().value_or(std::string());
     rec->astrAttachmentNames.clear();
     rec->astrAttachmentPaths.clear();
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < message->attachmentCount(); ++i)
-        rec->astrAttachmentNames.push_back(AttachmentName::safe(message->attachmentName(i)));
+        names.push_back(AttachmentName::safe(message->attachmentName(i)));
+    // Saved under these names, two attachments of one name must not land on one file.
+    rec->astrAttachmentNames = AttachmentName::distinct(names);
     if (rec->astrAttachmentNames.empty())
         PLATFORM_TRACE("No attachments present for this message\n");
     return true;
@@ -391,10 +395,10 @@ bool CPostfachSession::ReadHeaderData(CPostfach_PARAMETERS* rec)
     return true;
 }
 
-bool CPostfachSession::storeAttachment(const std::string& folder, const std::string& name,
+bool CPostfachSession::storeAttachment(const std::string& folder, const std::string& scratchName,
                                        const std::string& bytes, const std::string& target)
 {
-    const std::string scratch = platform::Paths::join(folder, name);
+    const std::string scratch = platform::Paths::join(folder, scratchName);
     if (!writeNewFile(scratch, bytes))
         return false;
     std::error_code ec;
@@ -423,19 +427,28 @@ bool CPostfachSession::SaveAttachments(CPostfach_PARAMETERS* rec)
         return false;
     }
     bool ok = true;
+    std::vector<std::string> stored; // targets of this call: none is written twice
     for (std::size_t j = 0; j < count && j < rec->astrAttachmentPaths.size(); ++j) {
-        const std::string name = AttachmentName::safe(message->attachmentName(j));
+        // The caller's name decides, so an attachment without a name of its own can be stored.
         const std::string targetName =
             AttachmentName::safe(j < rec->astrAttachmentNames.size() ? rec->astrAttachmentNames[j] : std::string());
-        if (name.empty() || targetName.empty()) {
+        if (targetName.empty()) {
             PLATFORM_TRACE("Attachment %zu of message %s refused: its name is no plain file name\n", j + 1,
                            entry.id.c_str());
             ok = false;
             continue;
         }
+        std::string uniqueName = targetName;
+        std::string target = platform::Paths::join(rec->astrAttachmentPaths[j], uniqueName);
+        for (int n = 2; std::find(stored.begin(), stored.end(), target) != stored.end(); ++n) {
+            uniqueName = AttachmentName::numbered(targetName, n);
+            target = platform::Paths::join(rec->astrAttachmentPaths[j], uniqueName);
+        }
+        if (j < rec->astrAttachmentNames.size())
+            rec->astrAttachmentNames[j] = uniqueName;
+        stored.push_back(target);
         const auto bytes = message->attachmentBytes(j);
-        const std::string target = platform::Paths::join(rec->astrAttachmentPaths[j], targetName);
-        if (!bytes || !storeAttachment(folder.path(), name, *bytes, target)) {
+        if (!bytes || !storeAttachment(folder.path(), std::to_string(j + 1), *bytes, target)) {
             PLATFORM_TRACE("Failed to store attachment %s\n", target.c_str());
             ok = false;
         }

@@ -34,8 +34,9 @@ public:
 
     // Opens the record's profile; with bForceDownload its fetch command runs first.
     // 1 logged on; 0 the profile has no fetch command (or it cannot be started);
-    // -2 failure (a fetch failure or time-out among them), -4 logon failure (unknown profile,
-    // or the fetch program reports an authentication failure); -1, -3, -5, -10 as the codes say.
+    // -2 failure (a fetch failure or time-out among them); -4 logon failure (an unknown profile
+    // or a missing Maildir, for which no shared session can stand in, or an authentication
+    // failure reported by the fetch program); -1, -3, -5, -10 as the codes say.
     int Logon(CPostfach_PARAMETERS* rec);
     // True when a session was held.
     bool Logoff();
@@ -60,7 +61,7 @@ private:
     // The mail the record names, read whole and then marked read unless peeked; null when it is
     // not there or cannot be read.
     std::unique_ptr<postfach::MailMessage> openMail(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
-    bool storeAttachment(const std::string& folder, const std::string& name, const std::string& bytes,
+    bool storeAttachment(const std::string& folder, const std::string& scratchName, const std::string& bytes,
                          const std::string& target);
 
     unsigned m_session = 0;

@@ -32,19 +32,91 @@ void appendAddresses(InternetAddressList* list, std::vector<std::string>& out)
     }
 }
 
-std::optional<std::string> contentBytes(GMimePart* part)
+std::optional<std::string> streamBytes(GMimeStream* memory)
+{
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+    return std::string(reinterpret_cast<const char*>(array->data), array->len);
+}
+
+// A text part sent in a line-based transfer encoding: its canonical line break is CR LF
+// (RFC 2045, 2046), whatever line ends the stored mail file has. Base64 and binary content is
+// kept byte for byte.
+bool hasCanonicalLineBreaks(GMimePart* part)
+{
+    if (!GMIME_IS_TEXT_PART(part))
+        return false;
+    switch (g_mime_part_get_content_encoding(part)) {
+    case GMIME_CONTENT_ENCODING_DEFAULT:
+    case GMIME_CONTENT_ENCODING_7BIT:
+    case GMIME_CONTENT_ENCODING_8BIT:
+    case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The part's content with its transfer encoding undone; canonical: line breaks as CR LF where
+// the part's form asks for them.
+std::optional<std::string> contentBytes(GMimePart* part, bool canonical)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content)
         return std::nullopt;
     GMimeStream* memory = g_mime_stream_mem_new();
-    std::optional<std::string> bytes;
-    if (g_mime_data_wrapper_write_to_stream(content, memory) >= 0) {
-        GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
-        bytes = std::string(reinterpret_cast<const char*>(array->data), array->len);
+    GMimeStream* target = memory;
+    if (canonical && hasCanonicalLineBreaks(part)) {
+        target = g_mime_stream_filter_new(memory);
+        GMimeFilter* crlf = g_mime_filter_unix2dos_new(FALSE);
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(target), crlf);
+        g_object_unref(crlf);
     }
+    std::optional<std::string> bytes;
+    if (g_mime_data_wrapper_write_to_stream(content, target) >= 0 && g_mime_stream_flush(target) == 0)
+        bytes = streamBytes(memory);
+    if (target != memory)
+        g_object_unref(target);
     g_object_unref(memory);
     return bytes;
+}
+
+// An attached mail: the mail itself as it lies in the mail file, with the file's line ends.
+std::optional<std::string> attachedMailBytes(GMimeMessagePart* part, bool dosLineEnds)
+{
+    GMimeMessage* mail = g_mime_message_part_get_message(part);
+    if (!mail)
+        return std::nullopt;
+    GMimeFormatOptions* options = g_mime_format_options_new();
+    g_mime_format_options_set_newline_format(options, dosLineEnds ? GMIME_NEWLINE_FORMAT_DOS : GMIME_NEWLINE_FORMAT_UNIX);
+    GMimeStream* memory = g_mime_stream_mem_new();
+    std::optional<std::string> bytes;
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(mail), options, memory) >= 0)
+        bytes = streamBytes(memory);
+    g_object_unref(memory);
+    g_mime_format_options_free(options);
+    return bytes;
+}
+
+// Whether the file's first line ends in CR LF.
+bool hasDosLineEnds(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    return std::getline(in, line) && !line.empty() && line.back() == '\r';
+}
+
+const char* fileNameOf(GMimeObject* object)
+{
+    if (GMIME_IS_PART(object))
+        return g_mime_part_get_filename(GMIME_PART(object));
+    const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
+    return name ? name : g_mime_object_get_content_type_parameter(object, "name");
+}
+
+bool isMarkedAttachment(GMimeObject* object)
+{
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    return (disposition && g_mime_content_disposition_is_attachment(disposition)) || fileNameOf(object);
 }
 
 bool isTextBody(GMimePart* part)
@@ -59,7 +131,9 @@ bool isTextBody(GMimePart* part)
 struct MailMessage::Impl {
     GMimeMessage* message = nullptr;
     GMimePart* body = nullptr;
-    std::vector<GMimePart*> attachments;
+    bool dosLineEnds = false; // the mail file's line ends
+    // Parts and attached mails (message/rfc822) marked as attachments, in the mail's order.
+    std::vector<GMimeObject*> attachments;
 
     ~Impl()
     {
@@ -70,13 +144,18 @@ struct MailMessage::Impl {
     static void collect(GMimeObject* parent, GMimeObject* object, gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            if (isMarkedAttachment(object))
+                self->attachments.push_back(object);
+            return;
+        }
         if (!GMIME_IS_PART(object))
             return;
         GMimePart* part = GMIME_PART(object);
         if (!self->body && isTextBody(part))
             self->body = part;
-        else if (g_mime_part_is_attachment(part) || g_mime_part_get_filename(part))
-            self->attachments.push_back(part);
+        else if (isMarkedAttachment(object))
+            self->attachments.push_back(object);
     }
 };
 
@@ -103,7 +182,10 @@ std::unique_ptr<MailMessage> MailMessage::read(const std::string& path)
     GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr);
     if (!stream)
         return nullptr;
-    return parse(stream);
+    auto message = parse(stream);
+    if (message)
+        message->m_impl->dosLineEnds = hasDosLineEnds(path);
+    return message;
 }
 
 std::unique_ptr<MailMessage> MailMessage::readHeaders(const std::string& path)
@@ -164,7 +246,7 @@ std::optional<std::string> MailMessage::textBytes() const
 {
     if (!m_impl->body)
         return std::nullopt;
-    return contentBytes(m_impl->body);
+    return contentBytes(m_impl->body, false);
 }
 
 std::size_t MailMessage::attachmentCount() const
@@ -174,13 +256,16 @@ std::size_t MailMessage::attachmentCount() const
 
 std::string MailMessage::attachmentName(std::size_t index) const
 {
-    const char* name = g_mime_part_get_filename(m_impl->attachments.at(index));
+    const char* name = fileNameOf(m_impl->attachments.at(index));
     return name ? name : "";
 }
 
 std::optional<std::string> MailMessage::attachmentBytes(std::size_t index) const
 {
-    return contentBytes(m_impl->attachments.at(index));
+    GMimeObject* attachment = m_impl->attachments.at(index);
+    if (GMIME_IS_MESSAGE_PART(attachment))
+        return attachedMailBytes(GMIME_MESSAGE_PART(attachment), m_impl->dosLineEnds);
+    return contentBytes(GMIME_PART(attachment), true);
 }
 
 } // namespace postfach

@@ -1,8 +1,10 @@
 #pragma once
 // One mail file read with GMime: its envelope (sender, recipients, subject), its text and its
 // attachments. Headers come back decoded (RFC 2047 and 2231) as UTF-8; the text is converted to
-// UTF-8; attachments and the raw text stay byte for byte as sent, only their transfer encoding
-// (base64, quoted-printable) undone.
+// UTF-8; attachments and the raw text come back as sent, their transfer encoding (base64,
+// quoted-printable) undone. A text attachment sent line by line (7bit, 8bit, quoted-printable)
+// comes back with CR LF line breaks whatever line ends the mail file has; base64 content stays
+// byte for byte. An attached mail (message/rfc822) is an attachment too, its bytes the mail.
 
 #include <memory>
 #include <optional>

@@ -25,16 +25,15 @@ private:
     std::uint8_t m_saved;
 };
 
-// A held session, made on demand. A registered object without a session (its logon failed)
-// logs on anew.
+// A held session, made on demand. A registered object without a session (its load or logon
+// failed) is replaced, so the settings are read again and the logon is made anew.
 bool ensureSession(CPostfach_PARAMETERS* rec)
 {
-    if (!gSession)
-        gSession = std::make_unique<CPostfachSession>();
+    if (gSession && gSession->IsLoggedOn())
+        return true;
+    gSession = std::make_unique<CPostfachSession>();
     if (!gSession->IsMapiInstalled())
         return false;
-    if (gSession->IsLoggedOn())
-        return true;
     return gSession->Logon(rec) > 0;
 }
 
@@ -79,14 +78,10 @@ extern "C" {
 
 bool Postfach_LogOn(CPostfach_PARAMETERS* rec)
 {
-    if (gSession)
-        return true;
     if (!rec)
-        return false;
-    gSession = std::make_unique<CPostfachSession>();
-    if (!gSession->IsMapiInstalled())
-        return false;
-    return gSession->Logon(rec) >= 0;
+        return gSession && gSession->IsLoggedOn();
+    // An object left by a failed logon holds no session: this call logs on anew.
+    return ensureSession(rec);
 }
 
 bool Postfach_SendMail(CPostfach_PARAMETERS* rec)

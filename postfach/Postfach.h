@@ -33,8 +33,8 @@
 
 extern "C" {
 
-// True at once when a session object exists; else logs on: false when no mail is present or
-// the logon fails.
+// True at once when a session is held; else logs on (also after an earlier failed logon):
+// false when no mail is present or the logon fails.
 bool Postfach_LogOn(CPostfach_PARAMETERS* rec);
 // Sends strSubject and strNoteText to astrTo, astrCC and astrBCC (each entry that names a
 // mailbox is replaced by its normal form), with the files of astrAttachmentPaths titled by
@@ -43,7 +43,8 @@ bool Postfach_SendMail(CPostfach_PARAMETERS* rec);
 // Reads the mail strMessageID (bUseMessageID 1) or the nMessageNumber-th mail found (0 and 1
 // the first): strFrom, astrTo (every recipient; astrCC and astrBCC emptied), strDateReceived,
 // strSubject, strNoteText ("" with bEnvelopeOnly 1), astrAttachmentNames (astrAttachmentPaths
-// emptied). Without bPeek the mail is marked read.
+// emptied; names made distinct within the mail: "name.ext", "name (2).ext", ...). Without bPeek
+// the mail is marked read.
 bool Postfach_ReadMail(CPostfach_PARAMETERS* rec);
 // Appends id, delivery time, sender and subject of every unread (Complete: every) mail to the
 // header lists; bUnreadOnly is left as it was. False when no mail is found.
@@ -54,18 +55,22 @@ bool Postfach_SaveMailBodyAsFile(CPostfach_PARAMETERS* rec);
 // Number of mails (Unread: unread ones); 0 none; -1 error.
 int Postfach_GetMessageNumberComplete(CPostfach_PARAMETERS* rec);
 int Postfach_GetMessageNumberUnread(CPostfach_PARAMETERS* rec);
-// Stores attachment j as astrAttachmentPaths[j] + "/" + astrAttachmentNames[j], byte for
-// byte. Fewer folders than attachments: the message box "Fehler!\nEs konnten nicht alle
-// Attachments kopiert werden." and false. An attachment without a plain file name is not
-// stored (false).
+// Stores attachment j as astrAttachmentPaths[j] + "/" + astrAttachmentNames[j] (text parts sent
+// line by line with CR LF line breaks, everything else byte for byte; an attached mail as the
+// mail itself). Fewer folders than attachments: the message box "Fehler!\nEs konnten nicht
+// alle Attachments kopiert werden." and false. A target name that is no plain file name is not
+// stored (false); an attachment without a name of its own is stored under the caller's name.
+// A target met twice in one call is stored the second time as "name (2).ext" (and so on), and
+// astrAttachmentNames[j] then holds that name.
 bool Postfach_SaveAttachments(CPostfach_PARAMETERS* rec);
 // A new session that first runs the profile's fetch command (bForceDownload is restored):
 //    1  fetched (exit status 0)
 //    0  no mail present, no fetch command (or it cannot be started), or the old session
 //       failed to close
-//   -2  the fetch command failed or ran past its time limit (FetchTimeout), or the
-//       profile's Maildir is missing
-//   -4  the profile is unknown, or the fetch program reports an authentication failure
+//   -2  the fetch command failed or ran past its time limit (FetchTimeout)
+//   -4  logon failure: the profile is unknown, its Maildir is missing (the store cannot be
+//       opened, and there is no shared session to fall back on), or the fetch program
+//       reports an authentication failure
 //   -6  the log-off after the call (bLogOffAfterCall 1) failed
 // The fetch program's exit status and the last lines of its error output go to the debug
 // trace; no password is ever written there.

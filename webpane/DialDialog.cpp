@@ -2,6 +2,8 @@
 
 #include "DialupBackend.h"
 
+#include "platform/MessageService.h"
+
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -21,7 +23,37 @@ DialDialog::DialDialog(DialupBackend& backend, std::string name, QWidget* parent
     setMinimumWidth(320);
 }
 
-bool DialDialog::dial()
+QString DialDialog::failureText(const std::string& name, int error)
+{
+    const QString entry = QString::fromStdString(name);
+    const QString setUp = QStringLiteral("Richten Sie die Wählverbindung in NetworkManager (Mobilfunk, DSL/PPPoE) "
+                                         "oder als pppd-Gegenstelle in /etc/ppp/peers ein, oder tragen Sie in den "
+                                         "Projekteinstellungen den Namen einer eingerichteten Verbindung ein.");
+    if (name.empty())
+        return QStringLiteral("Es ist keine DFÜ-Verbindung angegeben, die gewählt werden könnte.\n\n") + setUp;
+    switch (error) {
+    case DialupBackend::kErrorUnknownEntry:
+        return QStringLiteral("Die DFÜ-Verbindung \"%1\" ist nicht eingerichtet.\n\n").arg(entry) + setUp;
+    case DialupBackend::kErrorNoService:
+        return QStringLiteral("Die DFÜ-Verbindung \"%1\" kann nicht gewählt werden: NetworkManager (nmcli) ist "
+                              "nicht verfügbar, und es gibt keine pppd-Gegenstelle dieses Namens.\n\n")
+                   .arg(entry)
+            + setUp;
+    case DialupBackend::kErrorInvalidName:
+        return QStringLiteral("\"%1\" ist kein gültiger Name einer DFÜ-Verbindung.\n\n").arg(entry) + setUp;
+    case DialupBackend::kErrorProgramMissing:
+        return QStringLiteral("Die DFÜ-Verbindung \"%1\" kann nicht gewählt werden: Das Programm zum Wählen "
+                              "(nmcli oder pppd) ist nicht installiert.")
+            .arg(entry);
+    default:
+        return QStringLiteral("Die DFÜ-Verbindung \"%1\" konnte nicht hergestellt werden (Fehler %2).\n\n"
+                              "Bitte prüfen Sie Modem, Zugangsdaten und Empfang.")
+            .arg(entry)
+            .arg(error);
+    }
+}
+
+bool DialDialog::dial(bool showFailure)
 {
     bool connected = false;
     int error = 0;
@@ -32,5 +64,8 @@ bool DialDialog::dial()
     exec();
     worker.join();
     m_error = error;
+    if (!connected && showFailure)
+        platform::messageBox(failureText(m_name, m_error).toStdString(), std::string(), platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
     return connected;
 }

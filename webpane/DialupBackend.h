@@ -1,7 +1,9 @@
 #pragma once
-// The dial-up service behind the four connection exports: only dial-up kinds count (modem,
-// mobile broadband, PPPoE, pppd links), so hanging up every connection never takes down
-// Ethernet or Wi-Fi. Programs are started with an argument list, never through a shell.
+// The dial-up service behind the four connection exports: only dial-up kinds (modem, mobile
+// broadband, PPPoE, pppd links) are dialled and hung up, so hanging up every connection never
+// takes down Ethernet or Wi-Fi. The other network connections that are up (Ethernet, Wi-Fi,
+// VPN) are listed too, marked as no dial-up: a program asking whether some connection is up
+// finds them. Programs are started with an argument list, never through a shell.
 //
 // The service in use is the system's (NetworkManager through nmcli, and pppd peers) unless
 // another was installed; tests install a fake.
@@ -13,6 +15,7 @@
 struct DialupConnection {
     std::string name;
     std::string origin; // which service made it ("nmcli", "pppd", ...)
+    bool dialup = true; // false: another network connection, never hung up
 };
 
 class DialupBackend {
@@ -21,12 +24,14 @@ public:
     static constexpr int kErrorProgramMissing = 2;
     static constexpr int kErrorInvalidName = 87;
     static constexpr int kErrorUnknownEntry = 623;
+    static constexpr int kErrorNoService = 711; // no NetworkManager, and no pppd peer of the name
 
     virtual ~DialupBackend() = default;
 
     // The phonebook: names of the dial-up connections that can be dialled.
     virtual std::vector<std::string> entries() = 0;
-    // The active dial-up connections; false (with error) when they cannot be listed.
+    // The active connections (dial-up, and the other network connections marked so); false
+    // (with error) when they cannot be listed.
     virtual bool activeConnections(std::vector<DialupConnection>& out, int& error) = 0;
     // Dials the entry and returns when it is up or failed.
     virtual bool dial(const std::string& name, int& error) = 0;

@@ -32,19 +32,43 @@ bool NmcliBackend::isDialupType(const std::string& type)
     return type == "gsm" || type == "cdma" || type == "pppoe" || type == "adsl";
 }
 
-std::vector<std::string> NmcliBackend::parseTerse(const std::string& output)
+bool NmcliBackend::isNetworkType(const std::string& type)
 {
-    std::vector<std::string> names;
+    return type == "802-3-ethernet" || type == "802-11-wireless" || type == "vpn" || type == "wireguard";
+}
+
+std::vector<DialupConnection> NmcliBackend::parseActive(const std::string& output)
+{
+    std::vector<DialupConnection> connections;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::vector<std::string> fields = splitTerse(line);
-        if (fields.size() == 2 && isDialupType(fields[1]))
-            names.push_back(fields[0]);
+        if (fields.size() != 2)
+            continue;
+        if (isDialupType(fields[1]))
+            connections.push_back({fields[0], "nmcli", true});
+        else if (isNetworkType(fields[1]))
+            connections.push_back({fields[0], "nmcli", false});
+    }
+    return connections;
+}
+
+std::vector<std::string> NmcliBackend::parseTerse(const std::string& output)
+{
+    std::vector<std::string> names;
+    for (const DialupConnection& c : parseActive(output)) {
+        if (c.dialup)
+            names.push_back(c.name);
     }
     return names;
+}
+
+bool NmcliBackend::isAvailable()
+{
+    return ProgramRunner::isAvailable(kProgram);
 }
 
 std::vector<std::string> NmcliBackend::entries()
@@ -55,15 +79,15 @@ std::vector<std::string> NmcliBackend::entries()
 
 bool NmcliBackend::activeConnections(std::vector<DialupConnection>& out, int& error)
 {
-    if (!ProgramRunner::isAvailable(kProgram))
+    if (!isAvailable())
         return true; // no NetworkManager: no connection of its own
     const ProgramResult r = ProgramRunner::run(kProgram, {"-t", "-f", "NAME,TYPE", "connection", "show", "--active"});
     if (!r.started || r.exitCode != 0) {
         error = r.started ? r.exitCode : kErrorProgramMissing;
         return false;
     }
-    for (const std::string& name : parseTerse(r.output))
-        out.push_back({name, "nmcli"});
+    for (DialupConnection& connection : parseActive(r.output))
+        out.push_back(std::move(connection));
     return true;
 }
 
@@ -81,6 +105,10 @@ bool NmcliBackend::dial(const std::string& name, int& error)
 
 bool NmcliBackend::hangUp(const DialupConnection& connection, int& error)
 {
+    if (!connection.dialup) {
+        error = kErrorUnknownEntry;
+        return false;
+    }
     const ProgramResult r = ProgramRunner::run(kProgram, {"--wait", "10", "connection", "down", "id", connection.name}, 15000);
     error = r.started ? r.exitCode : kErrorProgramMissing;
     return r.started && r.exitCode == 0;

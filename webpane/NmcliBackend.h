@@ -1,6 +1,8 @@
 #pragma once
 // Dial-up connections of NetworkManager, through nmcli: mobile broadband (gsm, cdma), PPPoE and
-// ADSL connections. Other kinds (Ethernet, Wi-Fi, VPN, ...) are never listed, dialled or hung up.
+// ADSL connections. Ethernet, Wi-Fi and VPN connections that are up are listed as active (not
+// dial-up), so they count as a connection; they are never offered, dialled or hung up. Other
+// kinds (loopback, bridges, tunnels) are ignored.
 
 #include "DialupBackend.h"
 
@@ -12,6 +14,11 @@ public:
     bool hangUp(const DialupConnection& connection, int& error) override;
 
     static bool isDialupType(const std::string& type);
+    // Ethernet, Wi-Fi, VPN: a network connection that reaches beyond this machine.
+    static bool isNetworkType(const std::string& type);
     // nmcli's terse lines "name:type" with "\:" and "\\" escaped; only dial-up kinds.
     static std::vector<std::string> parseTerse(const std::string& output);
+    // The same lines of the active connections: dial-up kinds and network kinds, marked.
+    static std::vector<DialupConnection> parseActive(const std::string& output);
+    static bool isAvailable();
 };

@@ -19,6 +19,7 @@ public:
     QListWidget* list() const { return m_list; }
     QPushButton* dialButton() const { return m_dial; }
     QPushButton* closeButton() const { return m_close; }
+    QLabel* note() const { return m_note; }
 
 private:
     void onDial();

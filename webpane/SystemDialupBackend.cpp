@@ -26,7 +26,11 @@ bool SystemDialupBackend::dial(const std::string& name, int& error)
     const std::vector<std::string> nm = m_nm.entries();
     if (std::find(nm.begin(), nm.end(), name) != nm.end())
         return m_nm.dial(name, error);
-    return m_pppd.dial(name, error);
+    const bool dialled = m_pppd.dial(name, error);
+    // Without NetworkManager an unknown name says more than "no such entry".
+    if (!dialled && error == kErrorUnknownEntry && !NmcliBackend::isAvailable())
+        error = kErrorNoService;
+    return dialled;
 }
 
 bool SystemDialupBackend::hangUp(const DialupConnection& connection, int& error)

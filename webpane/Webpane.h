@@ -56,9 +56,13 @@ void Webpane_CloseDownloadBox(platform::WindowHandle frame, CWebpane_PARAMETERS*
 int Webpane_CheckBrowserFrame(platform::WindowHandle frame, CWebpane_PARAMETERS* rec);
 void Webpane_ShowFrame(platform::WindowHandle frame, CWebpane_PARAMETERS* rec);
 
+// Dials pszConnectionName; a dial that fails or cannot start ends in a message saying why.
 bool Webpane_StartNetConnection(CWebpane_PARAMETERS* rec);
 bool Webpane_StartNetConnection_ByDialog(CWebpane_PARAMETERS* rec);
+// Hangs up the dial-up connections only; Ethernet, Wi-Fi and VPN stay up.
 bool Webpane_EndNetConnection(CWebpane_PARAMETERS* rec);
+// Appends the names of the active connections: dial-up ones and the other network connections
+// up (Ethernet, Wi-Fi, VPN), so a caller sees that some connection is present.
 int Webpane_GetNetConnections(CWebpane_PARAMETERS* rec);
 
 } // extern "C"

@@ -90,6 +90,8 @@ bool Webpane_EndNetConnection(CWebpane_PARAMETERS*)
         return false;
     std::vector<DialupConnection> hungUp;
     for (const DialupConnection& connection : active) {
+        if (!connection.dialup)
+            continue; // Ethernet, Wi-Fi and VPN stay up
         int error = 0;
         if (!DialupBackend::instance().hangUp(connection, error)) {
             PLATFORM_TRACE("RasHangUp failed: Error = %d\n", error);

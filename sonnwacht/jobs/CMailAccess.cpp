@@ -3,6 +3,7 @@
 #include "JobUi.h"
 
 #include "CKel_Standard1.h"
+#include "MailProfile.h"
 #include "Postfach.h"
 #include "Webpane.h"
 #include "platform/AtomicFileBatch.h"
@@ -36,6 +37,7 @@ namespace {
 constexpr const char* kUnreadText = "Durchsuche ungelesene Mails nach Tagesfiles - Bitte warten...";
 constexpr const char* kAllText = "Durchsuche alle Mails nach Tagesfiles - Bitte warten...";
 constexpr const char* kYieldError = "Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.";
+constexpr const char* kDownloadError = "Fehler beim Herunterladen der Mails vom Server!";
 // Names listed in the final message before "...weitere...".
 constexpr int kListedNames = 42;
 
@@ -68,6 +70,24 @@ std::string trimmed(const std::string& text)
         return std::string();
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
+}
+
+// Why no mail can be read with the project's mail profile, as the user is told it; empty when
+// the mail settings allow it.
+std::string mailSettingsProblem()
+{
+    const std::string settingsFile = "~/.config/Postfach/Postfach.ini";
+    if (!postfach::MailProfile::mailPresent())
+        return "Der Mailzugang ist ausgeschaltet: In der Datei " + settingsFile
+               + " fehlt im Abschnitt [Mail] die Zeile MAPI=1.";
+    const std::string& name = project().MailUserProfileName;
+    if (name.empty())
+        return "Im Projekt ist kein Mail-Profil eingetragen. Tragen Sie in den Projekteinstellungen den "
+               "Namen eines Abschnitts der Datei " + settingsFile + " ein.";
+    if (!postfach::MailProfile::find(name))
+        return "Das Mail-Profil \"" + name + "\" des Projekts ist nicht eingerichtet: In der Datei "
+               + settingsFile + " fehlt der Abschnitt [" + name + "] mit der Zeile Maildir=<Ordner der Mails>.";
+    return std::string();
 }
 
 // The leading number of text as atoi reads it, 0 without digits.
@@ -130,6 +150,12 @@ void CMailAccess::UpdateDailyFiles()
         m_ui.refreshCharts(true);
         return;
     }
+    // Without usable mail settings every search would fail silently: the user learns why.
+    if (const std::string problem = mailSettingsProblem(); !problem.empty()) {
+        Message(std::string(kDownloadError) + "\n\n" + problem);
+        m_ui.refreshCharts(true);
+        return;
+    }
 
     {
         m_ui.showProgress(kUnreadText);
@@ -148,7 +174,7 @@ void CMailAccess::UpdateDailyFiles()
         const int result = DownloadMails(download);
         PLATFORM_TRACE("Ergebnis beim Herunterladen der Mails vom Server:\t%d\n", result);
         if (result <= 0) {
-            Message("Fehler beim Herunterladen der Mails vom Server!");
+            Message(kDownloadError);
             m_ui.refreshCharts(true);
             return;
         }

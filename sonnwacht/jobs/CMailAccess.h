@@ -57,8 +57,9 @@ public:
     // "..", no "/", "\" or control character.
     static bool IsSafeAttachmentName(const std::string& name);
 
-    // The dial-up connection up now: 0 none, 1 the internet connection, 2 the logger's,
-    // -1 another. Today's yield asks it too before it dials the logger.
+    // The connection up now: 0 none, 1 the internet connection, 2 the logger's, -1 another
+    // (an Ethernet, Wi-Fi or VPN connection among them). Today's yield asks it too before it
+    // dials the logger.
     static int ConnectionState();
 
 private:

@@ -29,3 +29,22 @@ TEST(AttachmentNameTest, KeepsPlainNamesAndReducesOrRefusesTheRest)
     for (const auto& c : cases)
         EXPECT_EQ(AttachmentName::safe(c.name), c.safe) << c.name;
 }
+
+TEST(AttachmentNameTest, NamesOfOneMailAreMadeDistinct)
+{
+    using Names = std::vector<std::string>;
+    const struct {
+        Names names;
+        Names distinct;
+    } cases[] = {
+        {{"tag.txt", "tag.txt", "tag.txt"}, {"tag.txt", "tag (2).txt", "tag (3).txt"}},
+        {{"a.tar.gz", "a.tar.gz"}, {"a.tar.gz", "a.tar (2).gz"}},
+        {{"README", "README"}, {"README", "README (2)"}},
+        {{".profile", ".profile"}, {".profile", ".profile (2)"}},
+        {{"x (2).txt", "x.txt", "x.txt"}, {"x (2).txt", "x.txt", "x (3).txt"}},
+        {{"", ""}, {"", ""}},
+        {{"Tag.txt", "tag.txt"}, {"Tag.txt", "tag.txt"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AttachmentName::distinct(c.names), c.distinct) << c.names.front();
+}

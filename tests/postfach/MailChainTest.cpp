@@ -62,6 +62,35 @@ TEST_F(MailChainTest, AFetchedDailyMailIsFoundReadAndItsAttachmentsSaved)
     EXPECT_EQ(Postfach_GetMessageNumberComplete(&again), 2);
 }
 
+// getmail6 stores mail with LF line ends: a quoted-printable text keeps its CR LF, base64 stays
+// as sent, and an attached mail comes out as it lies in the store.
+TEST_F(MailChainTest, AFetchedMailKeepsItsTextAttachmentsAndItsAttachedMail)
+{
+    m_server.deliver(fixture("forwarded.eml"));
+    useAccount("testpass");
+    CPostfach_PARAMETERS rec = record();
+    ASSERT_EQ(Postfach_DownloadMails(&rec), 1) << traceText();
+    ASSERT_TRUE(Postfach_ReadHeaderDataUnread(&rec));
+    ASSERT_EQ(rec.astrHeaderMessageID.size(), 1u);
+    const std::string stored = bytesOf(m_maildir + "/new/" + rec.astrHeaderMessageID[0]);
+    EXPECT_EQ(stored.find('\r'), std::string::npos) << "getmail6 stores LF line ends";
+
+    CPostfach_PARAMETERS mail = record();
+    mail.strMessageID = rec.astrHeaderMessageID[0];
+    ASSERT_TRUE(Postfach_ReadMail(&mail));
+    ASSERT_EQ(mail.astrAttachmentNames, (std::vector<std::string>{"tag_060305.txt", "lf.txt", "weitergeleitet.eml"}));
+    const std::string folder = path("temp");
+    fs::create_directories(folder);
+    mail.astrAttachmentPaths.assign(3, folder);
+    ASSERT_TRUE(Postfach_SaveAttachments(&mail));
+    EXPECT_EQ(bytesOf(folder + "/tag_060305.txt"), bytesOf(fixture("forwarded-tag.txt")));
+    EXPECT_EQ(bytesOf(folder + "/lf.txt"), "nur LF\nzweite Zeile\n");
+    std::string inner = bytesOf(fixture("forwarded-inner.eml"));
+    std::erase(inner, '\r');
+    EXPECT_EQ(bytesOf(folder + "/weitergeleitet.eml"), inner);
+    EXPECT_NE(stored.find(inner), std::string::npos);
+}
+
 TEST_F(MailChainTest, AWrongPasswordAndAStoppedServerAreToldApart)
 {
     m_server.deliver(fixture("daily.eml"));

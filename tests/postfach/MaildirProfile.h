@@ -17,3 +17,14 @@ inline void setUpMaildirProfile(const std::string& profile, const std::string& m
     settings.setString(profile, "FetchCommand", "");
     settings.setInt(profile, "FetchTimeout", 120);
 }
+
+// A mail file as getmail6 stores it: every CR LF of the mail as sent becomes LF.
+inline std::string withLineFeedsOnly(const std::string& mail)
+{
+    std::string out;
+    for (std::size_t i = 0; i < mail.size(); ++i) {
+        if (!(mail[i] == '\r' && i + 1 < mail.size() && mail[i + 1] == '\n'))
+            out += mail[i];
+    }
+    return out;
+}

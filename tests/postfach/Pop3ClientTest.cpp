@@ -1,4 +1,5 @@
 // The POP3 exports against a scripted server: the dialogue, slow, wrong and broken replies.
+#include "CPostfachPop3Client.h"
 #include "FakePop3Server.h"
 #include "PostfachFixture.h"
 
@@ -255,4 +256,46 @@ TEST_F(Pop3ClientTest, NoServerNoConnection)
     EXPECT_FALSE(Postfach_WS_ConnectToServer(&rec));
     rec.strPop3Server = "host.invalid";
     EXPECT_FALSE(Postfach_WS_ConnectToServer(&rec));
+}
+
+// A multi-line reply is capped in size and the whole call in time, however steadily the server
+// sends: the call fails and leaves the client disconnected.
+TEST_F(Pop3ClientTest, AnEndlessOrOversizedTopReplyEndsTheCall)
+{
+    using namespace std::chrono;
+    const std::string block(64 * 1024, 'x');
+    auto stream = [&block](int chunks, int delayMs, bool ended) {
+        FakeReply reply{{{0, "+OK\r\nSubject: lang\r\n\r\n"}}, false};
+        for (int i = 0; i < chunks; ++i)
+            reply.chunks.push_back({delayMs, block + "\r\n"});
+        if (ended)
+            reply.chunks.push_back({0, ".\r\n"});
+        return reply;
+    };
+    const CPostfachPop3Client::Limits standard;
+    const struct {
+        const char* what;
+        FakeReply top;
+        CPostfachPop3Client::Limits limits;
+        bool read;
+    } cases[] = {
+        {"a large reply within the limits", stream(64, 0, true), standard, true},
+        {"more than 16 MB", stream(17 * 16, 0, false), standard, false},
+        {"64 KiB every 0.2 s past the call's time", stream(40, 200, true), {standard.replyBytes, milliseconds(1500)}, false},
+    };
+    for (const auto& c : cases) {
+        FakePop3Server server(changing({{"TOP", c.top}, {"STAT", FakeReply::line("+OK 1 99")}}));
+        CPostfach_PARAMETERS rec = pop3(server);
+        CPostfachPop3Client client(c.limits);
+        ASSERT_TRUE(client.ConnectToServer(&rec)) << c.what;
+        const auto start = steady_clock::now();
+        EXPECT_EQ(client.ReadMailDataOnServer(&rec), c.read) << c.what;
+        EXPECT_EQ(client.IsConnected(), c.read) << c.what;
+        if (c.read) {
+            EXPECT_EQ(rec.astrHeaderSubject, (Lines{"lang"})) << c.what;
+        } else {
+            // Long before the server would have finished (8 s for the trickle).
+            EXPECT_LT(steady_clock::now() - start, seconds(6)) << c.what;
+        }
+    }
 }

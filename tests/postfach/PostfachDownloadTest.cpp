@@ -91,3 +91,29 @@ TEST_F(PostfachDownloadTest, ReplacesAnOpenSessionAndRestoresTheCallersFlag)
     useFetchCommand(stub("exit 1"));
     EXPECT_EQ(Postfach_DownloadMails(&rec), -6);
 }
+
+// The results Postfach.h documents for a profile that cannot be opened.
+TEST_F(PostfachDownloadTest, AProfileThatCannotBeOpenedGivesTheDocumentedResult)
+{
+    const std::string marker = path("ran");
+    const struct {
+        const char* what;
+        const char* section;
+        const char* key;
+        std::string value;
+        int result;
+    } cases[] = {
+        {"mail switched off", "Mail", "MAPI", "0", 0},
+        {"unknown profile", kProfile, "Maildir", "", -4},
+        {"Maildir missing", kProfile, "Maildir", path("nirgends"), -4},
+    };
+    for (const auto& c : cases) {
+        setUpMaildirProfile(kProfile, m_maildir);
+        useFetchCommand(stub("echo x >> '" + marker + "'"));
+        platform::Settings("Postfach").setString(c.section, c.key, c.value);
+        CPostfach_PARAMETERS rec = record();
+        EXPECT_EQ(Postfach_DownloadMails(&rec), c.result) << c.what << "\n" << traceText();
+        EXPECT_FALSE(std::filesystem::exists(marker)) << c.what << ": nothing fetched";
+        EXPECT_FALSE(Postfach_LogOff(&rec)) << c.what;
+    }
+}

@@ -74,6 +74,32 @@ TEST_F(PostfachSessionTest, LogOnKeepsItsSessionAndLogOffNeedsOne)
     EXPECT_FALSE(Postfach_LogOff(&rec));
 }
 
+TEST_F(PostfachSessionTest, ALogOnAfterAFailedOneFailsAgainUntilTheProfileWorks)
+{
+    const struct {
+        const char* what;
+        std::function<void(platform::Settings&)> breakIt;
+    } cases[] = {
+        {"MAPI=0", [](platform::Settings& s) { s.setInt("Mail", "MAPI", 0); }},
+        {"unknown profile", [](platform::Settings& s) { s.setString(kProfile, "Maildir", ""); }},
+        {"no Maildir", [this](platform::Settings& s) { s.setString(kProfile, "Maildir", path("nirgends")); }},
+    };
+    for (const auto& c : cases) {
+        platform::Settings settings("Postfach");
+        c.breakIt(settings);
+        CPostfach_PARAMETERS rec = record();
+        EXPECT_FALSE(Postfach_LogOn(&rec)) << c.what;
+        EXPECT_FALSE(Postfach_LogOn(&rec)) << c.what << ": no session, so no success";
+        EXPECT_FALSE(Postfach_ReadHeaderDataComplete(&rec)) << c.what;
+        EXPECT_FALSE(Postfach_LogOn(&rec)) << c.what;
+        // Mended, the next call logs on anew.
+        setUpMaildirProfile(kProfile, m_maildir);
+        EXPECT_TRUE(Postfach_LogOn(&rec)) << c.what;
+        EXPECT_EQ(Postfach_GetMessageNumberComplete(&rec), 0) << c.what;
+        EXPECT_TRUE(Postfach_LogOff(&rec)) << c.what;
+    }
+}
+
 TEST_F(PostfachSessionTest, UnknownProfileTriesASharedSessionThenFails)
 {
     deliver("daily.eml", 100);

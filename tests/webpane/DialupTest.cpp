@@ -1,16 +1,20 @@
 // The four dial-up exports with a fake service, and the system service against nmcli and pppd
 // stubs that record their argument lists.
 #include "FakeDialupBackend.h"
+#include "FakeNmcli.h"
+#include "Screenshot.h"
 #include "PhonebookDialog.h"
 #include "SystemDialupBackend.h"
 #include "Webpane.h"
 
+#include "platform/ScriptedMessageService.h"
 #include "platform/Trace.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -150,89 +154,74 @@ TEST_F(DialupTest, PhonebookDialog)
     EXPECT_EQ(fake->dialled, std::vector<std::string>{"Sonnlog"});
 }
 
+TEST_F(DialupTest, AnEmptyPhonebookSaysThereIsNothingToDialAndHowToGoOn)
+{
+    fake->phonebook.clear();
+    {
+        PhonebookDialog dialog(*fake);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog.dialButton()->isEnabled());
+        const QString note = dialog.note()->text();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("Es ist keine DFÜ-Verbindung eingerichtet, die gewählt werden könnte.")))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("NetworkManager"))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("Kabel oder WLAN"))) << note.toStdString();
+        // The whole note is shown, nothing cut off.
+        EXPECT_GE(dialog.note()->height(), dialog.note()->heightForWidth(dialog.note()->width()));
+        EXPECT_TRUE(saveScreenshot(dialog.grab().toImage(), "webpane_phonebook_empty.png"));
+    }
+    whenPhonebookShows([](PhonebookDialog* d) { d->closeButton()->click(); });
+    EXPECT_FALSE(Webpane_StartNetConnection_ByDialog(nullptr));
+    EXPECT_NE(traces.find("User pressed Close\n"), std::string::npos);
+}
+
 // The system service against stubs of nmcli and pppd on PATH.
 class SystemDialupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkpath("bin");
-        QDir(dir.path()).mkpath("peers");
-        QDir(dir.path()).mkpath("run");
-        writeStub("nmcli", R"(
-case "$*" in
-  *--active*) cat "$STUB_DIR/nm-active" ;;
-  *"connection show"*) cat "$STUB_DIR/nm-all" ;;
-  *"connection down"*) for last; do :; done
-                       grep -vF "$last:" "$STUB_DIR/nm-active" > "$STUB_DIR/nm-active.new"
-                       mv "$STUB_DIR/nm-active.new" "$STUB_DIR/nm-active" ;;
-esac
-exit 0
-)");
-        writeStub("pppd", "exit 0\n");
-        writeFile("nm-all", "Kabel:802-3-ethernet\nMobil:gsm\nWLAN\\:Haus:802-11-wireless\n-x; rm -rf ~:gsm\nDSL:pppoe\n");
-        writeFile("nm-active", "Kabel:802-3-ethernet\nMobil:gsm\nWLAN\\:Haus:802-11-wireless\n");
-        writeFile("peers/isp", "/dev/ttyS0\n");
-        m_oldPath = qgetenv("PATH");
-        qputenv("PATH", (dir.path() + "/bin:/usr/bin:/bin").toUtf8());
-        qputenv("STUB_DIR", dir.path().toUtf8());
-        qputenv("STUB_LOG", (dir.path() + "/argv.log").toUtf8());
-    }
-    void TearDown() override { qputenv("PATH", m_oldPath); }
-
-    void writeFile(const QString& name, const QByteArray& text)
-    {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    // A stub that logs its name and each argument on a line of its own, then "--".
-    void writeStub(const QString& name, const QByteArray& body)
-    {
-        writeFile("bin/" + name, "#!/bin/sh\n{ echo '" + name.toUtf8() + "'; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> \"$STUB_LOG\"\n" + body);
-        QFile::setPermissions(dir.filePath("bin/" + name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    // The logged calls, one list of arguments each (program name first).
-    std::vector<std::vector<std::string>> calls()
-    {
-        std::vector<std::vector<std::string>> out(1);
-        QFile f(dir.filePath("argv.log"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line == "--")
-                out.emplace_back();
-            else if (!line.isEmpty())
-                out.back().push_back(line.toStdString());
-        }
-        out.pop_back();
-        return out;
-    }
-    bool anyCallContains(const std::string& word)
-    {
-        for (const auto& call : calls())
-            for (const std::string& a : call)
-                if (a.find(word) != std::string::npos)
-                    return true;
-        return false;
+        ASSERT_TRUE(nm.isValid());
+        ASSERT_TRUE(nm.writeFile("nm-all", "Kabel:802-3-ethernet\nMobil:gsm\nWLAN\\:Haus:802-11-wireless\n-x; rm -rf ~:gsm\nDSL:pppoe\n"));
+        ASSERT_TRUE(nm.writeFile("nm-active", "Kabel:802-3-ethernet\nMobil:gsm\nWLAN\\:Haus:802-11-wireless\nlo:loopback\n"));
+        ASSERT_TRUE(nm.writeFile("peers/isp", "/dev/ttyS0\n"));
     }
 
-    QTemporaryDir dir;
-    QByteArray m_oldPath;
+    void writeFile(const QString& name, const QByteArray& text) { ASSERT_TRUE(nm.writeFile(name, text)); }
+    std::vector<std::vector<std::string>> calls() { return nm.calls(); }
+    bool anyCallContains(const std::string& word) { return nm.anyCallContains(word); }
+
+    FakeNmcli nm;
 };
 
-TEST_F(SystemDialupTest, OnlyDialupKindsAreListedAndHungUp)
+// Ethernet and Wi-Fi count as connections that are up, but only dial-up kinds are hung up.
+TEST_F(SystemDialupTest, OnlyDialupKindsAreHungUpButEveryNetworkCounts)
 {
-    SystemDialupBackend backend((dir.path() + "/peers").toStdString(), (dir.path() + "/run").toStdString());
+    auto backend = nm.backend();
     std::vector<DialupConnection> active;
     int error = 0;
-    ASSERT_TRUE(backend.activeConnections(active, error));
-    ASSERT_EQ(active.size(), 1u);
-    EXPECT_EQ(active[0].name, "Mobil");
+    ASSERT_TRUE(backend->activeConnections(active, error));
+    ASSERT_EQ(active.size(), 3u);
+    EXPECT_EQ(active[0].name, "Kabel");
+    EXPECT_FALSE(active[0].dialup);
+    EXPECT_EQ(active[1].name, "Mobil");
+    EXPECT_TRUE(active[1].dialup);
+    EXPECT_EQ(active[2].name, "WLAN:Haus");
+    EXPECT_FALSE(active[2].dialup);
+    EXPECT_EQ(backend->entries(), (std::vector<std::string>{"Mobil", "-x; rm -rf ~", "DSL", "isp"}));
 
-    auto previous = DialupBackend::install(std::make_unique<SystemDialupBackend>((dir.path() + "/peers").toStdString(),
-                                                                                 (dir.path() + "/run").toStdString()));
+    auto previous = DialupBackend::install(nm.backend());
+    CWebpane_PARAMETERS rec;
+    std::vector<std::string> names;
+    rec.pConnectionNames = &names;
+    EXPECT_EQ(Webpane_GetNetConnections(&rec), 3);
+    EXPECT_EQ(names, (std::vector<std::string>{"Kabel", "Mobil", "WLAN:Haus"}));
     EXPECT_TRUE(Webpane_EndNetConnection(nullptr));
+    names.clear();
+    EXPECT_EQ(Webpane_GetNetConnections(&rec), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"Kabel", "WLAN:Haus"}));
+    // With only Ethernet and Wi-Fi up there is nothing to hang up.
+    EXPECT_FALSE(Webpane_EndNetConnection(nullptr));
     DialupBackend::install(std::move(previous));
     bool downMobil = false;
     for (const auto& call : calls()) {
@@ -248,7 +237,8 @@ TEST_F(SystemDialupTest, OnlyDialupKindsAreListedAndHungUp)
 
 TEST_F(SystemDialupTest, NamesStayOneArgumentOrAreRefused)
 {
-    SystemDialupBackend backend((dir.path() + "/peers").toStdString(), (dir.path() + "/run").toStdString());
+    auto system = nm.backend();
+    SystemDialupBackend& backend = *system;
     int error = 0;
     // Known to NetworkManager: dialled with the name as one argument.
     EXPECT_TRUE(backend.dial("-x; rm -rf ~", error));
@@ -276,7 +266,8 @@ TEST_F(SystemDialupTest, PppdLinkIsActiveWhileItsProcessLivesAndHangsUp)
     writeFile("run/ppp-isp.pid", QByteArray::number(link.processId()) + "\n");
     writeFile("run/ppp-gone.pid", "999999\n");
     writeFile("nm-active", "");
-    SystemDialupBackend backend((dir.path() + "/peers").toStdString(), (dir.path() + "/run").toStdString());
+    auto system = nm.backend();
+    SystemDialupBackend& backend = *system;
     std::vector<DialupConnection> active;
     int error = 0;
     ASSERT_TRUE(backend.activeConnections(active, error));
@@ -284,6 +275,44 @@ TEST_F(SystemDialupTest, PppdLinkIsActiveWhileItsProcessLivesAndHangsUp)
     EXPECT_EQ(active[0].name, "isp");
     EXPECT_TRUE(backend.hangUp(active[0], error));
     EXPECT_TRUE(link.waitForFinished(5000));
+}
+
+} // namespace
+
+namespace {
+
+// A dial that fails or cannot start ends in one message that says why.
+TEST(DialFailureTest, EndsInAMessageThatSaysWhy)
+{
+    const struct {
+        const char* what;
+        bool networkManager;
+        bool upFails;
+        const char* name;
+        std::string start;
+    } cases[] = {
+        {"no such entry", true, false, "Sonnlog", "Die DFÜ-Verbindung \"Sonnlog\" ist nicht eingerichtet.\n\n"},
+        {"no NetworkManager", false, false, "Sonnlog",
+         "Die DFÜ-Verbindung \"Sonnlog\" kann nicht gewählt werden: NetworkManager (nmcli) ist nicht verfügbar"},
+        {"the dial fails", true, true, "Mobil", "Die DFÜ-Verbindung \"Mobil\" konnte nicht hergestellt werden (Fehler 4)."},
+        {"no name", true, false, "", "Es ist keine DFÜ-Verbindung angegeben, die gewählt werden könnte."},
+    };
+    for (const auto& c : cases) {
+        FakeNmcli nm(c.networkManager);
+        ASSERT_TRUE(nm.isValid());
+        ASSERT_TRUE(nm.writeFile("nm-all", "Kabel:802-3-ethernet\nMobil:gsm\n"));
+        if (c.upFails) {
+            ASSERT_TRUE(nm.writeFile("nm-fail-up", ""));
+        }
+        auto previous = DialupBackend::install(nm.backend());
+        platform::ScriptedMessageService::Guard boxes;
+        CWebpane_PARAMETERS rec;
+        rec.pszConnectionName = c.name;
+        EXPECT_FALSE(Webpane_StartNetConnection(&rec)) << c.what;
+        DialupBackend::install(std::move(previous));
+        ASSERT_EQ(boxes->count(), 1u) << c.what;
+        EXPECT_EQ(boxes->shown()[0].text.rfind(c.start, 0), 0u) << c.what << ": " << boxes->shown()[0].text;
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -47,6 +49,31 @@ bool dialLogger(bool dialogOnly)
         return Webpane_StartNetConnection_ByDialog(&record);
     record.pszConnectionName = project().PvConnectionName.c_str();
     return Webpane_StartNetConnection(&record);
+}
+
+// The C library's conversion also reads "nan", "inf" and "infinity" (any case, signed).
+bool spellsNonFinite(const std::string& text)
+{
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    std::string word = text.substr(at, 3);
+    for (char& c : word)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return word == "nan" || word == "inf";
+}
+
+// A day's energy read from the page, in Wh: a number the plant can have produced today, that is
+// finite, not negative and at most its peak power for 24 hours (no bound while none is set).
+bool readDayValue(const std::string& text, double& value)
+{
+    if (spellsNonFinite(text))
+        return false;
+    value = platform::Numbers::parseDouble(text);
+    if (!std::isfinite(value) || value < 0)
+        return false;
+    const double kWp = project().Leistung_PV_kWp;
+    return !(kWp > 0) || value <= kWp * 24.0 * 1000.0;
 }
 
 std::string formatted(const char* format, double value)
@@ -142,13 +169,15 @@ bool CDailyYieldUpdate::ReadValues(const TextSource& texts, CErtragValues& value
             const std::string text = texts(address, distance);
             if (d == count) {
                 if (text.empty()) {
-                    values.DayValues[std::size_t(d - 1)] = platform::Numbers::parseDouble(previous);
+                    if (!readDayValue(previous, values.DayValues[std::size_t(d - 1)]))
+                        return false;
                     found = true;
                 } else {
                     previous = text;
                 }
             } else if (text == project().WrAddresses[std::size_t(d)]) {
-                values.DayValues[std::size_t(d - 1)] = platform::Numbers::parseDouble(beforePrevious);
+                if (!readDayValue(beforePrevious, values.DayValues[std::size_t(d - 1)]))
+                    return false;
                 found = true;
             } else {
                 beforePrevious = previous;

@@ -44,10 +44,10 @@ protected:
         MailAccessFixture::TearDown();
     }
 
-    void deliverToServer(const platform::DateTime& date)
+    void deliverToServer(const platform::DateTime& date, Encoding encoding = Encoding::Base64)
     {
         const std::string file = path("mail-" + std::to_string(date.day()) + ".eml");
-        DataTestProject::writeFile(file, makeMail("Tagesfiles", dailyAttachments(date)));
+        DataTestProject::writeFile(file, makeMail("Tagesfiles", dailyAttachments(date), encoding));
         m_server.deliver(file);
     }
 
@@ -75,6 +75,33 @@ TEST_F(MailAccessChainTest, MailsOnlyOnTheServerAreFetchedOverTheDialledConnecti
         CErtragValues yields;
         EXPECT_TRUE(CErtragFile::Read(date, &yields)) << day;
     }
+}
+
+// getmail6 stores the fetched mail with LF line ends: quoted-printable day files still arrive
+// with their CR LF.
+TEST_F(MailAccessChainTest, QuotedPrintableDayFilesArriveByteForByte)
+{
+    SonnwachtContext::project().PermanentInternet = false;
+    deliverToServer(platform::DateTime(2005, 12, 9), Encoding::QuotedPrintable);
+    deliverToServer(platform::DateTime(2005, 12, 10), Encoding::QuotedPrintable);
+    runJob();
+
+    EXPECT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"}) << m_trace;
+    for (const auto& entry : std::filesystem::directory_iterator(m_maildir + "/cur")) {
+        EXPECT_EQ(DataTestProject::readFile(entry.path().string()).find('\r'), std::string::npos)
+            << "the fetched mail is stored with LF line ends";
+    }
+    for (int day : {9, 10}) {
+        const platform::DateTime date(2005, 12, day);
+        std::string name;
+        CWrDataFile::MakeInverterFileName(name, date);
+        EXPECT_TRUE(DataTestProject::readFile(projectFile("WrData/2005/" + name)) == dayFile(date)) << day;
+        EXPECT_EQ(DataTestProject::readFile(projectFile("Anomalie/2005/anomalie_kwr_#_2005_12_" + std::to_string(day) + ".txt")),
+                  anomalyFile(date))
+            << day;
+    }
+    EXPECT_EQ(DataTestProject::readFile(projectFile("SonnlogInput/2005/tag_xxx.txt")),
+              inputFile(platform::DateTime(2005, 12, 10)));
 }
 
 TEST_F(MailAccessChainTest, APermanentConnectionNeitherDialsNorDownloads)

@@ -99,17 +99,54 @@ protected:
                 {"tag_" + stem + ".txt", inputFile(date)}};
     }
 
-    static std::string makeMail(const std::string& subject, const std::vector<Attachment>& attachments)
+    enum class Encoding { Base64, QuotedPrintable };
+
+    // Quoted-printable as mail programs write it: the text's CR LF become the mail's line
+    // breaks, lines longer than 76 characters end in a soft break.
+    static std::string quotedPrintable(const std::string& bytes)
+    {
+        static const char* hex = "0123456789ABCDEF";
+        std::string out;
+        std::size_t lineLength = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                out += "\r\n";
+                lineLength = 0;
+                ++i;
+                continue;
+            }
+            const bool lineEndFollows = i + 1 == bytes.size() || bytes[i + 1] == '\r';
+            const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEndFollows);
+            const std::string piece = literal ? std::string(1, char(c)) : std::string{'=', hex[c >> 4], hex[c & 15]};
+            if (lineLength + piece.size() > 75) {
+                out += "=\r\n";
+                lineLength = 0;
+            }
+            out += piece;
+            lineLength += piece.size();
+        }
+        return out;
+    }
+
+    static std::string makeMail(const std::string& subject, const std::vector<Attachment>& attachments,
+                                Encoding encoding = Encoding::Base64)
     {
         std::string mail = "From: Sonnlog Anlage <sonnlog@anlage.example>\r\nTo: anna@example.org\r\n"
                            "Subject: " + subject + "\r\nDate: Mon, 12 Dec 2005 00:10:00 +0100\r\n"
                            "Message-ID: <" + std::to_string(++s_mails) + "@anlage.example>\r\nMIME-Version: 1.0\r\n"
                            "Content-Type: multipart/mixed; boundary=\"grenze\"\r\n\r\n"
                            "--grenze\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nTagesfiles\r\n";
+        const bool base64 = encoding == Encoding::Base64;
         for (const auto& [name, bytes] : attachments) {
             mail += "--grenze\r\nContent-Type: text/plain; charset=windows-1252; name=\"" + name
-                    + "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\""
-                    + name + "\"\r\n\r\n";
+                    + "\"\r\nContent-Transfer-Encoding: " + (base64 ? "base64" : "quoted-printable")
+                    + "\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+            if (!base64) {
+                // The line break before the next boundary belongs to the boundary.
+                mail += quotedPrintable(bytes) + "\r\n";
+                continue;
+            }
             const QByteArray encoded = QByteArray::fromStdString(bytes).toBase64();
             for (qsizetype at = 0; at < encoded.size(); at += 76)
                 mail += encoded.mid(at, 76).toStdString() + "\r\n";

@@ -283,3 +283,72 @@ TEST(MailAccessNames, DatesFromNames)
         EXPECT_FALSE(CMailAccess::IsSafeAttachmentName(bad)) << bad;
     EXPECT_TRUE(CMailAccess::IsSafeAttachmentName("INT_x.txt"));
 }
+
+// getmail6 stores mail with LF line ends; a day's files keep their CR LF whichever way the
+// logger encoded them.
+TEST_F(MailAccessTest, DayFilesKeepTheirCrLfInAMailFileWithLineFeedsOnly)
+{
+    const struct {
+        int day;
+        Encoding encoding;
+        bool lineFeedsOnly;
+    } cases[] = {
+        {1, Encoding::Base64, false},
+        {2, Encoding::Base64, true},
+        {3, Encoding::QuotedPrintable, false},
+        {4, Encoding::QuotedPrintable, true},
+    };
+    for (const auto& c : cases) {
+        const std::string mail = makeMail("Tagesfiles", dailyAttachments(platform::DateTime(2005, 12, c.day)), c.encoding);
+        deliver(c.lineFeedsOnly ? withLineFeedsOnly(mail) : mail);
+    }
+    runJob();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().front(), kDone);
+    for (const auto& c : cases) {
+        const platform::DateTime date(2005, 12, c.day);
+        const auto files = dailyAttachments(date);
+        EXPECT_TRUE(DataTestProject::readFile(projectFile("WrData/2005/" + name(date))) == files[0].second) << c.day;
+        EXPECT_EQ(DataTestProject::readFile(projectFile("Anomalie/2005/anomalie_kwr_#_2005_12_" + std::to_string(c.day) + ".txt")),
+                  files[1].second)
+            << c.day;
+        CErtragValues yields;
+        EXPECT_TRUE(CErtragFile::Read(date, &yields)) << c.day;
+    }
+    EXPECT_EQ(DataTestProject::readFile(projectFile("SonnlogInput/2005/tag_xxx.txt")),
+              inputFile(platform::DateTime(2005, 12, 4)));
+}
+
+// Mail settings with which no mail can be read: the message says what is missing and where.
+TEST_F(MailAccessTest, MailSettingsThatCannotWorkAreNamedInTheMessage)
+{
+    const std::string lead = "Fehler beim Herunterladen der Mails vom Server!\n\n";
+    const struct {
+        const char* what;
+        const char* mapi;
+        const char* profile;
+        std::string message;
+    } cases[] = {
+        {"mail switched off", "0", kProfile,
+         lead + "Der Mailzugang ist ausgeschaltet: In der Datei ~/.config/Postfach/Postfach.ini fehlt im "
+                "Abschnitt [Mail] die Zeile MAPI=1."},
+        {"no MAPI line", "", kProfile,
+         lead + "Der Mailzugang ist ausgeschaltet: In der Datei ~/.config/Postfach/Postfach.ini fehlt im "
+                "Abschnitt [Mail] die Zeile MAPI=1."},
+        {"unknown profile", "1", "Nirgends",
+         lead + "Das Mail-Profil \"Nirgends\" des Projekts ist nicht eingerichtet: In der Datei "
+                "~/.config/Postfach/Postfach.ini fehlt der Abschnitt [Nirgends] mit der Zeile Maildir=<Ordner der Mails>."},
+        {"no profile", "1", "",
+         lead + "Im Projekt ist kein Mail-Profil eingetragen. Tragen Sie in den Projekteinstellungen den Namen "
+                "eines Abschnitts der Datei ~/.config/Postfach/Postfach.ini ein."},
+    };
+    deliverDay(platform::DateTime(2005, 12, 10));
+    for (const auto& c : cases) {
+        platform::Settings("Postfach").setString("Mail", "MAPI", c.mapi);
+        SonnwachtContext::project().MailUserProfileName = c.profile;
+        m_boxes->clear();
+        runJob();
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.what;
+        EXPECT_FALSE(exists(projectFile("WrData/2005/" + name(platform::DateTime(2005, 12, 10))))) << c.what;
+    }
+}

@@ -22,6 +22,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <filesystem>
+#include <map>
+
 namespace {
 
 // No test here may reach the machine's logind: every process of this program runs on a private
@@ -129,7 +132,20 @@ struct ShutDownCase {
     bool closes;
     QStringList calls;
     std::vector<std::string> messages;
+    const char* firstValue = nullptr; // the first inverter's text on the page, when not 4711
 };
+
+// Every file of the open project, by path.
+static std::map<std::string, std::string> projectFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SonnwachtContext::project().ProjectPath)) {
+        std::string bytes;
+        if (entry.is_regular_file() && platform::TextFile::readBytes(entry.path().string(), bytes))
+            files[entry.path().string()] = bytes;
+    }
+    return files;
+}
 
 void PrintTo(const ShutDownCase& c, std::ostream* os)
 {
@@ -149,6 +165,9 @@ TEST_P(DailyModeShutDownTest, FollowsTheUpdate)
     m_app->ShutdownAfterUpdate = true;
     if (!c.everyAddressOnThePage)
         SonnwachtContext::project().WrAddresses[3] = "99";
+    if (c.firstValue)
+        servePage(c.firstValue);
+    const auto before = projectFiles();
     platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 30, 0));
     ASSERT_TRUE(bus.isOurs());
     view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
@@ -163,6 +182,9 @@ TEST_P(DailyModeShutDownTest, FollowsTheUpdate)
     EXPECT_EQ(logind.calls(int(c.calls.size())), c.calls);
     // And nothing after it.
     EXPECT_EQ(logind.calls(1, 500), QStringList());
+    if (!c.closes) {
+        EXPECT_TRUE(projectFiles() == before) << "a failed update writes nothing";
+    }
 }
 
 const QString kPowerOff = FakeLogindProcess::managerCall("PowerOff(false)");
@@ -171,7 +193,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DailyModeShutDownTest,
     ::testing::Values(
         ShutDownCase{"Updated", "", true, true, {kPowerOff}, {}},
         ShutDownCase{"UpdatedAndRefused", "deny", true, true, {kPowerOff}, {}},
-        ShutDownCase{"AddressMissing", "", false, false, {}, {"Fehler beim Auslesen der Tageswerte!"}}),
+        ShutDownCase{"AddressMissing", "", false, false, {}, {"Fehler beim Auslesen der Tageswerte!"}},
+        // The demo plant has 5 kWp: at most 120,000 Wh a day.
+        ShutDownCase{"ValueInfinite", "", true, false, {}, {"Fehler beim Auslesen der Tageswerte!"}, "1e999"},
+        ShutDownCase{"ValueNegative", "", true, false, {}, {"Fehler beim Auslesen der Tageswerte!"}, "-5"},
+        ShutDownCase{"ValueNaN", "", true, false, {}, {"Fehler beim Auslesen der Tageswerte!"}, "NaN"},
+        ShutDownCase{"ValueAboveAFullDay", "", true, false, {}, {"Fehler beim Auslesen der Tageswerte!"}, "120000.5"},
+        ShutDownCase{"ValueOfAFullDay", "", true, true, {kPowerOff}, {}, "120000"}),
     [](const ::testing::TestParamInfo<ShutDownCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DailyModeTest, TheShutDownChoiceDisablesTheDailyChoiceAndTheDialogIsLegible)

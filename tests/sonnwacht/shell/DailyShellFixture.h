@@ -89,14 +89,15 @@ protected:
     }
     // Every demo inverter: its address, a voltage, the day's energy and its unit (the last
     // inverter without the unit). Inverter 1 has firstValue, inverter i 100 * i + 0.5.
-    void servePage(double firstValue)
+    void servePage(double firstValue) { servePage(std::to_string(firstValue)); }
+    void servePage(const std::string& firstValue)
     {
         std::vector<std::string> texts;
         const int count = SonnwachtContext::project().WrNumber;
         for (int i = 1; i <= count; ++i) {
             texts.push_back(std::to_string(i));
             texts.push_back("230");
-            texts.push_back(i == 1 ? std::to_string(firstValue) : std::to_string(100 * i) + ".5");
+            texts.push_back(i == 1 ? firstValue : std::to_string(100 * i) + ".5");
             if (i < count)
                 texts.push_back("kWh");
         }

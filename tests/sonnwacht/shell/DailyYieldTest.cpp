@@ -4,6 +4,7 @@
 
 #include "DialupBackend.h"
 #include "FakeDialupBackend.h"
+#include "FakeNmcli.h"
 #include "HttpTestServer.h"
 
 #include "sonnwacht/shell/CDailyYieldUpdate.h"
@@ -182,4 +183,67 @@ TEST_F(DailyYieldTest, TagesfilesRunsJobOneOnTheWorker)
     ASSERT_TRUE(waitFor([] { return !JobStatus::isBusy(); }));
     EXPECT_EQ(messages(), std::vector<std::string>{"Tagesfiles sind bereits aktuell!"});
     EXPECT_TRUE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYFILES)->isEnabled());
+}
+
+// The system dial-up service over a stand-in nmcli: with Ethernet, Wi-Fi or a VPN up some
+// connection is present, so the page is read without dialling anything.
+TEST_F(DailyYieldTest, OnAWiredOrWirelessNetworkThePageIsReadAndNothingDialled)
+{
+    const char* const networks[] = {"Kabel:802-3-ethernet\n", "WLAN:802-11-wireless\n", "Firma:vpn\n"};
+    std::size_t shown = 0;
+    for (const char* active : networks) {
+        FakeNmcli nm;
+        ASSERT_TRUE(nm.isValid());
+        ASSERT_TRUE(nm.writeFile("nm-all", QByteArray(active) + "Mobil:gsm\n"));
+        ASSERT_TRUE(nm.writeFile("nm-active", active));
+        auto fake = DialupBackend::install(nm.backend());
+        servePage(4711);
+        startUpdate();
+        ASSERT_TRUE(waitFor([&] { return messages().size() > shown; })) << active;
+        ASSERT_TRUE(waitFor([] { return !JobStatus::isBusy(); })) << active;
+        DialupBackend::install(std::move(fake));
+        EXPECT_EQ(messages().back().rfind("Tagesertrag:\n\nWechselrichter 1:\t4711,00 Wh\n", 0), 0u) << active;
+        EXPECT_FALSE(nm.anyDial()) << active;
+        EXPECT_FALSE(nm.anyCallContains("down")) << active;
+        shown = messages().size();
+    }
+    EXPECT_TRUE(m_dialup->dialled.empty());
+}
+
+// No connection up and nothing to dial: the user is told why, and nothing is entered.
+TEST_F(DailyYieldTest, ADialThatCannotBeMadeIsExplained)
+{
+    const struct {
+        const char* what;
+        bool networkManager;
+        const char* entries;
+        std::string start;
+    } cases[] = {
+        {"no dial-up entry", true, "Kabel:802-3-ethernet\nMobil:gsm\n",
+         "Die DFÜ-Verbindung \"Sonnlog\" ist nicht eingerichtet.\n\n"},
+        {"no NetworkManager", false, "",
+         "Die DFÜ-Verbindung \"Sonnlog\" kann nicht gewählt werden: NetworkManager (nmcli) ist nicht verfügbar"},
+    };
+    const std::string path = CErtragFile::PathOf(platform::DateTime(2006, 1, 9));
+    std::string before;
+    platform::TextFile::readBytes(path, before);
+    servePage(4711);
+    for (const auto& c : cases) {
+        FakeNmcli nm(c.networkManager);
+        ASSERT_TRUE(nm.isValid());
+        ASSERT_TRUE(nm.writeFile("nm-all", c.entries));
+        auto fake = DialupBackend::install(nm.backend());
+        const std::size_t shown = messages().size();
+        startUpdate();
+        ASSERT_TRUE(waitFor([&] { return messages().size() > shown; })) << c.what;
+        DialupBackend::install(std::move(fake));
+        EXPECT_EQ(messages().size(), shown + 1) << c.what;
+        EXPECT_EQ(messages().back().rfind(c.start, 0), 0u) << c.what << ": " << messages().back();
+        EXPECT_NE(messages().back().find("NetworkManager"), std::string::npos) << c.what;
+        EXPECT_FALSE(JobStatus::isBusy()) << c.what;
+        EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1) << c.what;
+    }
+    std::string after;
+    platform::TextFile::readBytes(path, after);
+    EXPECT_TRUE(before == after);
 }

@@ -107,6 +107,9 @@ TEST_F(ViewPagesTest, AFailedDialLeavesTheViewAsItWas)
     trigger(cmd::ID_LOGGER_STARTPAGE);
     pump();
     EXPECT_TRUE(m_dialup->dialled.empty());
+    // Never silent: the message says why.
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("Die DFÜ-Verbindung \"Nicht im Telefonbuch\" ist nicht eingerichtet.", 0), 0u);
     EXPECT_EQ(view().CurrentPage(), binFolder() + "/Background.htm");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

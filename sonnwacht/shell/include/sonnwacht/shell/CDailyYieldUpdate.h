@@ -42,7 +42,9 @@ public:
 
     // The reading rule of the status page: texts(address, distance) is the trimmed text at
     // that distance after the address (empty when none). Values in Wh into values.DayValues;
-    // false when an inverter's value is not found within MaxTextDistance texts.
+    // false when an inverter's value is not found within MaxTextDistance texts, or when it is
+    // no day's energy the plant can have produced: not finite ("1e999", "NaN"), negative, or
+    // above Leistung_PV_kWp for 24 hours (no such bound while Leistung_PV_kWp is 0).
     using TextSource = std::function<std::string(const std::string& address, int distance)>;
     static bool ReadValues(const TextSource& texts, CErtragValues& values);
 
