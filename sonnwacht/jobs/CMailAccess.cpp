@@ -157,6 +157,7 @@ void CMailAccess::UpdateDailyFiles()
         const bool found = Postfach_ReadHeaderDataUnread(&download);
         m_ui.requestCursor(2);
         if (found) {
+            m_ui.letQueuedMessagesThrough();
             m_ui.showProgress(kUnreadText);
             ScanHeaders(download, true);
             m_ui.hideProgress();
@@ -164,6 +165,7 @@ void CMailAccess::UpdateDailyFiles()
     }
 
     if (m_missing > 0 && !m_ui.stopRequested()) {
+        m_ui.letQueuedMessagesThrough();
         m_ui.showProgress(kAllText);
         CPostfach_PARAMETERS headers = mailRecord();
         headers.bPeek = 1;
