@@ -187,7 +187,8 @@ bool acceptable(const std::string& path, const CProjectParameters& read)
         return false;
     }
     std::string refusal;
-    if (!CProjectParameters::CheckProjectName(read.ProjectName, &refusal)) {
+    std::string name = read.ProjectName;
+    if (!CProjectParameters::CheckProjectName(name, &refusal)) {
         showRefusal(path, "ProjectName", read.ProjectName, refusal);
         return false;
     }
