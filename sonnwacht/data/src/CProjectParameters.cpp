@@ -85,6 +85,16 @@ bool CProjectParameters::IsProjectName(const std::string& name)
     return CheckProjectName(checked) && checked == name;
 }
 
+std::string CProjectParameters::MissingFolderMessage() const
+{
+    if (platform::Paths::isFolder(ProjectPath))
+        return std::string();
+    std::string folder = ProjectPath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return "Fehler!\n\nDer Projektordner\n\n" + folder + "\n\nist nicht vorhanden.";
+}
+
 bool CProjectParameters::SetPaths()
 {
     // The name becomes a folder below "Projekte": an empty one would make that folder the

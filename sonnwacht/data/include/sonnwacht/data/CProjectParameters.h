@@ -33,6 +33,10 @@ public:
     // and gives false with the record unchanged.
     bool SetPaths();
 
+    // Empty while ProjectPath is a folder; otherwise the message that names the missing
+    // project folder (deleted while the project was open, for instance).
+    std::string MissingFolderMessage() const;
+
     std::string ProjectName;
     // The project's own folder, ending with "/": file names are appended directly.
     std::string ProjectPath;
