@@ -1,7 +1,8 @@
 #pragma once
 // Event pumping for tests of windows and posted messages.
 //   pump()          - delivers the posted messages and releases widgets marked for deletion
-//   pumpUntil(cond) - processes events until cond() holds; gives up after 5 s (returns cond())
+//   pumpUntil(cond) - processes events until cond() holds; gives up after 5 s, or the given
+//                     milliseconds (returns cond())
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,11 +16,11 @@ inline void pump()
 }
 
 template <typename Cond>
-bool pumpUntil(Cond cond)
+bool pumpUntil(Cond cond, qint64 timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!cond() && timer.elapsed() < 5000)
+    while (!cond() && timer.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return cond();
 }
