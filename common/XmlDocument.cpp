@@ -555,6 +555,12 @@ std::vector<XmlNode> XmlDocument::selectAll(std::string_view name) const
 
 bool XmlDocument::save(const std::string& path) const
 {
+    std::string bytes;
+    return fileBytes(path, bytes) && platform::TextFile::replaceAtomically(path, bytes);
+}
+
+bool XmlDocument::fileBytes(const std::string& path, std::string& bytes) const
+{
     const Impl& d = *m_impl;
     if (!d.loaded || path.empty())
         return false;
@@ -585,7 +591,6 @@ bool XmlDocument::save(const std::string& path) const
     if (d.crlf)
         utf8 = withCrLf(utf8);
 
-    std::string bytes;
     switch (d.codec) {
     case Codec::Utf8:
         bytes = d.utf8Bom ? "\xEF\xBB\xBF" + utf8 : std::move(utf8);
@@ -599,7 +604,7 @@ bool XmlDocument::save(const std::string& path) const
         bytes = encodeSingleByte(utf8, d.codec == Codec::Ascii);
         break;
     }
-    return platform::TextFile::replaceAtomically(path, bytes);
+    return true;
 }
 
 // ---------------------------------------------------------------- XmlNode

@@ -106,6 +106,10 @@ public:
     // Saves the whole document to path (normally the loaded file), atomically, in the loaded
     // file's encoding and line-end style. False when nothing is loaded or the write fails.
     bool save(const std::string& path) const;
+    // The bytes save(path) would write, without writing them; path only names the file in the
+    // message about a name the encoding cannot hold. False when nothing is loaded or that message
+    // was shown.
+    bool fileBytes(const std::string& path, std::string& bytes) const;
 
 private:
     struct Impl;

@@ -278,6 +278,13 @@ int CErtragRecalculation::Recalculate(bool silent, JobUi& ui)
             ui.message(kFirstDateAfterToday);
         return -1;
     }
+    // A folder deleted while the project was open is named, not made anew.
+    const std::string missing = SonnwachtContext::project().MissingFolderMessage();
+    if (!missing.empty()) {
+        if (!silent)
+            ui.message(missing);
+        return -1;
+    }
     if (!silent && ui.message(kQuestion, static_cast<int>(platform::MessageButtons::YesNo)) != platform::IdYes)
         return 0;
     ui.showProgress(kProgressText);

@@ -39,7 +39,7 @@ constexpr const char* kAllText = "Durchsuche alle Mails nach Tagesfiles - Bitte 
 constexpr const char* kYieldError = "Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.";
 constexpr const char* kDownloadError = "Fehler beim Herunterladen der Mails vom Server!";
 // Names listed in the final message before "...weitere...".
-constexpr int kListedNames = 42;
+constexpr std::size_t kListedNames = 42;
 
 CProjectParameters& project() { return SonnwachtContext::project(); }
 
@@ -184,6 +184,7 @@ void CMailAccess::UpdateDailyFiles()
         const bool found = Postfach_ReadHeaderDataUnread(&download);
         m_ui.requestCursor(2);
         if (found) {
+            m_ui.letQueuedMessagesThrough();
             m_ui.showProgress(kUnreadText);
             ScanHeaders(download, true);
             m_ui.hideProgress();
@@ -191,6 +192,7 @@ void CMailAccess::UpdateDailyFiles()
     }
 
     if (m_missing > 0 && !m_ui.stopRequested()) {
+        m_ui.letQueuedMessagesThrough();
         m_ui.showProgress(kAllText);
         CPostfach_PARAMETERS headers = mailRecord();
         headers.bPeek = 1;
@@ -211,20 +213,20 @@ void CMailAccess::UpdateDailyFiles()
     names.clear();
     m_missing = CountMissingDailyFiles(SonnwachtContext::today(), names);
     Message("Tagesfiles wurden aktualisiert!");
-    if (m_missing > 0) {
-        std::string text = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n";
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (int(i) == kListedNames) {
-                text += "...weitere...\n";
-                break;
-            }
-            text += names[i] + "\n";
-        }
-        if (int(names.size()) == kListedNames)
-            text += "...weitere...\n";
-        Message(text);
-    }
+    if (m_missing > 0)
+        Message(MissingFilesText(names));
     m_ui.refreshCharts(true);
+}
+
+std::string CMailAccess::MissingFilesText(const std::vector<std::string>& names)
+{
+    std::string text = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n";
+    const std::size_t listed = std::min(names.size(), kListedNames);
+    for (std::size_t i = 0; i < listed; ++i)
+        text += names[i] + "\n";
+    if (listed == kListedNames)
+        text += "...weitere...\n";
+    return text;
 }
 
 void CMailAccess::ScanHeaders(const CPostfach_PARAMETERS& headers, bool report)

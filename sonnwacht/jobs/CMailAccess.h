@@ -35,6 +35,11 @@ public:
     // No usable project: 0. Any thread; reads only the file system and the project record.
     static int CountMissingDailyFiles(const platform::DateTime& upTo, std::vector<std::string>& names);
 
+    // "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n" and the names, each on
+    // a line of its own; after the 42nd name "...weitere..." ends the list, whether more follow
+    // or not (more would make the box taller than the screen).
+    static std::string MissingFilesText(const std::vector<std::string>& names);
+
     // Reads one mail, files its attachments and enters the day; true when the day was
     // entered. report: problems of the mail's content are shown to the user.
     bool StoreDailyFilesMail(const std::string& messageId, bool peek, bool report);

@@ -8,7 +8,6 @@
 #include "CKel_Standard1.h"
 #include "platform/MessageService.h"
 #include "platform/Numbers.h"
-#include "platform/WholeFile.h"
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CProjectFile.h"
@@ -21,7 +20,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -35,8 +33,6 @@ const char* const kRepeat = "Ertrag-Dateien waren vor Stromzähleranpassung nich
                             "Stromzähleranpassung wird nochmals durchgeführt.";
 const char* const kAdjusted = "Werte der Datenbank wurden erfolgreich an den tatsächlichen Stromzählerstand angepasst.";
 const char* const kRemoved = "Zähleranpassungen wurden erfolgreich entfernt.";
-// More names would make the box taller than the screen.
-constexpr int kListedMissingFiles = 42;
 
 std::string formatted(const platform::DateTime& date)
 {
@@ -166,15 +162,7 @@ bool CZaehleranpassung::StageAdjustment(StagedProjectFiles& files, JobUi& ui) co
     ui.showProgress(kAdjustProgress);
     std::vector<std::string> missing;
     if (CMailAccess::CountMissingDailyFiles(EndDate, missing) > 0) {
-        std::string text = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n";
-        for (std::size_t i = 0; i < missing.size(); ++i) {
-            if (static_cast<int>(i) == kListedMissingFiles) {
-                text += "...weitere...\n";
-                break;
-            }
-            text += missing[i] + "\n";
-        }
-        text += "\nAktualisieren Sie zunächst die Tagesfiles.\n";
+        const std::string text = CMailAccess::MissingFilesText(missing) + "\nAktualisieren Sie zunächst die Tagesfiles.\n";
         ui.hideProgress();
         ui.message(text);
         return false;
@@ -241,28 +229,18 @@ bool CZaehleranpassung::StageProjectFileDate(StagedProjectFiles& files) const
     if (!CProjectFile::ReadWrite(project.ProjectFileName, CProjectFile::ReadFile, &local))
         return false;
     local.DatumLetzteZaehlerAnpassung = EndDate.date();
-    // The project file writes only into a file of its own: it writes a scratch copy, whose
-    // bytes then join the batch.
-    const std::string path = CProjectFile::PathOf(project.ProjectFileName);
-    const std::string scratchName = "." + project.ProjectFileName + ".adjust";
-    const std::string scratch = CProjectFile::PathOf(scratchName);
-    platform::WholeFile original;
-    if (!original.read(path))
+    // The new bytes are made in memory and join the batch: no scratch file on the way.
+    std::string bytes;
+    if (!CProjectFile::FileText(project.ProjectFileName, local, bytes))
         return false;
-    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << original.bytes();
-    const bool written = CProjectFile::ReadWrite(scratchName, CProjectFile::WriteFile, &local);
-    platform::WholeFile updated;
-    const bool read = written && updated.read(scratch);
-    std::remove(scratch.c_str());
-    if (!read)
-        return false;
-    files.write(path, std::string(updated.bytes()));
+    // A read-only project file keeps its date; the adjustment goes through all the same.
+    files.writeIfReplaceable(CProjectFile::PathOf(project.ProjectFileName), std::move(bytes));
     return true;
 }
 
-bool CZaehleranpassung::Commit(const StagedProjectFiles& files, JobUi& ui)
+bool CZaehleranpassung::Commit(const StagedProjectFiles& files, JobUi& ui, std::vector<std::string>* leftOut)
 {
-    if (files.commit())
+    if (files.commit(leftOut))
         return true;
     ui.message(kAdjustFailed);
     return false;
@@ -291,12 +269,19 @@ bool CZaehleranpassung::RunInsertJob(JobUi& ui)
         adjusted = true;
     }
     // A project file that cannot be read or written keeps its date; the adjustment still counts.
-    const bool dated = StageProjectFileDate(files);
-    if (!Commit(files, ui))
+    const bool staged = StageProjectFileDate(files);
+    std::vector<std::string> leftOut;
+    if (!Commit(files, ui, &leftOut))
         return false;
     if (adjusted) {
         ui.message(kAdjusted);
         ui.refreshCharts(true);
+    }
+    const bool dated = staged && leftOut.empty();
+    if (!dated) {
+        ui.message("Achtung!\n\nDas Enddatum der Stromzähleranpassung (" + formatted(EndDate.date())
+                   + ") konnte nicht in der Projektdatei\n\n"
+                   + CProjectFile::PathOf(SonnwachtContext::project().ProjectFileName) + "\n\ngespeichert werden.");
     }
     return dated;
 }

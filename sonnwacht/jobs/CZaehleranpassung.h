@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 
 #include <string>
+#include <vector>
 
 class JobUi;
 class StagedProjectFiles;
@@ -56,7 +57,9 @@ public:
 
     // Job 3: the adjustment, its check against the meter and, when needed, its second run, the
     // recomputed yield files and the new adjustment date of the project file, in one batch.
-    // True when the batch was committed (the caller then takes EndDate into the open record).
+    // True when the batch was committed with the new date in the project file (the caller then
+    // takes EndDate into the open record). A project file that cannot take the date (read-only,
+    // unreadable) keeps its old one: the rest is committed and a message says so.
     bool RunInsertJob(JobUi& ui);
     // Job 4: the removal and the recomputed yield files in one batch; true when committed.
     bool RunRemoveJob(JobUi& ui) const;
@@ -64,5 +67,6 @@ public:
 private:
     bool StageDays(StagedProjectFiles& files, JobUi& ui, double share, bool removal) const;
     bool StageProjectFileDate(StagedProjectFiles& files) const;
-    static bool Commit(const StagedProjectFiles& files, JobUi& ui);
+    // leftOut: the files the batch went without (see StagedProjectFiles::writeIfReplaceable).
+    static bool Commit(const StagedProjectFiles& files, JobUi& ui, std::vector<std::string>* leftOut = nullptr);
 };

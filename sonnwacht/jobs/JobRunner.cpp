@@ -5,6 +5,8 @@
 #include "ProjectJournal.h"
 #include "SafeAnswerMessageService.h"
 
+#include "sonnwacht/data/SonnwachtContext.h"
+
 #include "platform/WindowMessage.h"
 
 #include <QEventLoop>
@@ -33,6 +35,8 @@ bool JobRunner::start(int code)
 {
     if (m_busy || m_jobs.find(code) == m_jobs.end())
         return false;
+    // Every job starts on the current day; it keeps that day until it ends.
+    SonnwachtContext::takeToday();
     m_busy = true;
     m_code = code;
     m_stop = false;

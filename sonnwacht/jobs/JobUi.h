@@ -20,6 +20,9 @@ public:
     virtual void hideProgress() = 0;
 
     virtual void refreshCharts(bool reset) = 0;
+    // Layoutor's pause: lets the messages queued for the user interface through (board
+    // changes, paints, cursor changes) before the job goes on.
+    virtual void letQueuedMessagesThrough() = 0;
 
     // True once the user closed the main frame: a job ends at its next safe point.
     bool stopRequested() const { return m_stop != nullptr && m_stop->load(); }

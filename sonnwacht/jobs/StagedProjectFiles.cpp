@@ -15,11 +15,19 @@
 void StagedProjectFiles::write(const std::string& path, std::string bytes)
 {
     m_files[path] = std::move(bytes);
+    m_optional.erase(path);
+}
+
+void StagedProjectFiles::writeIfReplaceable(const std::string& path, std::string bytes)
+{
+    m_files[path] = std::move(bytes);
+    m_optional.insert(path);
 }
 
 void StagedProjectFiles::remove(const std::string& path)
 {
     m_files[path] = std::nullopt;
+    m_optional.erase(path);
 }
 
 bool StagedProjectFiles::read(const std::string& path, std::string& bytes) const
@@ -59,7 +67,7 @@ bool StagedProjectFiles::readErtrag(const platform::DateTime& date, CErtragValue
     return true;
 }
 
-bool StagedProjectFiles::commit() const
+bool StagedProjectFiles::commit(std::vector<std::string>* leftOut) const
 {
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
@@ -72,6 +80,11 @@ bool StagedProjectFiles::commit() const
         if (bytes)
             std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
         const bool staged = bytes ? batch.stage(path, *bytes) : batch.stageRemoval(path);
+        if (!staged && m_optional.count(path) != 0) {
+            if (leftOut)
+                leftOut->push_back(path);
+            continue;
+        }
         if (!staged)
             return false;
     }

@@ -9,8 +9,10 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CErtragValues;
 class CWrDayData;
@@ -18,6 +20,9 @@ class CWrDayData;
 class StagedProjectFiles {
 public:
     void write(const std::string& path, std::string bytes);
+    // A file the batch may go without: when it cannot be replaced (a read-only file), commit
+    // leaves it as it is and replaces the others.
+    void writeIfReplaceable(const std::string& path, std::string bytes);
     void remove(const std::string& path);
     bool empty() const { return m_files.empty(); }
     std::size_t size() const { return m_files.size(); }
@@ -32,10 +37,12 @@ public:
     bool readErtrag(const platform::DateTime& date, CErtragValues* values) const;
 
     // Replaces and removes every file in one batch journaled in the project folder. False when
-    // a file cannot be staged (a read-only file, a full disk): then nothing has changed.
-    bool commit() const;
+    // a file cannot be staged (a read-only file, a full disk): then nothing has changed. Files
+    // written with writeIfReplaceable that could not be staged are named in leftOut instead.
+    bool commit(std::vector<std::string>* leftOut = nullptr) const;
 
 private:
     // nullopt: the file is removed.
     std::map<std::string, std::optional<std::string>> m_files;
+    std::set<std::string> m_optional;
 };

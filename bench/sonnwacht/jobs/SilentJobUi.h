@@ -11,4 +11,5 @@ public:
     void setProgress(int) override {}
     void hideProgress() override {}
     void refreshCharts(bool) override {}
+    void letQueuedMessagesThrough() override {}
 };

@@ -179,9 +179,16 @@ void CChartObject::HandOver(int chartNumber, CLayoutor_PARAMETERS* rec)
 
 void CChartObject::SendDateOnly(std::initializer_list<int> chartNumbers)
 {
+    const layoutor::DatedValue date(m_set.SelectedDate.date());
     for (int number : chartNumbers) {
+        for (int k = 0; k < PageCount(); ++k) {
+            if (ChartNumber(k) == number) {
+                PageRef(k).kwh.rec.codtDate = date;
+                PageRef(k).money.rec.codtDate = date;
+            }
+        }
         CLayoutor_PARAMETERS rec;
-        rec.codtDate = layoutor::DatedValue(m_set.SelectedDate.date());
+        rec.codtDate = date;
         HandOver(number, &rec);
     }
 }

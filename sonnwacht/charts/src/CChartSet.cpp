@@ -119,19 +119,6 @@ CChartObject* CChartSet::ownerOf(int n)
     return nullptr;
 }
 
-void CChartSet::sendDateOnly(int chartNumber) const
-{
-    CLayoutor_PARAMETERS rec;
-    rec.codtDate = layoutor::DatedValue(SelectedDate.date());
-    handOver(chartNumber, &rec);
-}
-
-void CChartSet::sendDateOnlyToPages(CChartObject& chart) const
-{
-    for (int k = 0; k < chart.PageCount(); ++k)
-        sendDateOnly(chart.ChartNumber(k));
-}
-
 // After chart `chartNumber` changed SelectedDate: the charts of the same period get the new date
 // only, the others are rebuilt; the interval chart always follows.
 void CChartSet::keepInStep(int chartNumber)
@@ -154,17 +141,17 @@ void CChartSet::followMonthCharts(int chartNumber, bool sameYear)
     using namespace ChartNumbers;
     if (chartNumber == PlantPerMonth) {
         if (sameYear)
-            sendDateOnlyToPages(*m_wrPerMonth);
+            m_wrPerMonth->SendDateOnlyToPages();
         else
             m_wrPerMonth->Update();
     } else if (isWrPerMonth(chartNumber)) {
         if (sameYear)
-            sendDateOnly(PlantPerMonth);
+            m_plantPerMonth->SendDateOnly({PlantPerMonth});
         else
             m_plantPerMonth->Update();
     } else if (sameYear) { // a day or the interval chart
-        sendDateOnly(PlantPerMonth);
-        sendDateOnlyToPages(*m_wrPerMonth);
+        m_plantPerMonth->SendDateOnly({PlantPerMonth});
+        m_wrPerMonth->SendDateOnlyToPages();
     } else {
         m_plantPerMonth->Update();
         m_wrPerMonth->Update();
@@ -176,17 +163,17 @@ void CChartSet::followDayCharts(int chartNumber, bool sameMonth)
     using namespace ChartNumbers;
     if (chartNumber == PlantPerDay) {
         if (sameMonth)
-            sendDateOnlyToPages(*m_wrPerDay);
+            m_wrPerDay->SendDateOnlyToPages();
         else
             m_wrPerDay->Update();
     } else if (isWrPerDay(chartNumber)) {
         if (sameMonth)
-            sendDateOnly(PlantPerDay);
+            m_plantPerDay->SendDateOnly({PlantPerDay});
         else
             m_plantPerDay->Update();
     } else if (sameMonth) { // a month or the interval chart
-        sendDateOnly(PlantPerDay);
-        sendDateOnlyToPages(*m_wrPerDay);
+        m_plantPerDay->SendDateOnly({PlantPerDay});
+        m_wrPerDay->SendDateOnlyToPages();
     } else {
         m_plantPerDay->Update();
         m_wrPerDay->Update();

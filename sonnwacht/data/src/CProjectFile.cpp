@@ -187,7 +187,8 @@ bool acceptable(const std::string& path, const CProjectParameters& read)
         return false;
     }
     std::string refusal;
-    if (!CProjectParameters::CheckProjectName(read.ProjectName, &refusal)) {
+    std::string name = read.ProjectName;
+    if (!CProjectParameters::CheckProjectName(name, &refusal)) {
         showRefusal(path, "ProjectName", read.ProjectName, refusal);
         return false;
     }
@@ -218,16 +219,18 @@ std::string CProjectFile::PathOf(const std::string& fileName)
     return platform::Paths::join(platform::Paths::join(SonnwachtContext::dataFolder(), "Projekte"), fileName);
 }
 
-bool CProjectFile::ReadWrite(const std::string& fileName, int mode, CProjectParameters* record)
+namespace {
+
+// The project file's document and the element that holds the settings; false without an absolute
+// data folder, when the file cannot be opened (silently) or parsed (after the parse message).
+bool loadSettings(const std::string& path, XmlDocument& document, XmlNode& root)
 {
     // Without an absolute data folder the file would be looked for in the working folder.
     const std::string& data = SonnwachtContext::dataFolder();
     if (data.empty() || data.front() != '/')
         return false;
-    const std::string path = PathOf(fileName);
     if (!canOpenForReading(path))
         return false;
-    XmlDocument document;
     if (!document.load(path)) {
         ShowXmlParseError(document);
         return false;
@@ -235,15 +238,39 @@ bool CProjectFile::ReadWrite(const std::string& fileName, int mode, CProjectPara
     const std::vector<XmlNode> roots = document.selectAll("Root_Element");
     if (roots.empty())
         return false;
+    root = roots.front();
+    return true;
+}
+
+} // namespace
+
+bool CProjectFile::ReadWrite(const std::string& fileName, int mode, CProjectParameters* record)
+{
+    const std::string path = PathOf(fileName);
+    XmlDocument document;
+    XmlNode root;
+    if (!loadSettings(path, document, root))
+        return false;
 
     if (mode != ReadFile) {
         CProjectParameters toWrite = *record;
-        return handleRoot(roots.front(), false, toWrite) && document.save(path);
+        return handleRoot(root, false, toWrite) && document.save(path);
     }
     // Read into a copy: a refused file leaves the record as it was.
     CProjectParameters read = *record;
-    if (!handleRoot(roots.front(), true, read) || !acceptable(path, read))
+    if (!handleRoot(root, true, read) || !acceptable(path, read))
         return false;
     *record = std::move(read);
     return record->SetPaths();
+}
+
+bool CProjectFile::FileText(const std::string& fileName, const CProjectParameters& record, std::string& bytes)
+{
+    const std::string path = PathOf(fileName);
+    XmlDocument document;
+    XmlNode root;
+    if (!loadSettings(path, document, root))
+        return false;
+    CProjectParameters toWrite = record;
+    return handleRoot(root, false, toWrite) && document.fileBytes(path, bytes);
 }

@@ -15,7 +15,7 @@ const char* const DefaultLoggerAddress = "http://192.168.0.200";
 }
 
 CProjectParameters::CProjectParameters()
-    : ProjectName("\"N E U E R    P R O J E K T N A M E\"")
+    : ProjectName(kPlaceholderName)
     , ProjectPath("C:\\temp")
     , ProjectFileName("Projekt4711.xmk")
     , ProgramPath("C:\\temp")
@@ -50,8 +50,11 @@ bool CProjectParameters::Copy(CProjectParameters* destination, const CProjectPar
     return true;
 }
 
-bool CProjectParameters::CheckProjectName(const std::string& name, std::string* refusal)
+bool CProjectParameters::CheckProjectName(std::string& name, std::string* refusal)
 {
+    const std::string typed = name;
+    const std::size_t first = name.find_first_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
     bool plain = !name.empty() && name != "." && name != "..";
     for (std::size_t i = 0; plain && i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
@@ -60,11 +63,36 @@ bool CProjectParameters::CheckProjectName(const std::string& name, std::string* 
             && static_cast<unsigned char>(name[i + 1]) >= 0x80 && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
         plain = !(c == '/' || c == '\\' || c < 0x20 || c == 0x7F || c1Control);
     }
-    if (!plain && refusal)
-        *refusal = "Der Projektname \"" + name
-            + "\" ist ungültig: Er darf nicht leer, \".\" oder \"..\" sein und keine Zeichen \"/\", "
-              "\"\\\" oder Steuerzeichen enthalten.";
-    return plain;
+    if (!plain) {
+        if (refusal)
+            *refusal = "Der Projektname \"" + typed
+                + "\" ist ungültig: Er darf nicht leer, \".\" oder \"..\" sein und keine Zeichen \"/\", "
+                  "\"\\\" oder Steuerzeichen enthalten.";
+        return false;
+    }
+    // The text a new name starts with (with or without its quotation marks) names no project.
+    if (name == kPlaceholderName || "\"" + name + "\"" == kPlaceholderName) {
+        if (refusal)
+            *refusal = "Der Projektname \"" + typed + "\" ist nur ein Platzhalter: Bitte geben Sie dem Projekt einen Namen.";
+        return false;
+    }
+    return true;
+}
+
+bool CProjectParameters::IsProjectName(const std::string& name)
+{
+    std::string checked = name;
+    return CheckProjectName(checked) && checked == name;
+}
+
+std::string CProjectParameters::MissingFolderMessage() const
+{
+    if (platform::Paths::isFolder(ProjectPath))
+        return std::string();
+    std::string folder = ProjectPath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return "Fehler!\n\nDer Projektordner\n\n" + folder + "\n\nist nicht vorhanden.";
 }
 
 bool CProjectParameters::SetPaths()
@@ -72,10 +100,12 @@ bool CProjectParameters::SetPaths()
     // The name becomes a folder below "Projekte": an empty one would make that folder the
     // project's own, and deleting the project would take every project with it.
     std::string refusal;
-    if (!CheckProjectName(ProjectName, &refusal)) {
+    std::string name = ProjectName;
+    if (!CheckProjectName(name, &refusal)) {
         platform::messageBox("Fehler!\n\n" + refusal);
         return false;
     }
+    ProjectName = name;
     const std::string& data = SonnwachtContext::dataFolder();
     ProjectFileName = ProjectName + ".xmk";
     ProjectPath = platform::Paths::join(platform::Paths::join(data, "Projekte"), ProjectName) + "/";

@@ -219,8 +219,6 @@ bool CDailyYieldUpdate::ReadDayValues(platform::WindowHandle frame)
     // A page read after midnight belongs to the new day.
     SonnwachtContext::takeToday();
     const platform::DateTime today = SonnwachtContext::today();
-    if (app)
-        app->Today = today;
     const bool entered = CErtragFile::UpdateDayValues(today, &values);
     EndUpdate();
     if (!entered) {

@@ -7,7 +7,9 @@
 
 #include "platform/Numbers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -70,6 +72,19 @@ CDlg_ProjectParam_Page2::CDlg_ProjectParam_Page2(QWidget* parent, CProjectParame
     connect(m_list, &QTreeWidget::itemSelectionChanged, this,
             [this] { m_edit->setEnabled(m_list->currentItem() != nullptr); });
     connect(m_list, &QTreeWidget::itemActivated, this, [this] { m_edit->setEnabled(true); });
+    m_list->installEventFilter(this);
+}
+
+// The list's focus decides "Bearbeiten": getting it enables the button, losing it disables it,
+// unless the focus went to the button itself (a click on it gives it the focus first, and a
+// disabled button would swallow that click).
+bool CDlg_ProjectParam_Page2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::FocusIn)
+        m_edit->setEnabled(true);
+    else if (watched == m_list && event->type() == QEvent::FocusOut && QApplication::focusWidget() != m_edit)
+        m_edit->setEnabled(false);
+    return CProjectParamPage::eventFilter(watched, event);
 }
 
 void CDlg_ProjectParam_Page2::AppendRow(int index)

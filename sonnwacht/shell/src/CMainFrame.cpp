@@ -161,6 +161,8 @@ QAction* CMainFrame::MakeAction(int commandId, const QString& text)
             action->setShortcut(QKeySequence(QString::fromLatin1(accelerator.keys)));
     }
     m_actions[commandId] = action;
+    // Connected first, so it runs before the command: the program may have run past midnight.
+    connect(action, &QAction::triggered, this, [] { CSonnwachtApp::RenewToday(); });
     ConnectCommand(action, commandId);
     return action;
 }

@@ -99,7 +99,7 @@ bool copyNew(const std::string& source, const std::string& destination, MadeHere
 
 bool namesAreFine(const CProjectParameters& record)
 {
-    return CProjectParameters::CheckProjectName(record.ProjectName)
+    return CProjectParameters::IsProjectName(record.ProjectName)
         && record.ProjectFileName == record.ProjectName + ".xmk";
 }
 
@@ -112,7 +112,7 @@ std::string CProjectFolders::ProjectsFolder()
 
 bool CProjectFolders::Exists(const std::string& name)
 {
-    if (!CProjectParameters::CheckProjectName(name))
+    if (!CProjectParameters::IsProjectName(name))
         return false;
     return standsThere(platform::Paths::join(ProjectsFolder(), name))
         || standsThere(platform::Paths::join(ProjectsFolder(), name + ".xmk"));
@@ -121,7 +121,7 @@ bool CProjectFolders::Exists(const std::string& name)
 bool CProjectFolders::Delete(const std::string& name)
 {
     // The name holds no "/" and is no "." or "..": the paths below lie directly in "Projekte".
-    if (!CProjectParameters::CheckProjectName(name))
+    if (!CProjectParameters::IsProjectName(name))
         return false;
     const std::string folder = platform::Paths::join(ProjectsFolder(), name);
     struct stat info {};

@@ -6,7 +6,9 @@
 #include "sonnwacht/shell/CSonnwachtDoc.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/DataFolderLocator.h"
+#include "sonnwacht/shell/JobEndingCloseFilter.h"
 #include "sonnwacht/shell/JobStatus.h"
+#include "sonnwacht/shell/ProjectLock.h"
 #include "sonnwacht/shell/CMeterAdjustCommands.h"
 #include "sonnwacht/shell/ShellJobUi.h"
 
@@ -34,6 +36,7 @@
 #include "platform/MessageService.h"
 #include "platform/OverlayWindow.h"
 #include "platform/Paths.h"
+#include "platform/Trace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +44,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 std::string CSonnwachtApp::ReopenPath;
 
@@ -63,20 +69,38 @@ bool lacksSettings(const std::string& path)
     return document.load(path) && document.selectAll("Root_Element").empty();
 }
 
+// An earlier version made the meter adjustment's new project file through a scratch copy
+// beside it, ".<file>.adjust", replaced through "..<file>.adjust.XXXXXX"; a kill could leave
+// either behind. Removed as they stand, links included, never followed.
+void removeAdjustmentScratch(const std::string& fileName)
+{
+    const std::string scratch = "." + fileName + ".adjust";
+    const std::string temporary = "." + scratch + ".";
+    const std::size_t temporaryLength = temporary.size() + 6;
+    std::error_code error;
+    const std::string projects = platform::Paths::join(SonnwachtContext::dataFolder(), "Projekte");
+    for (auto it = std::filesystem::directory_iterator(projects, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name == scratch || (name.size() == temporaryLength && name.compare(0, temporary.size(), temporary) == 0))
+            ::unlink(it->path().c_str());
+    }
+}
+
 } // namespace
 
 CSonnwachtApp::CSonnwachtApp()
+    : m_projectLock(std::make_unique<ProjectLock>())
 {
     gInstance = this;
-    const platform::DateTime now = SonnwachtContext::today();
-    Today = now;
-    NextUpdateTime = now;
+    NextUpdateTime = SonnwachtContext::today();
 }
 
 CSonnwachtApp::~CSonnwachtApp()
 {
     if (m_jobs)
         m_jobs->finishBeforeClose();
+    m_closeFilter.reset();
     JobStatus::setJobEnder({});
     m_meterAdjust.reset();
     m_jobs.reset();
@@ -95,6 +119,17 @@ CSonnwachtApp::~CSonnwachtApp()
 CSonnwachtApp* CSonnwachtApp::instance()
 {
     return gInstance;
+}
+
+platform::DateTime CSonnwachtApp::Today()
+{
+    return SonnwachtContext::today();
+}
+
+void CSonnwachtApp::RenewToday()
+{
+    if (!JobStatus::isBusy())
+        SonnwachtContext::takeToday();
 }
 
 CProjectParameters& CSonnwachtApp::ProjectParameters()
@@ -157,6 +192,7 @@ void CSonnwachtApp::InitJobs()
     QObject::connect(m_jobs.get(), &JobRunner::jobStarted, [busyChanged] { busyChanged(true); });
     QObject::connect(m_jobs.get(), &JobRunner::jobEnded, [busyChanged] { busyChanged(false); });
     JobStatus::setJobEnder([this] { m_jobs->finishBeforeClose(); });
+    m_closeFilter = std::make_unique<JobEndingCloseFilter>(MainFrame);
     if (!StartJob)
         StartJob = [this](int code) { return m_jobs && m_jobs->start(code); };
 }
@@ -164,7 +200,7 @@ void CSonnwachtApp::InitJobs()
 void CSonnwachtApp::FindDataFolder()
 {
     SonnwachtContext::takeToday();
-    Today = SonnwachtContext::today();
+    const platform::DateTime today = Today();
     const DataFolderChoice choice = DataFolderLocator::choose(
         platform::Paths::workingFolder(), QCoreApplication::applicationDirPath().toStdString(),
         DataFolderLocator::userDataHome());
@@ -175,7 +211,7 @@ void CSonnwachtApp::FindDataFolder()
         platform::messageBox(choice.notice);
     if (!DataFolder.empty() && !DataFolderLocator::createFolders(DataFolder))
         platform::messageBox("Fehler!\n\nDer Datenordner\n\n" + DataFolder + "\n\nkann nicht angelegt werden.");
-    NextUpdateTime = platform::DateTime(Today.year(), Today.month(), Today.day(), 22, 30, 0);
+    NextUpdateTime = platform::DateTime(today.year(), today.month(), today.day(), 22, 30, 0);
     ShutdownAfterUpdate = true;
     DailyUpdate = false;
 }
@@ -304,10 +340,7 @@ bool CSonnwachtApp::ReadProjectFile(const std::string& fileName, CProjectParamet
 
 bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
 {
-    if (!JobStatus::isBusy()) {
-        SonnwachtContext::takeToday();
-        Today = SonnwachtContext::today();
-    }
+    RenewToday();
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -328,6 +361,15 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
     scratch.ProjectFileName = fileName;
     if (!ReadProjectFile(fileName, scratch))
         return false;
+    // A folder deleted while the project was open is named, before its files are looked for.
+    const std::string missing = scratch.MissingFolderMessage();
+    if (!missing.empty()) {
+        platform::messageBox(missing);
+        return false;
+    }
+    if (!LockProject(scratch))
+        return false;
+    removeAdjustmentScratch(fileName);
     // A batch of files that a kill interrupted is finished before the project is used; it may
     // have replaced the project file itself.
     // While it cannot be finished, the project stays closed.
@@ -366,10 +408,23 @@ void CSonnwachtApp::ShowOpenedDocument(const std::string& path)
     }
 }
 
+bool CSonnwachtApp::LockProject(const CProjectParameters& record)
+{
+    if (m_projectLock->acquire(record.ProjectPath) != ProjectLock::Result::HeldElsewhere)
+        return true;
+    const std::string text = "Fehler!\n\nDas Projekt\n\n\t" + record.ProjectName
+        + "\n\nist bereits in einem anderen Sonnwacht-Programm geöffnet. Ein Projekt kann nur in einem "
+          "Programm zugleich geöffnet sein.";
+    PLATFORM_TRACE("%s\n", text.c_str());
+    platform::messageBox(text);
+    return false;
+}
+
 bool CSonnwachtApp::CloseProject()
 {
     const CProjectParameters defaults;
     ProjectOpen = false;
+    m_projectLock->release();
     ProjectParameters() = defaults;
     Layoutor_CloseProject();
     if (Document)
@@ -393,10 +448,7 @@ void CSonnwachtApp::OnPlotwerkCommand(int code, int chartNumber)
 {
     if (!Charts)
         return;
-    if (!JobStatus::isBusy()) {
-        SonnwachtContext::takeToday();
-        Today = SonnwachtContext::today();
-    }
+    RenewToday();
     Charts->OnPlotwerkCommand(code, chartNumber);
 }
 
@@ -418,4 +470,5 @@ void CSonnwachtApp::OnMainFrameClose()
         Layoutor_CloseProject();
         ProjectOpen = false;
     }
+    m_projectLock->release();
 }

@@ -15,7 +15,6 @@
 #include "Layoutor.h"
 #include "Webpane.h"
 
-#include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/WindowTimers.h"
 
@@ -201,9 +200,8 @@ void CSonnwachtView::OnTimer(int id)
     CSonnwachtApp* app = CSonnwachtApp::instance();
     if (id != IDT_DAILY_UPDATE || !app)
         return;
-    app->Today = platform::Clock::now();
     SonnwachtContext::takeToday();
-    if (app->Today < app->NextUpdateTime)
+    if (CSonnwachtApp::Today() < app->NextUpdateTime)
         return;
     KillDailyTimer();
     if (app->WaitDialog) {

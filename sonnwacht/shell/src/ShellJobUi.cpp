@@ -63,3 +63,9 @@ void ShellJobUi::refreshCharts(bool reset)
 {
     platform::GuiBridge::run([this, reset] { m_app.RefreshCharts(reset); });
 }
+
+// Layoutor's pause runs where it is called: on the worker it waits for the GUI thread.
+void ShellJobUi::letQueuedMessagesThrough()
+{
+    Layoutor_DoGraficBreak();
+}

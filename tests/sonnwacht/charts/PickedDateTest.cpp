@@ -108,3 +108,37 @@ TEST_F(PickedDate, TheOtherChartsFollowByPeriod)
         EXPECT_EQ(rebuilt, c.rebuilt);
     }
 }
+
+// A chart that got only the new date keeps it: choosing kWh or money afterwards re-shows every
+// chart from its kept blocks, and each carries the picked date, not the one it was built with.
+TEST_F(PickedDate, ChartsThatGotOnlyTheNewDateKeepItWhenTheDisplayModeChanges)
+{
+    const struct {
+        const char* what;
+        int chart;
+        DateTime picked;
+    } cases[] = {
+        {"plant day chart, same month", 2, DateTime(2007, 3, 20)},
+        {"inverter day chart, same month", 101, DateTime(2007, 3, 2)},
+        {"plant month chart, same year", 3, DateTime(2007, 11, 2)},
+        {"inverter month chart, same month", 201, DateTime(2007, 3, 28)},
+        {"interval chart, same month", 401, DateTime(2007, 3, 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_charts->SelectedDate = DateTime(2007, 3, 15);
+        m_charts->DisplayMode = 1;
+        m_charts->RefreshCharts(false);
+        m_charts->OnPlotwerkCommand(code(c.picked), c.chart);
+        take();
+        for (const int mode : {PLOTWERK_CMD_SELECT2, PLOTWERK_CMD_SELECT1}) {
+            m_charts->OnPlotwerkCommand(mode, 2);
+            const std::vector<HandedBlock> handed = take();
+            for (const int number : {2, 100, 101, 3, 200, 201, 1101}) {
+                const HandedBlock* block = last(handed, number);
+                ASSERT_NE(block, nullptr) << number;
+                EXPECT_EQ(block->rec->codtDate, layoutor::DatedValue(c.picked)) << "chart " << number << ", mode " << mode;
+            }
+        }
+    }
+}

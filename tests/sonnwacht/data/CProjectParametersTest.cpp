@@ -99,24 +99,35 @@ TEST(SonnwachtContext, DataFolderLosesItsTrailingSlash)
     EXPECT_EQ(SonnwachtContext::dataFolder(), "/a/Data");
 }
 
-TEST(CProjectParameters, ProjectNamesThatAreNoPlainFolderNameAreRefused)
+// The one name rule: blanks at both ends go, then a name that is no plain folder name, or only
+// the placeholder a new name starts with, is refused.
+TEST(CProjectParameters, ProjectNamesAreTrimmedAndThoseThatAreNoPlainFolderNameAreRefused)
 {
     const struct {
         const char* name;
-        bool accepted;
+        const char* accepted; // the name after the check; nullptr: refused
     } cases[] = {
-        {"Dach Süd", true}, {"\"N E U E R    P R O J E K T N A M E\"", true}, {"a.b", true}, {"...", true},
-        {"", false}, {".", false}, {"..", false}, {"/", false}, {"\\", false}, {"../etc", false},
-        {"a/b", false}, {"a\\b", false}, {"a\tb", false}, {"a\nb", false}, {"a\x7f", false},
-        {"a\xc2\x85" "b", false},
+        {"Dach Süd", "Dach Süd"}, {"a.b", "a.b"}, {"...", "..."}, {"Test ", "Test"}, {"  Dach Süd\t ", "Dach Süd"},
+        {"N E U E R", "N E U E R"}, {"", nullptr}, {" ", nullptr}, {" \t  ", nullptr}, {".", nullptr},
+        {"..", nullptr}, {" .. ", nullptr}, {"/", nullptr}, {"\\", nullptr}, {"../etc", nullptr}, {"a/b", nullptr},
+        {"a\\b", nullptr}, {"a\tb", nullptr}, {"a\nb", nullptr}, {"a\x7f", nullptr}, {"a\xc2\x85" "b", nullptr},
+        {"\"N E U E R    P R O J E K T N A M E\"", nullptr}, {" \"N E U E R    P R O J E K T N A M E\" ", nullptr},
+        {"N E U E R    P R O J E K T N A M E", nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
         std::string refusal;
-        EXPECT_EQ(CProjectParameters::CheckProjectName(c.name, &refusal), c.accepted) << c.name;
-        if (!c.accepted)
-            EXPECT_NE(refusal.find(std::string("\"") + c.name + "\""), std::string::npos) << refusal;
-        else
+        EXPECT_EQ(CProjectParameters::CheckProjectName(name, &refusal), c.accepted != nullptr);
+        if (c.accepted) {
+            EXPECT_EQ(name, c.accepted);
             EXPECT_TRUE(refusal.empty()) << refusal;
+            // A name as it stands passes only when the check leaves it unchanged.
+            EXPECT_EQ(CProjectParameters::IsProjectName(c.name), name == c.name);
+        } else {
+            EXPECT_NE(refusal.find(std::string("\"") + c.name + "\""), std::string::npos) << refusal;
+            EXPECT_FALSE(CProjectParameters::IsProjectName(c.name));
+        }
     }
 }
 

@@ -228,6 +228,23 @@ TEST_F(RecalculationDialog, ALeftOverFolderGivesBackTheFilesErtragLacks)
     EXPECT_FALSE(fs::exists(project.projectPath() + "Ertrag_tmp"));
 }
 
+// The project folder was deleted while the project was open: the run says so instead of ending
+// without a word, and makes no folder of its own in its place.
+TEST_F(RecalculationDialog, AMissingProjectFolderIsNamedAndNotMadeAgain)
+{
+    std::string folder = project.projectPath();
+    fs::remove_all(folder);
+    folder.pop_back();
+    messages->clear();
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(false, ui), -1);
+
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "Fehler!\n\nDer Projektordner\n\n" + folder + "\n\nist nicht vorhanden.");
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(ui.count("refresh reset"), 0);
+}
+
 TEST_F(RecalculationDialog, AMoveThatFailsLeavesEverythingAsItWasWithOneBox)
 {
     ASSERT_EQ(silentRun(), RecalculationProject::Days);

@@ -5,9 +5,11 @@
 #include "RecordingJobUi.h"
 
 #include "EventPump.h"
+#include "platform/Clock.h"
 #include "platform/MessageMap.h"
 #include "platform/ScriptedMessageService.h"
 #include "platform/WindowHandle.h"
+#include "sonnwacht/data/SonnwachtContext.h"
 
 #include <QTimer>
 
@@ -90,6 +92,35 @@ TEST_F(JobRunnerTest, OneJobAtATime)
     EXPECT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
     waitForEnd();
     EXPECT_EQ(runs, 2);
+}
+
+// The program ran past midnight since Today was last taken: every job starts on the new day
+// and keeps it while it runs, whatever the clock does meanwhile.
+TEST_F(JobRunnerTest, EveryJobStartsOnTheCurrentDayAndKeepsIt)
+{
+    for (const int code : {JOB_FETCH_DAILYFILES, JOB_RECALC_YIELDFILES, JOB_METERADJUST_INSERT,
+                           JOB_METERADJUST_REMOVE, JOB_DESIGN_USERINTERFACE}) {
+        SCOPED_TRACE(code);
+        platform::Clock::setFixed(platform::DateTime(2006, 1, 9, 12, 0, 0));
+        SonnwachtContext::takeToday();
+        platform::Clock::setFixed(platform::DateTime(2006, 1, 11, 0, 5, 0));
+        std::atomic<bool> release{false};
+        platform::DateTime first;
+        platform::DateTime last;
+        runner.setJob(code, [&](JobUi&) {
+            first = SonnwachtContext::today();
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            last = SonnwachtContext::today();
+        });
+        ASSERT_TRUE(runner.start(code));
+        platform::Clock::setFixed(platform::DateTime(2006, 1, 12, 0, 5, 0));
+        release = true;
+        waitForEnd();
+        EXPECT_EQ(first, platform::DateTime(2006, 1, 11, 0, 5, 0));
+        EXPECT_EQ(last, first);
+    }
+    platform::Clock::clearFixed();
 }
 
 TEST_F(JobRunnerTest, ACodeWithoutJobStartsNothing)

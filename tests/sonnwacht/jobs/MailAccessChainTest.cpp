@@ -51,6 +51,17 @@ protected:
         m_server.deliver(file);
     }
 
+    // True when the event comes right after the job let queued messages through.
+    bool followsBreak(const std::string& event) const
+    {
+        const std::vector<std::string> events = m_ui.events();
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            if (events[i] == event && events[i - 1] == "break")
+                return true;
+        }
+        return false;
+    }
+
     PrivateDovecot m_server;
     std::string m_trace;
     FakeDialupBackend* m_dialup = nullptr;
@@ -75,6 +86,8 @@ TEST_F(MailAccessChainTest, MailsOnlyOnTheServerAreFetchedOverTheDialledConnecti
         CErtragValues yields;
         EXPECT_TRUE(CErtragFile::Read(date, &yields)) << day;
     }
+    // Queued messages go through before the mails fetched are searched.
+    EXPECT_TRUE(followsBreak("progress Durchsuche ungelesene Mails nach Tagesfiles - Bitte warten..."));
 }
 
 // getmail6 stores the fetched mail with LF line ends: quoted-printable day files still arrive
@@ -114,6 +127,8 @@ TEST_F(MailAccessChainTest, APermanentConnectionNeitherDialsNorDownloads)
     ASSERT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages()[1], "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n"
                              "int_kwr_051210.txt\nint_kwr_051209.txt\n");
+    // Queued messages go through before all mails are searched.
+    EXPECT_TRUE(followsBreak("progress Durchsuche alle Mails nach Tagesfiles - Bitte warten..."));
 }
 
 TEST_F(MailAccessChainTest, ADialFailureEndsTheJobWithItsMessage)

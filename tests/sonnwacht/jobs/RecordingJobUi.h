@@ -19,6 +19,7 @@ public:
     }
     void hideProgress() override { add("progress hidden"); }
     void refreshCharts(bool reset) override { add(reset ? "refresh reset" : "refresh"); }
+    void letQueuedMessagesThrough() override { add("break"); }
 
     std::vector<std::string> events() const
     {

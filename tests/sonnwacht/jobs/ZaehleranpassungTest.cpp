@@ -1,6 +1,7 @@
 // The meter adjustment and its removal: the date checks, the readings, the files they change and
 // that a failure or a kill leaves every file as it was or as the whole run leaves it.
 
+#include "CMailAccess.h"
 #include "CZaehleranpassung.h"
 #include "KillPoint.h"
 #include "MeterProject.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 using platform::DateTime;
@@ -163,7 +165,92 @@ class MeterAdjustment : public ::testing::Test {
 protected:
     MeterProject project;
     RecordingJobUi ui;
+
+    static std::set<std::string> projectsFolderEntries()
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(SonnwachtContext::dataFolder() + "/Projekte"))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 };
+
+// The rule both the mail job and the adjustment list missing files by: 42 names at most, then
+// "...weitere..." once the 42nd is listed, whether more follow or not.
+TEST(MissingFilesList, ListsAtMost42NamesAndThenSaysThereAreMore)
+{
+    const struct {
+        std::size_t names;
+        std::size_t listed;
+        bool more;
+    } cases[] = {{1, 1, false}, {41, 41, false}, {42, 42, true}, {43, 42, true}, {50, 42, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < c.names; ++i)
+            names.push_back("int_kwr_" + std::to_string(100000 + i) + ".txt");
+        const std::string text = CMailAccess::MissingFilesText(names);
+        const std::string intro = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n";
+        ASSERT_EQ(text.rfind(intro, 0), 0u);
+        std::string expected = intro;
+        for (std::size_t i = 0; i < c.listed; ++i)
+            expected += names[i] + "\n";
+        if (c.more)
+            expected += "...weitere...\n";
+        EXPECT_EQ(text, expected);
+    }
+}
+
+TEST_F(MeterAdjustment, Exactly42MissingFilesAreListedWithTheNoteThatThereAreMore)
+{
+    // 20 April to 31 May 2007: 42 days without a logger file.
+    SonnwachtContext::project().DateFirstTagesfiles = DateTime(2007, 4, 20);
+    SonnwachtContext::project().DateFirstErtragfiles = DateTime(2007, 4, 20);
+    platform::ScriptedMessageService::Guard messages;
+    EXPECT_FALSE(period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0).DoAdjustment(ui));
+    const auto shown = texts(messages.service());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("\nint_kwr_070420.txt\n...weitere...\n\nAktualisieren Sie zunächst die Tagesfiles.\n"),
+              std::string::npos) << shown[0];
+}
+
+// The project file may be read-only: the adjustment still goes through, and the user learns
+// that its date could not be stored.
+TEST_F(MeterAdjustment, AReadOnlyProjectFileKeepsItsDateButTheAdjustmentGoesThrough)
+{
+    const std::string file = project.projectFile();
+    const std::string before = DataTestProject::readFile(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    platform::ScriptedMessageService::Guard messages;
+    CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
+    record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
+    EXPECT_FALSE(record.RunInsertJob(ui));
+    const auto shown = texts(messages.service());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], kAdjusted);
+    EXPECT_EQ(shown[1], "Achtung!\n\nDas Enddatum der Stromzähleranpassung (10.06.2007) konnte nicht in der "
+                        "Projektdatei\n\n" + file + "\n\ngespeichert werden.");
+    EXPECT_DOUBLE_EQ(energy(DateTime(2007, 6, 5), 0, 39), 1000.0);
+    EXPECT_EQ(DataTestProject::readFile(file), before);
+    fs::permissions(file, fs::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+// Whatever stands at the names an earlier version used for its scratch copy of the project
+// file is never followed.
+TEST_F(MeterAdjustment, TheProjectFilesNewDateNeedsNoScratchFile)
+{
+    const std::string projects = SonnwachtContext::dataFolder() + "/Projekte";
+    const std::string victim = SonnwachtContext::dataFolder() + "/victim.txt";
+    DataTestProject::writeFile(victim, "unberührt");
+    fs::create_symlink(victim, projects + "/.Testanlage.xmk.adjust");
+    platform::ScriptedMessageService::Guard messages;
+    EXPECT_TRUE(period(DateTime(2007, 6, 1), DateTime(2007, 6, 10)).RunInsertJob(ui));
+    EXPECT_EQ(DataTestProject::readFile(victim), "unberührt");
+    EXPECT_NE(DataTestProject::readFile(project.projectFile()).find("<DatumLetzteZaehlerAnpassung>10.06.2007<"),
+              std::string::npos);
+    fs::remove(projects + "/.Testanlage.xmk.adjust");
+    EXPECT_EQ(projectsFolderEntries(), (std::set<std::string>{"Testanlage", "Testanlage.xmk"}));
+}
 
 TEST_F(MeterAdjustment, SpreadsTheDifferenceOverTheLastUsedRowOfEveryDayAndInverter)
 {
@@ -333,6 +420,8 @@ TEST_P(KilledAdjustment, EndsInTheOldOrTheNewStateOnceTheProjectIsOpenedAgain)
     const auto after = project.snapshot();
     EXPECT_TRUE(after == oldState || after == newState);
     EXPECT_EQ(after == newState, std::strcmp(g_kill.step, "journal") != 0);
+    // Nothing but the project's file and folder: no scratch of the project file's new date.
+    EXPECT_EQ(projectsFolderEntries(), (std::set<std::string>{"Testanlage", "Testanlage.xmk"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledAdjustment,

@@ -71,7 +71,7 @@ TEST_F(DailyModeTest, TicksBeforeTheTimeOnlyRenewTodayAndTheFirstAfterItStartsOn
 
     platform::Clock::setFixed(platform::DateTime(2007, 3, 5, 22, 29, 0));
     view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
-    EXPECT_EQ(m_app->Today, platform::DateTime(2007, 3, 5, 22, 29, 0));
+    EXPECT_EQ(m_app->Today(), platform::DateTime(2007, 3, 5, 22, 29, 0));
     EXPECT_EQ(m_app->WaitDialog, &dialog);
     EXPECT_TRUE(m_dialup->dialled.empty());
 

@@ -9,14 +9,26 @@
 
 #include "sonnwacht/data/CProjectParameters.h"
 
+#include "Screenshot.h"
+
+#include "platform/GuiMessageService.h"
 #include "platform/Settings.h"
 #include "platform/TextFile.h"
 #include "platform/WindowMessage.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using OpenProject = DemoShellFixture;
 
@@ -250,4 +262,129 @@ TEST_F(OpenProject, FinishesTheFileBatchAKillInterruptedBeforeTheProjectIsRead)
     EXPECT_EQ(m_app->ProjectParameters().DatumLetzteZaehlerAnpassung, platform::DateTime(2007, 6, 14));
     EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_FALSE(std::filesystem::exists(replacement));
+}
+
+// The project folder went away while the project was open: opening it again says which folder
+// is missing and opens nothing.
+TEST_F(OpenProject, AMissingProjectFolderIsNamedAndNothingIsOpened)
+{
+    openThroughDialog(m_demoPath);
+    ASSERT_TRUE(m_app->ProjectOpen);
+    const std::string folder = dataFolder() + "/Projekte/Demo";
+    std::filesystem::remove_all(folder);
+    m_app->CloseProject();
+    const int opens = LayoutorDouble::instance().count("Open");
+
+    openThroughDialog(m_demoPath);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler!\n\nDer Projektordner\n\n" + folder + "\n\nist nicht vorhanden."});
+    EXPECT_FALSE(m_app->ProjectOpen);
+    EXPECT_EQ(LayoutorDouble::instance().count("Open"), opens);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+namespace {
+
+// Another program's hold on a project: an advisory lock on the lock file in its folder.
+class ForeignLock {
+public:
+    explicit ForeignLock(const std::string& folder)
+        : m_fd(::open((folder + "/Sonnwacht.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+    }
+    ~ForeignLock() { release(); }
+    bool take() { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST_F(OpenProject, AProjectOpenInAnotherProgramIsNotOpenedAgain)
+{
+    const std::string folder = dataFolder() + "/Projekte/Demo";
+    {
+        ForeignLock other(folder);
+        ASSERT_TRUE(other.take());
+        openThroughDialog(m_demoPath);
+        EXPECT_EQ(messages(), std::vector<std::string>{
+                                  "Fehler!\n\nDas Projekt\n\n\tDemo\n\nist bereits in einem anderen Sonnwacht-Programm "
+                                  "geöffnet. Ein Projekt kann nur in einem Programm zugleich geöffnet sein."});
+        EXPECT_FALSE(m_app->ProjectOpen);
+        EXPECT_EQ(LayoutorDouble::instance().count("Open"), 0);
+        EXPECT_EQ(windowTitle(), "Unbenannt - Sonnwacht");
+    }
+    // Once the other program let go, it opens, and now this program holds it.
+    (*m_messages)->clear();
+    openThroughDialog(m_demoPath);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_FALSE(ForeignLock(folder).take());
+    // Reopening it (as after the automatic layout) keeps it this program's.
+    CSonnwachtApp::ReopenPath = m_demoPath;
+    m_app->View->OnReopenProject(0, 1);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(ForeignLock(folder).take());
+    // Closing it lets go.
+    m_app->CloseProject();
+    EXPECT_TRUE(ForeignLock(folder).take());
+}
+
+// An earlier version prepared the meter adjustment's project file through a scratch copy beside
+// it; what a kill left of it goes when the project is opened, links removed, never followed.
+TEST_F(OpenProject, OpeningRemovesWhatAKilledAdjustmentOfAnEarlierVersionLeft)
+{
+    const std::string projects = dataFolder() + "/Projekte";
+    const std::string victim = dataFolder() + "/victim.txt";
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(victim, "unberührt"));
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(projects + "/..Demo.xmk.adjust.Ab12Cd", "halb"));
+    std::filesystem::create_symlink(victim, projects + "/.Demo.xmk.adjust");
+    // Names of other files stay.
+    for (const char* kept : {"..Demo.xmk.adjust.long-name", ".Anlage.xmk.adjust", "Demo.xmk.adjust"})
+        ASSERT_TRUE(platform::TextFile::replaceAtomically(projects + "/" + kept, "fremd"));
+
+    openThroughDialog(m_demoPath);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(projects))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Demo", "Demo.xmk", "..Demo.xmk.adjust.long-name", ".Anlage.xmk.adjust",
+                                            "Demo.xmk.adjust"}));
+    std::string bytes;
+    ASSERT_TRUE(platform::TextFile::readBytes(victim, bytes));
+    EXPECT_EQ(bytes, "unberührt");
+}
+
+// The message a second program shows, as the real message box shows it; the screenshot lands
+// beside the test program (and in SONNWACHT_SCREENSHOT_DIR when set).
+TEST_F(OpenProject, TheMessageAboutAProjectOpenElsewhereIsLegible)
+{
+    ForeignLock other(dataFolder() + "/Projekte/Demo");
+    ASSERT_TRUE(other.take());
+    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
+    QString text;
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        text = box->text();
+        saved = saveScreenshot(box->grab().toImage(), "sonnwacht_projekt_gesperrt.png");
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(20);
+    openThroughDialog(m_demoPath);
+    platform::MessageService::install(std::move(scripted));
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(text.startsWith("Fehler!\n\nDas Projekt\n\n\tDemo\n\nist bereits")) << text.toStdString();
+    EXPECT_FALSE(m_app->ProjectOpen);
 }

@@ -142,3 +142,34 @@ TEST_F(SonnwachtProgram, WithoutAProjectEndsOnSigint)
     expectCleanEnd(run);
     EXPECT_TRUE(fs::is_directory(m_root.toStdString() + "/Sonnwacht/Data/Projekte"));
 }
+
+// Two programs on one project: the second says that the first has it open and opens nothing;
+// once the first is gone, however it ended, the project opens again.
+TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
+{
+    const std::string project = DemoProject::Create(m_root.toStdString() + "/Sonnwacht/Data", DemoProject::Record());
+    ASSERT_FALSE(project.empty());
+
+    ProgramRun first(m_root, m_config, {QString::fromStdString(project)});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << first.output().toStdString();
+
+    {
+        ProgramRun second(m_root, m_config, {QString::fromStdString(project)});
+        ASSERT_TRUE(second.started());
+        ASSERT_TRUE(second.waitForOutput("ist bereits in einem anderen Sonnwacht-Programm geöffnet"))
+            << second.output().toStdString();
+        // The message box waits for its OK; SIGTERM closes it and ends the program.
+        const ProgramEnd end = second.stop(SIGTERM);
+        expectCleanEnd(end);
+        EXPECT_TRUE(end.output.contains("Titel: Unbenannt - Sonnwacht")) << end.output.toStdString();
+        EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << end.output.toStdString();
+    }
+
+    // The first program is killed: the kernel lets go of its lock.
+    first.stop(SIGKILL);
+    ProgramRun third(m_root, m_config, {QString::fromStdString(project)});
+    ASSERT_TRUE(third.started());
+    ASSERT_TRUE(third.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << third.output().toStdString();
+    expectCleanEnd(third.stop(SIGTERM));
+}

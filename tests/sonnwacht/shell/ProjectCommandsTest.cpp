@@ -103,7 +103,8 @@ TEST_F(ProjectCommands, BadProjectNamesAreRefusedBeforeAnyFolderIsTouched)
 {
     platform::TextFile::writeText(projects() + "/.xmk", "kein Projekt\n");
     const auto before = snapshot(dataFolder());
-    const char* const names[] = {"", ".", "..", "a/b", "a\\b", "a\tb", "a\x01" "b"};
+    const char* const names[] = {"",    ".",   "..",  "a/b", "a\\b", "a\tb", "a\x01" "b", "   ", " \t ", " .. ",
+                                 "\"N E U E R    P R O J E K T N A M E\"", "N E U E R    P R O J E K T N A M E"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         (*m_messages)->clear();
@@ -114,6 +115,44 @@ TEST_F(ProjectCommands, BadProjectNamesAreRefusedBeforeAnyFolderIsTouched)
         EXPECT_EQ(shown[0].rfind("Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t", 0), 0u) << shown[0];
         EXPECT_EQ(snapshot(dataFolder()), before);
     }
+}
+
+// The name loses its blanks at both ends once, where it is checked: the project is made, named
+// and opened under the trimmed name.
+TEST_F(ProjectCommands, BlanksAroundANameAreTrimmedOff)
+{
+    answerDialogs({newProject("  Dach Süd ")});
+    m_app->View->OnFileNew();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Dach Süd");
+    EXPECT_EQ(m_app->ProjectParameters().ProjectFileName, "Dach Süd.xmk");
+    EXPECT_TRUE(exists("Dach Süd.xmk"));
+    EXPECT_TRUE(exists("Dach Süd/WrData"));
+    EXPECT_FALSE(exists("  Dach Süd .xmk"));
+    EXPECT_FALSE(exists("  Dach Süd "));
+
+    // It opens again under that name.
+    m_app->CloseProject();
+    openThroughDialog(projects() + "/Dach Süd.xmk");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectPath, projects() + "/Dach Süd/");
+}
+
+// Save-as with a name of blanks only is refused before the open project is closed.
+TEST_F(ProjectCommands, SaveAsUnderANameOfBlanksKeepsTheOpenProject)
+{
+    openThroughDialog(m_demoPath);
+    const auto before = snapshot(dataFolder());
+    answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("   "); }});
+    m_app->View->OnFileSaveAs();
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t", 0), 0u) << shown[0];
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Demo");
+    EXPECT_EQ(snapshot(dataFolder()), before);
 }
 
 TEST_F(ProjectCommands, AnExistingProjectIsReplacedOnlyAfterTheOtherChecksAndAYes)

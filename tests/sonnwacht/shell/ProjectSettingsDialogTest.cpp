@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "DemoProject.h"
+#include "EventPump.h"
 #include "ProjectRecords.h"
 
 #include "sonnwacht/shell/CDlg_ProjectParam_Page2.h"
@@ -238,6 +239,47 @@ TEST_F(SettingsDialog, EditChangesTheSelectedRowsAddress)
     ASSERT_TRUE(dialog->OnOK());
     EXPECT_EQ(m_record.WrAddresses[1], "B2");
     EXPECT_EQ(m_record.WrNumber, 2);
+}
+
+// "Bearbeiten" follows the list's focus: losing it disables the button, getting it enables it
+// again. Focus that moves from the list to the button itself (a click on it) keeps it usable.
+TEST_F(SettingsDialog, EditFollowsTheFocusOfTheAddressList)
+{
+    m_record.WrNumber = 3;
+    auto dialog = open();
+    dialog->findChild<QTabWidget*>()->setCurrentIndex(1);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return dialog->isActiveWindow(); }));
+    CDlg_ProjectParam_Page2* page = dialog->Page2();
+    QTreeWidget* list = page->AddressList();
+    QPushButton* edit = page->EditButton();
+    const struct {
+        const char* what;
+        QWidget* focus;
+        bool enabled;
+    } steps[] = {
+        {"list", list, true},
+        {"count list", page->CountList(), false},
+        {"list again", list, true},
+        {"power", page->PowerEdit(), false},
+        {"list once more", list, true},
+        {"the button itself", edit, true},
+    };
+    list->setCurrentItem(list->topLevelItem(2));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.focus->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(pumpUntil([&] { return step.focus->hasFocus(); }));
+        EXPECT_EQ(edit->isEnabled(), step.enabled);
+    }
+    page->RunAddressDialog = [](CDlg_WrAdresse& address) {
+        address.AddressEdit()->setText("C3");
+        return address.OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    edit->click();
+    ASSERT_TRUE(dialog->OnOK());
+    EXPECT_EQ(m_record.WrAddresses[2], "C3");
 }
 
 TEST_F(SettingsDialog, CancelAfterInverterChangesLeavesTheRecordAsItWas)

@@ -45,7 +45,7 @@ TEST_F(StartUp, TheNextDailyUpdateIsTodayAtHalfPastTenEvenLateAtNight)
 {
     platform::Clock::setFixed(platform::DateTime(2006, 1, 9, 23, 0, 0));
     m_app->FindDataFolder();
-    EXPECT_EQ(m_app->Today, platform::DateTime(2006, 1, 9, 23, 0, 0));
+    EXPECT_EQ(m_app->Today(), platform::DateTime(2006, 1, 9, 23, 0, 0));
     EXPECT_EQ(m_app->NextUpdateTime, platform::DateTime(2006, 1, 9, 22, 30, 0));
     EXPECT_TRUE(m_app->ShutdownAfterUpdate);
     EXPECT_FALSE(m_app->DailyUpdate);

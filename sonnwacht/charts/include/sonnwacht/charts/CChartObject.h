@@ -38,6 +38,11 @@ public:
     // The chart number of page k (of the yield series for the interval chart).
     virtual int ChartNumber(int page) const = 0;
     bool IsPerInverter() const { return m_perInverter; }
+    // A date-only block with SelectedDate to each chart number; the kept blocks of those pages
+    // take the date too, so a later Show keeps it.
+    void SendDateOnly(std::initializer_list<int> chartNumbers);
+    // A date-only block to every page's chart number.
+    void SendDateOnlyToPages();
     // Page k for reading (tests); k below MAX_CHART_PAGES.
     const ChartPage& Page(int page) const { return m_pages[static_cast<std::size_t>(page)]; }
 
@@ -97,10 +102,6 @@ protected:
 
     ChartPage& PageRef(int page) { return m_pages[static_cast<std::size_t>(page)]; }
     void HandOver(int chartNumber, CLayoutor_PARAMETERS* rec);
-    // A date-only block with SelectedDate to each chart number.
-    void SendDateOnly(std::initializer_list<int> chartNumbers);
-    // A date-only block to every page's chart number.
-    void SendDateOnlyToPages();
 
     CChartSet& Set() { return m_set; }
     const CChartSet& Set() const { return m_set; }

@@ -85,9 +85,6 @@ private:
     void followMonthCharts(int chartNumber, bool sameYear);
     void followDayCharts(int chartNumber, bool sameMonth);
     CChartObject* ownerOf(int chartNumber);
-    // A date-only block with SelectedDate to the chart numbers of the object's pages.
-    void sendDateOnlyToPages(CChartObject& chart) const;
-    void sendDateOnly(int chartNumber) const;
 
     HandOver m_handOver;
     platform::WindowHandle m_view;

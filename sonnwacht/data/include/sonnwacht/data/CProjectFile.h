@@ -20,6 +20,9 @@ public:
     // than 50 chart pages, a project name that is no plain folder name) is refused with a
     // message, and the record stays as it was.
     static bool ReadWrite(const std::string& fileName, int mode, CProjectParameters* record);
+    // The bytes the file would hold after writing the record into it (mode 0), without
+    // writing them: for a batch that replaces the file together with others. False as mode 0.
+    static bool FileText(const std::string& fileName, const CProjectParameters& record, std::string& bytes);
 
     // "<data folder>/Projekte/<file name>".
     static std::string PathOf(const std::string& fileName);

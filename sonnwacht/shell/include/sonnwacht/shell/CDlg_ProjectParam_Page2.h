@@ -33,6 +33,9 @@ public:
     QPushButton* EditButton() const { return m_edit; }
     QPushButton* RemoveButton() const { return m_remove; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AppendRow(int index);
     void SelectCount();

@@ -1,7 +1,7 @@
 #pragma once
 // The folders and files of whole projects below the data folder's "Projekte": whether a
 // project exists, deleting one, making a new one from the templates of "Programm" and copying
-// one under a new name. Every name passes CProjectParameters::CheckProjectName first, so no
+// one under a new name. Every name passes CProjectParameters::IsProjectName first, so no
 // path made here leaves "Projekte". Making and copying are all or nothing: a failure part
 // way removes what this call made and leaves what was there before as it was.
 

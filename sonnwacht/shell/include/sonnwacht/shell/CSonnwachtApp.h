@@ -17,6 +17,8 @@ class CChartSet;
 class JobRunner;
 class ShellJobUi;
 class CMeterAdjustCommands;
+class JobEndingCloseFilter;
+class ProjectLock;
 class CDailyYieldUpdate;
 class CMainFrame;
 class CProgressWindow;
@@ -50,7 +52,9 @@ public:
 
     // "Ö&ffnen...": hides the user interface, asks for a project file and opens it.
     void OnFileOpen();
-    // Opens the project whose project file has this path. False when nothing was opened.
+    // Opens the project whose project file has this path. False when nothing was opened: the
+    // file cannot be read, the project folder is missing, or another program has the project
+    // open (it holds the folder's ProjectLock until it closes the project or ends).
     bool OpenDocumentFile(const std::string& path);
     // Closes the open project; always true.
     bool CloseProject();
@@ -82,7 +86,12 @@ public:
     // replace the file dialog with their own answer.
     std::function<std::string()> ChooseProjectFile;
 
-    platform::DateTime Today;
+    // The shell's, the charts' and the jobs' current day. It is kept in one place,
+    // SonnwachtContext::today(); RenewToday() takes it from the clock, which every command and
+    // job does first (not while a job runs: the job keeps the day it started with).
+    static platform::DateTime Today();
+    static void RenewToday();
+
     CSonnwachtView* View = nullptr;
     CMainFrame* MainFrame = nullptr;
     // The hidden browser frame for the logger page; none until the browser library is there.
@@ -118,14 +127,18 @@ private:
     void OpenFromCommandLine(const QStringList& arguments);
     std::string AskForProjectFile() const;
     bool ReadProjectFile(const std::string& fileName, CProjectParameters& record) const;
+    // Takes the project's lock; false after the message when another program has it open.
+    bool LockProject(const CProjectParameters& record);
     void ShowOpenedDocument(const std::string& path);
     void InitGraficManagement();
 
+    std::unique_ptr<ProjectLock> m_projectLock;
     std::unique_ptr<CSonnwachtDoc> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<ShellJobUi> m_jobUi;
     std::unique_ptr<JobRunner> m_jobs;
     std::unique_ptr<CMeterAdjustCommands> m_meterAdjust;
+    std::unique_ptr<JobEndingCloseFilter> m_closeFilter;
     std::unique_ptr<CDailyYieldUpdate> m_dailyYieldUpdate;
     void InitJobs();
 };

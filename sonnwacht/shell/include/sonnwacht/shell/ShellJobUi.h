@@ -17,6 +17,7 @@ public:
     void setProgress(int position) override;
     void hideProgress() override;
     void refreshCharts(bool reset) override;
+    void letQueuedMessagesThrough() override;
 
 private:
     CSonnwachtApp& m_app;
