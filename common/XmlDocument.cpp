@@ -646,6 +646,14 @@ std::vector<XmlNode> XmlDocument::selectAll(std::string_view name) const
     return found;
 }
 
+std::uintptr_t XmlDocument::removalMark() const
+{
+    // Retired elements are appended to the holder and never freed, so the holder's last child
+    // is new after each removal. Nothing is placed after the holder at the top level.
+    const pugi::xml_node last = m_impl->document.last_child();
+    return isHolder(last) ? reinterpret_cast<std::uintptr_t>(last.last_child().internal_object()) : 0;
+}
+
 bool XmlDocument::save(const std::string& path) const
 {
     const Impl& d = *m_impl;

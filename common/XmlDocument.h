@@ -21,6 +21,7 @@
 // an element that was removed (by removeChild, or by a setText over its parent's content)
 // acts as a null node from then on: every operation on it finds nothing and changes nothing.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +109,11 @@ public:
     // selectNodes("//name") from the document element: every element of that name anywhere in
     // the document, the document element itself included, in document order.
     std::vector<XmlNode> selectAll(std::string_view name) const;
+
+    // Changes with every element that leaves the document (removeChild, or a setText over
+    // elements) and never takes an earlier value again: a caller that keeps handles compares it
+    // to learn cheaply whether any of them may have gone.
+    std::uintptr_t removalMark() const;
 
     // Saves the whole document to path (normally the loaded file), atomically, in the loaded
     // file's encoding and line-end style. False when nothing is loaded or the write fails.

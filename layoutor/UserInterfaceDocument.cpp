@@ -42,6 +42,7 @@ bool UserInterfaceDocument::Load(const std::string& path)
     m_bMessageShown = false;
     if (!m_document.load(path))
         return false;
+    m_removalMark = m_document.removalMark();
     for (const XmlNode& root : m_document.selectAll("Root_Element")) {
         if (!m_firstRoot)
             m_firstRoot = root;
@@ -266,6 +267,10 @@ bool UserInterfaceDocument::Move(std::string_view objektId, std::string_view new
 
 void UserInterfaceDocument::forgetRemoved()
 {
+    const std::uintptr_t mark = m_document.removalMark();
+    if (mark == m_removalMark)
+        return;  // nothing left the document since the last look
+    m_removalMark = mark;
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [](const Entry& entry) { return entry.node.isNull(); }),
                     m_entries.end());

@@ -109,6 +109,7 @@ private:
     std::vector<Entry> m_entries;
     MessageFn m_message;
     bool m_bMessageShown = false;
+    std::uintptr_t m_removalMark = 0;  // of the document when the entries were last checked
 };
 
 } // namespace layoutor

@@ -522,8 +522,15 @@ TEST_F(XmlRoundTrip, HandlesToRemovedElementsActAsNull)
     XmlNode d = root.selectSingleNode("D");
     XmlNode e = d.selectSingleNode("E");
     const XmlNode f = root.selectSingleNode("F");
+    const std::uintptr_t untouched = doc.removalMark();
+    ASSERT_TRUE(c.setText("2"));
+    EXPECT_EQ(doc.removalMark(), untouched) << "no element left the document";
     ASSERT_TRUE(a.setText("neu"));
+    const std::uintptr_t afterText = doc.removalMark();
+    EXPECT_NE(afterText, untouched);
     ASSERT_TRUE(root.removeChild(d));
+    EXPECT_NE(doc.removalMark(), afterText);
+    EXPECT_NE(doc.removalMark(), untouched);
     for (XmlNode* gone : {&b, &c, &d, &e}) {
         EXPECT_TRUE(gone->isNull());
         EXPECT_FALSE(*gone);
