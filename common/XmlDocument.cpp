@@ -6,7 +6,10 @@
 // - the whitespace between the top-level nodes (declaration, comments, document element) and
 //   at the end of the file;
 // - the line-end style: pugixml turns CR LF into LF on parse; a file that used CR LF gets CR
-//   LF again on save;
+//   LF again on save. Instructions and the document type keep their line ends raw, so they
+//   come back as they stood;
+// - removed elements stay allocated (under a holder that is never saved) until the document
+//   goes, so no handle a caller keeps ever points to freed memory;
 // - the form "<a></a>" of an empty element (pugixml would write "<a/>"): such an element gets
 //   an empty text node, which pugixml writes as "<a></a>".
 // Known differences after a save (no file of the system uses them): attribute values in
@@ -21,6 +24,7 @@
 #include "platform/Utf8.h"
 #include "platform/MessageService.h"
 #include "platform/TextFile.h"
+#include "platform/Trace.h"
 
 #include <QString>
 
@@ -246,14 +250,19 @@ std::string normaliseLineEnds(std::string_view text)
     return out;
 }
 
+// Every LF as CR LF. An LF that has its CR already keeps it alone: instructions and the
+// document type keep their line ends as the file had them (the parser leaves them raw), and a
+// second CR would make them grow by one at every save.
 std::string withCrLf(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
+    char previous = 0;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n' && previous != '\r')
             out.push_back('\r');
         out.push_back(c);
+        previous = c;
     }
     return out;
 }
@@ -291,6 +300,59 @@ void collectText(const pugi::xml_node& top, std::string& out)
     }
 }
 
+// Removed elements are never freed while their document lives: they move under the holder,
+// a top-level element without a name (no element read from a file has an empty name), which
+// saving and every selection leave out. A handle to a removed element, or to anything inside
+// one, thus never reaches freed memory; it acts as a null node. Callers may keep handles to
+// elements that a text write or a removal took away, and find them gone.
+bool isHolder(const pugi::xml_node& node)
+{
+    return node.type() == pugi::node_element && !*node.name() && node.parent().type() == pugi::node_document;
+}
+
+bool isRemoved(pugi::xml_node node)
+{
+    while (node.parent() && node.parent().type() != pugi::node_document)
+        node = node.parent();
+    return isHolder(node);
+}
+
+// Takes the element with its subtree out of the document, without freeing it.
+bool retire(const pugi::xml_node& element)
+{
+    pugi::xml_node document = element.root();
+    pugi::xml_node holder;
+    for (pugi::xml_node child = document.last_child(); child && !holder; child = child.previous_sibling())
+        if (isHolder(child))
+            holder = child;
+    if (!holder)
+        holder = document.append_child(pugi::node_element);
+    return holder && holder.append_move(element);
+}
+
+bool isDeclarationValueChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
+        || c == '_' || c == '-';
+}
+
+// The XML declaration as the parser read it must hold plain values only (version, encoding
+// name, yes/no) and name the encoding that the sniffing read (sniffed; null when a byte-order
+// mark decided). The parser takes "?>" and more inside a quoted value, which a save would write
+// back as a declaration that no longer loads.
+bool declarationIsSound(const pugi::xml_document& document, const std::string* sniffed)
+{
+    pugi::xml_node declaration;
+    for (pugi::xml_node node = document.first_child(); node && !declaration; node = node.next_sibling())
+        if (node.type() == pugi::node_declaration)
+            declaration = node;
+    for (const pugi::xml_attribute& attribute : declaration.attributes())
+        for (const char* c = attribute.value(); *c; ++c)
+            if (!isDeclarationValueChar(*c))
+                return false;
+    return !sniffed || *sniffed == declaration.attribute("encoding").value();
+}
+
 // The first name or markup text of the document (element, attribute and instruction names;
 // comments, instructions, CDATA sections and the document type) that a single-byte encoding
 // cannot hold: there a character reference would not be read back as the character. Texts
@@ -299,6 +361,10 @@ std::string firstUnencodableMarkup(const pugi::xml_document& document, bool asci
 {
     const pugi::xml_node top = document;
     for (pugi::xml_node node = top.first_child(); node;) {
+        if (isHolder(node)) {
+            node = nextSkippingChildren(node, top);
+            continue;
+        }
         const auto type = node.type();
         if (type == pugi::node_element || type == pugi::node_pi || type == pugi::node_declaration) {
             if (!singleByteCanHold(node.name(), asciiOnly))
@@ -369,6 +435,9 @@ struct XmlDocument::Impl {
         error.reason = germanReason(status);
         error.sourceText = std::move(sourceText);
     }
+    void reset();
+    // Decodes and parses the file's bytes; path only names the file in a parse error.
+    bool parse(const std::string& bytes, const std::string& path);
     void rememberLayout(const std::string& utf8);
     void keepEmptyElementForm(const std::string& utf8);
 };
@@ -415,12 +484,7 @@ XmlDocument::~XmlDocument() = default;
 bool XmlDocument::load(const std::string& path)
 {
     Impl& d = *m_impl;
-    d.document.reset();
-    d.loaded = false;
-    d.gapBefore.clear();
-    d.trailing.clear();
-    d.declaredName.clear();
-    d.error = XmlParseError();
+    d.reset();
 
     std::string bytes;
     bool read = false;
@@ -435,6 +499,24 @@ bool XmlDocument::load(const std::string& path)
         d.fail(path, exists ? pugi::status_io_error : pugi::status_file_not_found, 0, std::string());
         return false;
     }
+    return d.parse(bytes, path);
+}
+
+void XmlDocument::Impl::reset()
+{
+    document.reset();
+    loaded = false;
+    gapBefore.clear();
+    trailing.clear();
+    declaredName.clear();
+    error = XmlParseError();
+}
+
+bool XmlDocument::Impl::parse(const std::string& bytes, const std::string& path)
+{
+    Impl& d = *this;
+    reset();
+    bool sniffed = false;
 
     // Sniff the encoding: byte-order mark first, else the declaration.
     std::string utf8;
@@ -452,6 +534,7 @@ bool XmlDocument::load(const std::string& path)
         d.codec = view[0] == '\xFF' ? Codec::Utf16LE : Codec::Utf16BE;
         utf8 = decodeUtf16(view.substr(2), d.codec == Codec::Utf16BE);
     } else {
+        sniffed = true;
         const std::string declared = declaredEncoding(view);
         d.declaredName = declared;
         if (!codecForName(declared, d.codec)) {
@@ -508,6 +591,16 @@ bool XmlDocument::load(const std::string& path)
         return false;
     }
 
+    if (!declarationIsSound(d.document, sniffed ? &d.declaredName : nullptr)) {
+        const std::size_t lineEnd = utf8.find('\n');
+        std::string firstLine = utf8.substr(0, lineEnd);
+        if (!firstLine.empty() && firstLine.back() == '\r')
+            firstLine.pop_back();
+        d.fail(path, pugi::status_bad_pi, 1, std::move(firstLine));
+        d.document.reset();
+        return false;
+    }
+
     d.rememberLayout(utf8);
     d.keepEmptyElementForm(utf8);
     d.loaded = true;
@@ -536,21 +629,29 @@ std::vector<XmlNode> XmlDocument::selectAll(std::string_view name) const
     std::vector<XmlNode> found;
     if (!m_impl->loaded)
         return found;
-    struct Walker : pugi::xml_tree_walker {
-        std::string_view name;
-        std::vector<XmlNode>* found;
-        bool for_each(pugi::xml_node& node) override
-        {
-            if (node.type() == pugi::node_element && name == node.name())
-                found->push_back(XmlNode(node.internal_object()));
-            return true;
+    const pugi::xml_node top = m_impl->document;
+    for (pugi::xml_node node = top.first_child(); node;) {
+        if (isHolder(node)) {
+            node = nextSkippingChildren(node, top);
+            continue;
         }
-    };
-    Walker walker;
-    walker.name = name;
-    walker.found = &found;
-    m_impl->document.traverse(walker);
+        if (node.type() == pugi::node_element && name == node.name())
+            found.push_back(XmlNode(node.internal_object()));
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        node = nextSkippingChildren(node, top);
+    }
     return found;
+}
+
+std::uintptr_t XmlDocument::removalMark() const
+{
+    // Retired elements are appended to the holder and never freed, so the holder's last child
+    // is new after each removal. Nothing is placed after the holder at the top level.
+    const pugi::xml_node last = m_impl->document.last_child();
+    return isHolder(last) ? reinterpret_cast<std::uintptr_t>(last.last_child().internal_object()) : 0;
 }
 
 bool XmlDocument::save(const std::string& path) const
@@ -580,6 +681,8 @@ bool XmlDocument::fileBytes(const std::string& path, std::string& bytes) const
 
     std::string utf8;
     for (pugi::xml_node node = d.document.first_child(); node; node = node.next_sibling()) {
+        if (isHolder(node))
+            continue;
         const auto gap = d.gapBefore.find(node.internal_object());
         if (gap != d.gapBefore.end())
             utf8 += gap->second;
@@ -604,6 +707,12 @@ bool XmlDocument::fileBytes(const std::string& path, std::string& bytes) const
         bytes = encodeSingleByte(utf8, d.codec == Codec::Ascii);
         break;
     }
+    // Bytes that a load would refuse are never written: the file stays as it was instead.
+    Impl check;
+    if (!check.parse(bytes, path)) {
+        PLATFORM_TRACE("XmlDocument: %s not saved, it would not load again", path.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -611,24 +720,41 @@ bool XmlDocument::fileBytes(const std::string& path, std::string& bytes) const
 
 namespace {
 
-pugi::xml_node handle(pugi::xml_node_struct* node)
+// The node, or a null node once it has been removed from its document.
+pugi::xml_node live(pugi::xml_node_struct* node)
 {
-    return pugi::xml_node(node);
+    const pugi::xml_node handle(node);
+    return handle && !isRemoved(handle) ? handle : pugi::xml_node();
+}
+
+// The last element child of node, or a null node.
+pugi::xml_node lastElementChild(const pugi::xml_node& node)
+{
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+        if (child.type() == pugi::node_element)
+            return child;
+    return pugi::xml_node();
 }
 
 } // namespace
 
+bool XmlNode::isNull() const
+{
+    return !live(m_node);
+}
+
 std::string XmlNode::name() const
 {
-    return m_node ? std::string(handle(m_node).name()) : std::string();
+    const pugi::xml_node node = live(m_node);
+    return node ? std::string(node.name()) : std::string();
 }
 
 std::vector<XmlNode> XmlNode::selectNodes(std::string_view path) const
 {
-    std::vector<pugi::xml_node> current;
-    if (!m_node || path.empty())
+    const pugi::xml_node self = live(m_node);
+    if (!self || path.empty())
         return {};
-    current.push_back(handle(m_node));
+    std::vector<pugi::xml_node> current{self};
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t slash = path.find('/', start);
@@ -661,9 +787,7 @@ XmlNode XmlNode::selectSingleNode(std::string_view path) const
 std::vector<XmlNode> XmlNode::children() const
 {
     std::vector<XmlNode> result;
-    if (!m_node)
-        return result;
-    for (pugi::xml_node child = handle(m_node).first_child(); child; child = child.next_sibling())
+    for (pugi::xml_node child = live(m_node).first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element)
             result.push_back(XmlNode(child.internal_object()));
     return result;
@@ -671,9 +795,7 @@ std::vector<XmlNode> XmlNode::children() const
 
 XmlNode XmlNode::parent() const
 {
-    if (!m_node)
-        return XmlNode();
-    const pugi::xml_node parent = handle(m_node).parent();
+    const pugi::xml_node parent = live(m_node).parent();
     if (!parent || parent.type() != pugi::node_element)
         return XmlNode();
     return XmlNode(parent.internal_object());
@@ -682,15 +804,13 @@ XmlNode XmlNode::parent() const
 std::string XmlNode::rawText() const
 {
     std::string text;
-    if (m_node)
-        collectText(handle(m_node), text);
+    if (const pugi::xml_node node = live(m_node))
+        collectText(node, text);
     return text;
 }
 
 std::string XmlNode::text() const
 {
-    if (!m_node)
-        return std::string();
     const std::string text = rawText();
     std::size_t begin = 0, end = text.size();
     while (begin < end && isXmlSpace(text[begin]))
@@ -702,13 +822,14 @@ std::string XmlNode::text() const
 
 bool XmlNode::setText(std::string_view utf8)
 {
-    if (!m_node)
+    pugi::xml_node node = live(m_node);
+    if (!node || node.type() != pugi::node_element)
         return false;
-    pugi::xml_node node = handle(m_node);
-    if (node.type() != pugi::node_element)
-        return false;
-    while (pugi::xml_node child = node.first_child())
-        node.remove_child(child);
+    // Element children are retired, not freed: a caller may still hold handles into them.
+    while (pugi::xml_node child = node.first_child()) {
+        if (child.type() == pugi::node_element ? !retire(child) : !node.remove_child(child))
+            return false;
+    }
     pugi::xml_node text = node.append_child(pugi::node_pcdata);
     if (!text)
         return false;
@@ -717,51 +838,41 @@ bool XmlNode::setText(std::string_view utf8)
 
 bool XmlNode::removeChild(const XmlNode& child)
 {
-    if (!m_node || !child.m_node)
-        return false;
-    pugi::xml_node node = handle(m_node);
-    pugi::xml_node victim = handle(child.m_node);
-    if (victim.parent() != node)
+    pugi::xml_node node = live(m_node);
+    const pugi::xml_node victim = live(child.m_node);
+    if (!node || !victim || victim.parent() != node)
         return false;
     const pugi::xml_node before = victim.previous_sibling();
     if (victim.type() == pugi::node_element && isWhitespaceText(before))
         node.remove_child(before);
-    return node.remove_child(victim);
+    return retire(victim);
 }
 
 XmlNode XmlNode::insertCopyBefore(const XmlNode& original, const XmlNode& reference)
 {
-    if (!m_node || !original.m_node)
+    pugi::xml_node node = live(m_node);
+    const pugi::xml_node source = live(original.m_node);
+    const pugi::xml_node ref = live(reference.m_node);
+    if (!node || !source || (reference.m_node && !ref))
         return XmlNode();
-    pugi::xml_node node = handle(m_node);
-    const pugi::xml_node source = handle(original.m_node);
     pugi::xml_node copy;
-    if (reference.m_node) {
-        const pugi::xml_node ref = handle(reference.m_node);
+    if (ref) {
         if (ref.parent() != node)
             return XmlNode();
         const pugi::xml_node indent = ref.previous_sibling();
         copy = node.insert_copy_before(source, ref);
         if (copy && isWhitespaceText(indent))
             node.insert_copy_before(indent, ref);
-    } else {
-        pugi::xml_node last;
-        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
-            if (child.type() == pugi::node_element) {
-                last = child;
-                break;
-            }
-        if (!last) {
-            copy = node.append_copy(source);
+    } else if (const pugi::xml_node last = lastElementChild(node)) {
+        const pugi::xml_node indent = last.previous_sibling();
+        if (isWhitespaceText(indent)) {
+            const pugi::xml_node gap = node.insert_copy_after(indent, last);
+            copy = gap ? node.insert_copy_after(source, gap) : pugi::xml_node();
         } else {
-            const pugi::xml_node indent = last.previous_sibling();
-            if (isWhitespaceText(indent)) {
-                const pugi::xml_node gap = node.insert_copy_after(indent, last);
-                copy = gap ? node.insert_copy_after(source, gap) : pugi::xml_node();
-            } else {
-                copy = node.insert_copy_after(source, last);
-            }
+            copy = node.insert_copy_after(source, last);
         }
+    } else {
+        copy = node.append_copy(source);
     }
     return copy ? XmlNode(copy.internal_object()) : XmlNode();
 }

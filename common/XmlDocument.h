@@ -6,17 +6,22 @@
 // - load(path): reads the file, sniffs its encoding (byte-order mark, else the encoding
 //   declaration; none means UTF-8) and parses it. ISO-8859-1, windows-1252 and US-ASCII files
 //   are decoded as Windows-1252; UTF-8 (with or without BOM) and UTF-16 with BOM are supported.
-//   Any other declared encoding is a load failure. No DTD is fetched and no entity is expanded.
+//   Any other declared encoding is a load failure, and so is a declaration whose values are
+//   not plain (version, encoding name, yes/no). No DTD is fetched and no entity is expanded.
 // - All texts handed in and out are UTF-8, whatever the file's encoding.
 // - save(path): writes the whole document in the encoding it was loaded in (declaration kept,
 //   an "ä" of a Latin-1 file stays the byte 0xE4; characters the encoding cannot hold become
 //   character references) with the file's line-end style (CR LF or LF), atomically: a failed
 //   save leaves the file unchanged. Untouched parts of the file keep their bytes (whitespace,
-//   comments, declaration, empty-element form), so a save changes only what was changed.
+//   comments, declaration, empty-element form, line ends inside instructions and the document
+//   type), so a save changes only what was changed. A save never writes what load would
+//   refuse: such a save fails and leaves the file as it was.
 //
-// Nodes are light handles into their document; they stay valid while the document lives and
-// the node is not removed.
+// Nodes are light handles into their document, valid while the document lives. A handle to
+// an element that was removed (by removeChild, or by a setText over its parent's content)
+// acts as a null node from then on: every operation on it finds nothing and changes nothing.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,8 +44,9 @@ class XmlNode {
 public:
     XmlNode() = default;
 
-    bool isNull() const { return m_node == nullptr; }
-    explicit operator bool() const { return m_node != nullptr; }
+    // True for a default handle and for a handle to a removed element.
+    bool isNull() const;
+    explicit operator bool() const { return !isNull(); }
 
     // The element's name; empty for a null node.
     std::string name() const;
@@ -62,7 +68,8 @@ public:
     // The same text content exactly as it stands, blanks included: for keys that must match
     // byte for byte.
     std::string rawText() const;
-    // Text write: replaces the element's whole content by one text node. False for a null node.
+    // Text write: replaces the element's whole content by one text node; elements inside it
+    // are removed with it. False for a null node.
     bool setText(std::string_view utf8);
 
     // removeChild: removes child (an element child of this node) with its subtree. The
@@ -102,6 +109,11 @@ public:
     // selectNodes("//name") from the document element: every element of that name anywhere in
     // the document, the document element itself included, in document order.
     std::vector<XmlNode> selectAll(std::string_view name) const;
+
+    // Changes with every element that leaves the document (removeChild, or a setText over
+    // elements) and never takes an earlier value again: a caller that keeps handles compares it
+    // to learn cheaply whether any of them may have gone.
+    std::uintptr_t removalMark() const;
 
     // Saves the whole document to path (normally the loaded file), atomically, in the loaded
     // file's encoding and line-end style. False when nothing is loaded or the write fails.

@@ -183,8 +183,15 @@ bool CLayoutorWizzard::DesignUserInterface(const CLayoutor_PARAMETERS* p)
 
     layoutor::CUserInterfaceFile& file = app().UserInterfaceFile();
     UserInterfaceDocument current(file.MessageShower());
-    if (!file.LoadSingleDocument(current))
+    // The design's own message for a file it cannot read, in place of the file layer's.
+    if (!file.SetActiveFile("SINGLE") || !readable(file.GetActiveFilePath())) {
+        showMessage(kOpenError);
         return false;
+    }
+    if (!file.LoadSingleDocument(current)) {
+        showMessage(kOpenError);
+        return false;
+    }
     CLayoutor_PARAMETERS first;
     if (current.Count() < 1 || !current.ReadAt(0, first)) {
         showMessage(kOpenError);

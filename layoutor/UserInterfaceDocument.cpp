@@ -2,6 +2,8 @@
 
 #include "UserInterfaceRows.h"
 
+#include <algorithm>
+
 namespace layoutor {
 namespace {
 
@@ -40,6 +42,7 @@ bool UserInterfaceDocument::Load(const std::string& path)
     m_bMessageShown = false;
     if (!m_document.load(path))
         return false;
+    m_removalMark = m_document.removalMark();
     for (const XmlNode& root : m_document.selectAll("Root_Element")) {
         if (!m_firstRoot)
             m_firstRoot = root;
@@ -118,6 +121,7 @@ bool UserInterfaceDocument::Write(const CLayoutor_PARAMETERS& record, std::strin
     WriteElement(entry.node, record, objektId);
     entry.id = std::string(objektId);
     entry.key = ObjektId::MakeKey(objektId);
+    forgetRemoved();
     return true;
 }
 
@@ -155,12 +159,17 @@ bool UserInterfaceDocument::Insert(std::string_view objektId)
                 const CLayoutor_PARAMETERS fresh;
                 WriteElement(entry.node, fresh, objektId);
                 setId(entry, objektId);
+                forgetRemoved();
                 return true;
             }
         }
     }
     const std::size_t place = placeOf(key, npos);
     const Entry& neighbour = place == npos ? m_entries.back() : m_entries[place];
+    // The new element is a copy of its neighbour: without an `Objekt-ID` there, the copy could
+    // not carry its id and would be lost to every later look-up.
+    if (!neighbour.node.selectSingleNode("Objekt-ID"))
+        return false;
     XmlNode root = neighbour.root;
     XmlNode copy = root.insertCopyBefore(neighbour.node, place == npos ? XmlNode() : neighbour.node);
     if (!copy)
@@ -170,6 +179,7 @@ bool UserInterfaceDocument::Insert(std::string_view objektId)
     Entry entry{root, copy, std::string(objektId), key};
     m_entries.insert(place == npos ? m_entries.end() : m_entries.begin() + static_cast<std::ptrdiff_t>(place),
                      std::move(entry));
+    forgetRemoved();
     return true;
 }
 
@@ -189,12 +199,14 @@ bool UserInterfaceDocument::Delete(std::string_view objektId)
         const CLayoutor_PARAMETERS fresh;
         WriteElement(entry.node, fresh, kNullObjektId);
         setId(entry, kNullObjektId);
+        forgetRemoved();
         return true;
     }
     XmlNode parent = entry.node.parent();
     if (!parent.removeChild(entry.node))
         return false;
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
+    forgetRemoved();
     return true;
 }
 
@@ -216,6 +228,7 @@ bool UserInterfaceDocument::Rename(std::string_view objektId, std::string_view n
     if (index == npos)
         return false;
     setId(m_entries[index], newId);
+    forgetRemoved();
     return true;
 }
 
@@ -226,6 +239,7 @@ bool UserInterfaceDocument::Move(std::string_view objektId, std::string_view new
         return false;
     if (m_entries.size() < 2) {
         setId(m_entries[index], newId);
+        forgetRemoved();
         return true;
     }
     const ObjektId::Key key = ObjektId::MakeKey(newId);
@@ -247,7 +261,19 @@ bool UserInterfaceDocument::Move(std::string_view objektId, std::string_view new
         --place;
     m_entries.insert(place == npos ? m_entries.end() : m_entries.begin() + static_cast<std::ptrdiff_t>(place),
                      std::move(moved));
+    forgetRemoved();
     return true;
+}
+
+void UserInterfaceDocument::forgetRemoved()
+{
+    const std::uintptr_t mark = m_document.removalMark();
+    if (mark == m_removalMark)
+        return;  // nothing left the document since the last look
+    m_removalMark = mark;
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [](const Entry& entry) { return entry.node.isNull(); }),
+                    m_entries.end());
 }
 
 std::vector<std::string> UserInterfaceDocument::SubtreeIds(std::string_view objektId) const

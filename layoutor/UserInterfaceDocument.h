@@ -61,7 +61,8 @@ public:
     // Writes every field of the record into the element with that Objekt-ID.
     bool Write(const CLayoutor_PARAMETERS& record, std::string_view objektId);
     // Inserts a new element ("not set" values) at its place; an existing Objekt-ID is refused
-    // with the message "Fehler!\n Datensatz existiert bereits".
+    // with the message "Fehler!\n Datensatz existiert bereits", and so is a neighbour to copy
+    // that has no `Objekt-ID` (silently: the new element could not carry its id).
     bool Insert(std::string_view objektId);
     // Insert, then Write.
     bool InsertAndWrite(const CLayoutor_PARAMETERS& record, std::string_view objektId);
@@ -98,6 +99,9 @@ private:
     // Where an element of that key goes: the index of the first entry it sorts before, or npos.
     std::size_t placeOf(const ObjektId::Key& key, std::size_t skip) const;
     void setId(Entry& entry, std::string_view objektId);
+    // A change may take elements with it (a text written over markup that held them, a
+    // removed element's nested ones): they are no longer elements of the file.
+    void forgetRemoved();
     void refuseDuplicate();
 
     XmlDocument m_document;
@@ -105,6 +109,7 @@ private:
     std::vector<Entry> m_entries;
     MessageFn m_message;
     bool m_bMessageShown = false;
+    std::uintptr_t m_removalMark = 0;  // of the document when the entries were last checked
 };
 
 } // namespace layoutor

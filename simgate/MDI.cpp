@@ -106,7 +106,8 @@ SIMGATE_EXPORT int MDI_Name_IO(int model, int kind, int signal, char* name, int 
     return runCall(msg, msgLen, [&](MDIReply& r) {
         if (!name)
             return r.nullPointer("MDI_Name_IO");
-        return simgate::GetModelSignalName(r, model, kind == 0 ? 3 : 4, signal, name, nameLen);
+        const int kindCode = kind == 0 ? simgate::kInputNameKind : simgate::kOutputNameKind;
+        return simgate::GetModelSignalName(r, model, kindCode, signal, name, nameLen);
     });
 }
 

@@ -21,6 +21,8 @@ int DeleteModel(MDIReply& reply, int model);
 int StartStopModel(MDIReply& reply, int model, int start);
 int GetModelSignalDimensions(MDIReply& reply, int model, int& inputs, int& outputs);
 // kindCode 3 for an input, 4 for an output.
+constexpr int kInputNameKind = 3;
+constexpr int kOutputNameKind = 4;
 int GetModelSignalName(MDIReply& reply, int model, int kindCode, int signal, char* name,
                        int nameLength);
 
@@ -28,6 +30,12 @@ int GetModelSignalName(MDIReply& reply, int model, int kindCode, int signal, cha
 int GetModelOutValues(MDIReply& reply, int model, MDISignalData& data, const int* signals,
                       int count);
 int GetModelInValues(MDIReply& reply, int model, int signal, double* value);
+// The name of one signal and then its value (an output's into data.values[0], its time into
+// data.time), the value only when the name was read. No export uses them.
+int GetModelInSignalNameAndValue(MDIReply& reply, int model, int signal, char* name, int nameLength,
+                                 double* value);
+int GetModelOutSignalNameAndValue(MDIReply& reply, int model, int signal, char* name,
+                                  int nameLength, MDISignalData& data);
 int SetModelInValues(MDIReply& reply, int model, int signal, double value);
 int SaveModelInValues(MDIReply& reply, int model);
 int LevelTrigger(MDIReply& reply, int model, int& trigger, const MDILevelTriggerSpec& spec,

@@ -105,6 +105,26 @@ int GetModelInValues(MDIReply& reply, int model, int signal, double* value)
     return MdiOk;
 }
 
+int GetModelInSignalNameAndValue(MDIReply& reply, int model, int signal, char* name, int nameLength,
+                                 double* value)
+{
+    if (!name || !value)
+        return reply.nullPointer("GetModelInSignalNameAndValue");
+    if (const int result = GetModelSignalName(reply, model, kInputNameKind, signal, name, nameLength))
+        return result;
+    return GetModelInValues(reply, model, signal, value);
+}
+
+int GetModelOutSignalNameAndValue(MDIReply& reply, int model, int signal, char* name,
+                                  int nameLength, MDISignalData& data)
+{
+    if (!name || !data.values)
+        return reply.nullPointer("GetModelOutSignalNameAndValue");
+    if (const int result = GetModelSignalName(reply, model, kOutputNameKind, signal, name, nameLength))
+        return result;
+    return GetModelOutValues(reply, model, data, &signal, 1);
+}
+
 int SetModelInValues(MDIReply& reply, int model, int signal, double value)
 {
     const int m = MdiClientSettings::effectiveModel(model);
@@ -196,7 +216,7 @@ int GetBufferDataArray(MDIReply& reply, int model, int trigger, MDISignalData* r
 {
     rowsRead = 0;
     for (int j = 0; j < rowCount; ++j)
-        if (!rows[j].values && rows[j].numData > 0)
+        if (!rows[j].values && rows[j].numData != 0)
             return reply.nullPointer("GetBufferDataArray");
     const int m = MdiClientSettings::effectiveModel(model);
     const MDIRequest request = MDIRequest("_DATA_").add(m).add(3).add(trigger).add(6).add(rowCount);
@@ -207,18 +227,26 @@ int GetBufferDataArray(MDIReply& reply, int model, int trigger, MDISignalData* r
     const int n = readInt(reply.field(1));
     if (n < 1)
         return reply.protocolError();
-    const int k = std::min(n - 1, rows[0].numData);
+    // Every row of the reply is a time and n - 1 values; each row takes as many as its own
+    // array holds and the rest are passed over, so the next row starts at its own time.
+    const int perRow = n - 1;
     std::size_t next = 2;
     int read = 0;
-    int lastRowValues = 0;
+    bool lastRowFull = false;
     for (int j = 0; j < rowCount && next < reply.fieldCount(); ++j) {
-        rows[j].time = readDouble(reply.field(next++));
-        lastRowValues = 0;
-        while (lastRowValues < k && next < reply.fieldCount())
-            rows[j].values[lastRowValues++] = readDouble(reply.field(next++));
+        MDISignalData& row = rows[j];
+        const int room = std::clamp(row.numData, 0, perRow);
+        row.time = readDouble(reply.field(next++));
+        int given = 0;
+        for (; given < perRow && next < reply.fieldCount(); ++given) {
+            const double value = readDouble(reply.field(next++));
+            if (given < room)
+                row.values[given] = value;
+        }
+        lastRowFull = given >= room;
         ++read;
     }
-    if (read == 0 || lastRowValues != k)
+    if (read == 0 || !lastRowFull)
         return reply.protocolError();
     rowsRead = read;
     return MdiOk;

@@ -81,6 +81,7 @@ std::vector<std::string> ScpUploader::Arguments(const ScpTarget& target) const
     const KnownHosts knownHosts(m_options.ownKnownHostsFile, m_options.otherKnownHostsFiles);
     return {"-o", "StrictHostKeyChecking=yes",
             "-o", "NumberOfPasswordPrompts=1",
+            "-o", "ConnectTimeout=10",
             "-o", knownHosts.UserKnownHostsOption(),
             "-P", std::to_string(m_options.port),
             "--", target.localFile,
@@ -97,52 +98,48 @@ bool ScpUploader::Upload(const ScpTarget& target, const TrustQuestion& question)
     const std::string scp = ChildProcess::FindProgram("scp");
     if (scp.empty())
         return false;
-    switch (RunFirstTry(scp, target)) {
-    case FirstTry::Copied:
+    const auto secondTry = [&] {
+        return RunTry(scp, target, false, m_options.secondTryLimit) == TryEnd::Copied;
+    };
+    switch (RunTry(scp, target, true, m_options.watchdogDelay)) {
+    case TryEnd::Copied:
         return true;
-    case FirstTry::NotStarted:
+    case TryEnd::NotStarted:
         return false;
-    case FirstTry::TimedOut:
-        return RunSecondTry(scp, target) == 0;
-    case FirstTry::Failed:
-        return TrustUnknownHost(target, question) && RunSecondTry(scp, target) == 0;
+    case TryEnd::TimedOut:
+        return secondTry();
+    case TryEnd::Failed:
+        return TrustUnknownHost(target, question) && secondTry();
     }
     return false;
 }
 
-ScpUploader::FirstTry ScpUploader::RunFirstTry(const std::string& scp, const ScpTarget& target)
+ScpUploader::TryEnd ScpUploader::RunTry(const std::string& scp, const ScpTarget& target, bool quiet,
+                                        std::chrono::milliseconds limit)
 {
     ChildProcess child;
     const ChildSpec spec{scp, Arguments(target),
                          {{"SSH_ASKPASS", m_options.askpassProgram},
                           {"SSH_ASKPASS_REQUIRE", "force"},
                           {kSecretVariable, target.password}},
-                         true};
-    m_firstTry = true;
+                         quiet};
+    m_tryRunning = true;
     if (!child.Start(spec)) {
-        m_firstTry = false;
-        return FirstTry::NotStarted;
+        m_tryRunning = false;
+        return TryEnd::NotStarted;
     }
     bool endedByItself = false;
     {
-        UploadWatchdog watchdog(child, m_firstTry, m_options.watchdogDelay);
+        UploadWatchdog watchdog(child, m_tryRunning, limit);
         child.WaitEnded();
-        endedByItself = m_firstTry.exchange(false);
+        endedByItself = m_tryRunning.exchange(false);
     }
     const int exitCode = child.Wait();
-    if (!endedByItself)
-        return FirstTry::TimedOut;
-    return exitCode == 0 ? FirstTry::Copied : FirstTry::Failed;
-}
-
-int ScpUploader::RunSecondTry(const std::string& scp, const ScpTarget& target)
-{
-    const ChildSpec spec{scp, Arguments(target),
-                         {{"SSH_ASKPASS", m_options.askpassProgram},
-                          {"SSH_ASKPASS_REQUIRE", "force"},
-                          {kSecretVariable, target.password}},
-                         false};
-    return ChildProcess::Run(spec);
+    if (!endedByItself) {
+        PLATFORM_TRACE("Simgate: scp ended after its time limit");
+        return TryEnd::TimedOut;
+    }
+    return exitCode == 0 ? TryEnd::Copied : TryEnd::Failed;
 }
 
 bool ScpUploader::TrustUnknownHost(const ScpTarget& target, const TrustQuestion& question)

@@ -5,10 +5,13 @@
 // child's environment and answers password prompts alone; it is never on a command line.
 //
 // The first, hidden try checks host keys strictly. If it still runs after the watchdog's
-// delay (7 s) it is ended and a second try, strict as well, runs without time limit. If the
-// first try fails while the machine's key is unknown, the key is fetched and the caller is
-// asked whether to trust it (host and fingerprint); only then is exactly that key added to
-// Simgate's own known-hosts file and the second try run. Any other failure ends the upload.
+// delay (7 s) it is ended and a second try, strict as well, runs. If the first try fails
+// while the machine's key is unknown, the key is fetched and the caller is asked whether to
+// trust it (host and fingerprint); only then is exactly that key added to Simgate's own
+// known-hosts file and the second try run. Any other failure ends the upload. The second try
+// asks nothing, so it too runs under a limit (60 s), ended like the first when it runs past
+// it: a machine that never answers cannot hold the caller's thread. Both tries give ssh a
+// connect timeout of 10 s.
 //
 //   ScpUploader uploader;
 //   bool copied = uploader.Upload(target, [](const std::string& host, const std::string& fp) {
@@ -34,6 +37,7 @@ struct ScpTarget {
 struct ScpOptions {
     int port = 22;
     std::chrono::milliseconds watchdogDelay{7000};
+    std::chrono::milliseconds secondTryLimit{60000};
     std::string askpassProgram = DefaultAskpassProgram();
     std::string ownKnownHostsFile = DefaultOwnKnownHostsFile();
     std::vector<std::string> otherKnownHostsFiles = DefaultOtherKnownHostsFiles();
@@ -70,15 +74,16 @@ public:
     std::vector<std::string> Arguments(const ScpTarget& target) const;
 
 private:
-    enum class FirstTry { Copied, Failed, TimedOut, NotStarted };
+    enum class TryEnd { Copied, Failed, TimedOut, NotStarted };
 
-    FirstTry RunFirstTry(const std::string& scp, const ScpTarget& target);
-    int RunSecondTry(const std::string& scp, const ScpTarget& target);
+    // Runs one try of scp (shown or quiet) and ends it when it still runs after limit.
+    TryEnd RunTry(const std::string& scp, const ScpTarget& target, bool quiet,
+                  std::chrono::milliseconds limit);
     bool TrustUnknownHost(const ScpTarget& target, const TrustQuestion& question);
 
     ScpOptions m_options;
-    // Set while the first try runs; shared with its watchdog.
-    std::atomic<bool> m_firstTry{false};
+    // Set while a try runs; shared with its watchdog.
+    std::atomic<bool> m_tryRunning{false};
 };
 
 } // namespace simgate

@@ -109,8 +109,9 @@ int SendUDPRequest(const std::string& serverAddress, const std::string& request,
             reply = kReceiveError;
             return 1;
         }
-        if (sender.sin_family != AF_INET || sender.sin_addr.s_addr != server.sin_addr.s_addr
-            || sender.sin_port != server.sin_port) {
+        // The server may answer from any port of its address (a socket of its own for
+        // sending); a datagram from any other address is no reply.
+        if (sender.sin_family != AF_INET || sender.sin_addr.s_addr != server.sin_addr.s_addr) {
             PLATFORM_TRACE("Simgate: datagram from a foreign sender dropped");
             continue;
         }

@@ -12,10 +12,10 @@ constexpr int kMdiServerPort = 5000;
 constexpr std::size_t kMdiReplyBufferSize = 2048;
 constexpr std::size_t kMdiMaxDatagram = 4096;
 
-// 0: a reply arrived from the server's address and port and stands in reply, cut to
-// replyBufferSize - 1 characters. 1: the transport failed and reply holds an error line.
-// One unconnected socket per call; datagrams from any other sender are dropped and the wait
-// goes on until a second after the send.
+// 0: a reply arrived from the server's address (from any of its ports) and stands in reply,
+// cut to replyBufferSize - 1 characters. 1: the transport failed and reply holds an error
+// line. One unconnected socket per call; datagrams from any other address are dropped and the
+// wait goes on until a second after the send.
 int SendUDPRequest(const std::string& serverAddress, const std::string& request, std::string& reply,
                    std::size_t replyBufferSize = kMdiReplyBufferSize);
 

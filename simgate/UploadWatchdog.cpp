@@ -2,9 +2,9 @@
 
 namespace simgate {
 
-UploadWatchdog::UploadWatchdog(ChildProcess& process, std::atomic<bool>& firstTry,
+UploadWatchdog::UploadWatchdog(ChildProcess& process, std::atomic<bool>& running,
                                std::chrono::milliseconds delay)
-    : m_process(process), m_firstTry(firstTry)
+    : m_process(process), m_running(running)
 {
     m_thread = std::thread([this, delay] { Run(delay); });
 }
@@ -25,7 +25,7 @@ void UploadWatchdog::Run(std::chrono::milliseconds delay)
     if (m_wake.wait_for(lock, delay, [this] { return m_cancelled; }))
         return;
     // The process is not collected before the flag is cleared, so its group id is still ours.
-    if (m_firstTry.exchange(false))
+    if (m_running.exchange(false))
         m_process.KillGroup();
 }
 

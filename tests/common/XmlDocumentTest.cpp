@@ -482,4 +482,75 @@ TEST_F(XmlRoundTrip, TextBeforeTheDeclarationIsALoadFailure)
     EXPECT_EQ(readBytes(path("blanks.xml")), "\r\n  " + readBytes(fixture("latin1.xml")));
 }
 
+// A declaration is read as the file says it or not at all: values beyond a version, an
+// encoding name and yes/no, or an encoding the parser finds under another name than the
+// sniffing, would be saved back as a declaration that no longer loads.
+TEST_F(XmlRoundTrip, OnlyAPlainDeclarationLoads)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", true},
+        {"<?xml version='1.0' encoding='windows-1252' standalone='yes'?>", true},
+        {"<?xml version=\"1.0\"?>", true},
+        {"<?xml version=\"1.0\" encoding=\"us?>ascii\"/> ?>", false},
+        {"<?xml version=\"1.0\" encencoding=\"us-ascii\"?>", false},
+        {"<?xml version=\"1.0 \" encoding=\"ISO-8859-1\"?>", false},
+    };
+    for (const auto& [declaration, loads] : cases) {
+        writeBytes(path("decl.xml"), std::string(declaration) + "\r\n<Root_Element>\r\n  <Stand>1</Stand>\r\n</Root_Element>\r\n");
+        XmlDocument doc;
+        EXPECT_EQ(doc.load(path("decl.xml")), loads) << declaration;
+        if (!loads) {
+            EXPECT_EQ(doc.parseError().line, 1) << declaration;
+            EXPECT_EQ(doc.parseError().sourceText, declaration);
+        }
+    }
+}
+
+// A text write over elements and a removal take elements out of the document; handles that a
+// caller still holds to them, or to anything inside them, act as null nodes.
+TEST_F(XmlRoundTrip, HandlesToRemovedElementsActAsNull)
+{
+    const std::string file = path("nested.xml");
+    writeBytes(file, "<?xml version=\"1.0\"?>\r\n<Root_Element>\r\n  <A><B><C>1</C></B></A>\r\n"
+                     "  <D><E>2</E></D>\r\n  <F/>\r\n</Root_Element>\r\n");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(file));
+    XmlNode root = doc.documentElement();
+    XmlNode a = root.selectSingleNode("A");
+    XmlNode b = a.selectSingleNode("B");
+    XmlNode c = b.selectSingleNode("C");
+    XmlNode d = root.selectSingleNode("D");
+    XmlNode e = d.selectSingleNode("E");
+    const XmlNode f = root.selectSingleNode("F");
+    const std::uintptr_t untouched = doc.removalMark();
+    ASSERT_TRUE(c.setText("2"));
+    EXPECT_EQ(doc.removalMark(), untouched) << "no element left the document";
+    ASSERT_TRUE(a.setText("neu"));
+    const std::uintptr_t afterText = doc.removalMark();
+    EXPECT_NE(afterText, untouched);
+    ASSERT_TRUE(root.removeChild(d));
+    EXPECT_NE(doc.removalMark(), afterText);
+    EXPECT_NE(doc.removalMark(), untouched);
+    for (XmlNode* gone : {&b, &c, &d, &e}) {
+        EXPECT_TRUE(gone->isNull());
+        EXPECT_FALSE(*gone);
+        EXPECT_EQ(gone->name(), "");
+        EXPECT_EQ(gone->rawText(), "");
+        EXPECT_TRUE(gone->children().empty());
+        EXPECT_TRUE(gone->selectNodes("C").empty());
+        EXPECT_TRUE(gone->parent().isNull());
+        EXPECT_FALSE(gone->setText("x"));
+        EXPECT_TRUE(gone->insertCopyBefore(f, XmlNode()).isNull());
+        EXPECT_TRUE(root.insertCopyBefore(*gone, f).isNull());
+        EXPECT_TRUE(root.insertCopyBefore(f, *gone).isNull());
+        EXPECT_FALSE(root.removeChild(*gone));
+    }
+    EXPECT_EQ(a.text(), "neu");
+    EXPECT_TRUE(doc.selectAll("C").empty());
+    EXPECT_TRUE(doc.selectAll("E").empty());
+    EXPECT_EQ(doc.selectAll("F").size(), 1u);
+    ASSERT_TRUE(doc.save(file));
+    EXPECT_EQ(readBytes(file), "<?xml version=\"1.0\"?>\r\n<Root_Element>\r\n  <A>neu</A>\r\n  <F/>\r\n</Root_Element>\r\n");
+}
+
 } // namespace

@@ -146,6 +146,20 @@ TEST_F(LayoutorWizzardTest, MissingTemplateIsReportedAndNothingChanges)
     EXPECT_EQ(bytesOf(singlePath()), single);
 }
 
+// The design reads the project's element file first; without it the design's own message
+// tells, once, and nothing is written.
+TEST_F(LayoutorWizzardTest, MissingElementFileIsReportedByTheDesign)
+{
+    ASSERT_TRUE(generate(register10(2)));
+    const std::string old = bytesOf(oldPath());
+    m_messages->clear();
+    std::filesystem::remove(singlePath());
+    EXPECT_FALSE(design(8, true));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Öffnen der User-Interface-Datei!"});
+    EXPECT_FALSE(std::filesystem::exists(singlePath()));
+    EXPECT_EQ(bytesOf(oldPath()), old);
+}
+
 TEST_F(LayoutorWizzardTest, FailedSaveLeavesTheFileAndShowsOneMessage)
 {
     ASSERT_TRUE(generate(register10(2)));

@@ -81,6 +81,27 @@ TEST_F(CSimgateFileTest, WritingOneModelKeepsEncodingLineEndsAndEverythingElse)
     EXPECT_EQ(Written(), ReadAll(FixturePath("MDI_latin1_crlf_written.xml")));
 }
 
+// A "Target-IP" whose content holds a "Root_Element" with its own "Target-IP": writing the
+// outer one takes the inner root with it, and the write goes on without it.
+TEST_F(CSimgateFileTest, WritingATargetThatHoldsARootElementReplacesItWhole)
+{
+    Use("MDI_target_holds_root.xml");
+    CSimgateFileData_TARGET target;
+    target.chTargetIP = "127.0.16.7";
+    target.chUser = "modell";
+    target.chPassword = "geheim";
+    target.chTargetPath = "/home/modell";
+    ASSERT_TRUE(file.ReadWriteTargetData(0, &target));
+    EXPECT_EQ(Written(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root_Element>\r\n"
+                         "  <Target-IP>127.0.16.7</Target-IP>\r\n  <User>modell</User>\r\n"
+                         "  <Password>geheim</Password>\r\n  <TargetPath>/home/modell</TargetPath>\r\n"
+                         "  <Modell><Nummer>0</Nummer><Name>Motor</Name></Modell>\r\n</Root_Element>\r\n");
+    CSimgateFileData_TARGET read;
+    ASSERT_TRUE(file.ReadWriteTargetData(1, &read));
+    EXPECT_EQ(read.chTargetIP, "127.0.16.7");
+    EXPECT_EQ(messages->count(), 0u);
+}
+
 TEST_F(CSimgateFileTest, TwoRootElementsTheSecondWinsButTheFirstCounts)
 {
     Use("MDI_two_roots.xml");

@@ -1,8 +1,12 @@
 // Signal values, triggers, buffers and stimulus files against the test double.
 #include "MdiFixture.h"
+#include "MdiOperations.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace simgate_test;
 
@@ -209,6 +213,114 @@ TEST_F(MdiSignalRequestsTest, StimulusFiles)
     EXPECT_EQ(MDI_Stimulifile_Info(0, 1, &partial, msg, 190), 1);
     EXPECT_STREQ(msg, "");
     EXPECT_STREQ(partial.name, "other.txt\n");
+}
+
+// Buffer rows of different sizes: every row takes at most its own numData values, the values
+// a row has no room for are passed over, and a row without an array but with a count is
+// refused before anything is sent.
+struct BufferRow {
+    int numData;
+    bool withArray = true;
+};
+
+struct BufferRowsCase {
+    const char* name;
+    std::vector<BufferRow> rows;
+    const char* reply;  // nullptr: nothing may be sent
+    int result;
+    int rowsRead;
+    std::vector<std::vector<double>> values;  // each row's array afterwards (99: untouched)
+    std::vector<double> times;
+};
+
+void PrintTo(const BufferRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferRowsTest : public MdiSignalRequestsTest, public ::testing::WithParamInterface<BufferRowsCase> {};
+
+TEST_P(BufferRowsTest, EachRowTakesWhatItHoldsAtMost)
+{
+    const BufferRowsCase& c = GetParam();
+    // Arrays of exactly their size on the heap, so a value past the end is caught.
+    std::vector<std::vector<double>> arrays;
+    for (const BufferRow& row : c.rows)
+        arrays.emplace_back(row.withArray ? static_cast<std::size_t>(std::max(row.numData, 0)) : 0u, 99.0);
+    std::vector<MDISignalData> rows;
+    for (std::size_t j = 0; j < c.rows.size(); ++j)
+        rows.push_back({-1.0, c.rows[j].withArray ? arrays[j].data() : nullptr, c.rows[j].numData});
+    const int rowCount = static_cast<int>(rows.size());
+    if (c.reply)
+        server.Script("_DATA_:0:3:3:6:" + std::to_string(rowCount), c.reply);
+    int read = -1;
+    EXPECT_EQ(MDI_Get_Buffer_DataArray(0, 3, rows.data(), rowCount, &read, msg, 190), c.result) << msg;
+    EXPECT_EQ(read, c.rowsRead);
+    if (!c.reply) {
+        EXPECT_STREQ(msg, "Program failed: NULL pointer access (GetBufferDataArray)");
+        EXPECT_TRUE(server.Requests().empty());
+    }
+    for (std::size_t j = 0; j < c.values.size(); ++j)
+        EXPECT_EQ(arrays[j], c.values[j]) << "row " << j;
+    for (std::size_t j = 0; j < c.times.size(); ++j)
+        EXPECT_DOUBLE_EQ(rows[j].time, c.times[j]) << "row " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BufferRowsTest,
+    ::testing::Values(
+        BufferRowsCase{"SameSize", {{2}, {2}}, "MOD000:3:0.1:1:2:0.2:3:4\n", 0, 2, {{1, 2}, {3, 4}}, {0.1, 0.2}},
+        BufferRowsCase{"LaterRowSmaller", {{3}, {1}, {2}}, "MOD000:3:0.1:1:2:0.2:3:4:0.3:5:6\n", 0, 3,
+                       {{1, 2, 99}, {3}, {5, 6}}, {0.1, 0.2, 0.3}},
+        BufferRowsCase{"FirstRowSmaller", {{1}, {3}}, "MOD000:4:0.1:1:2:3:0.2:4:5:6\n", 0, 2,
+                       {{1}, {4, 5, 6}}, {0.1, 0.2}},
+        BufferRowsCase{"RowWithoutArrayTakesItsTimeOnly", {{2}, {0, false}, {2}},
+                       "MOD000:3:0.1:1:2:0.2:3:4:0.3:5:6\n", 0, 3, {{1, 2}, {}, {5, 6}}, {0.1, 0.2, 0.3}},
+        BufferRowsCase{"LastRowShort", {{2}, {2}}, "MOD000:3:0.1:1:2:0.2:3\n", 7, 0, {{1, 2}, {3, 99}},
+                       {0.1, 0.2}},
+        BufferRowsCase{"LastRowShortButFullForItsArray", {{2}, {1}}, "MOD000:3:0.1:1:2:0.2:3\n", 0, 2,
+                       {{1, 2}, {3}}, {0.1, 0.2}},
+        BufferRowsCase{"RowWithoutArrayButACount", {{2}, {2, false}}, nullptr, 1, 0, {{99, 99}}, {-1.0, -1.0}},
+        BufferRowsCase{"NegativeCountWithoutArray", {{-1, false}, {2}}, nullptr, 1, 0, {{}, {99, 99}}, {}}));
+
+// Two operations no export uses: the name of one signal, then its value, the value only when
+// the name was read.
+TEST_F(MdiSignalRequestsTest, NameAndValueOfOneSignal)
+{
+    simgate::MDIReply reply(msg, 190);
+    char name[200] = "";
+    double value = -1;
+    EXPECT_EQ(simgate::GetModelInSignalNameAndValue(reply, 0, 1, name, 190, &value), 0) << msg;
+    EXPECT_STREQ(name, "P_5_Sollwert\n");
+    EXPECT_DOUBLE_EQ(value, 50.5);
+
+    double outValue = -1;
+    MDISignalData data{-1.0, &outValue, 1};
+    EXPECT_EQ(simgate::GetModelOutSignalNameAndValue(reply, 0, 2, name, 190, data), 0) << msg;
+    EXPECT_STREQ(name, "P_12_Speed\n");
+    EXPECT_DOUBLE_EQ(outValue, 12.5);
+    EXPECT_DOUBLE_EQ(data.time, 0.5);
+    EXPECT_EQ(server.RequestTexts(),
+              (std::vector<std::string>{"_INFO_:3:0:1", "_INFO_:1:0:1", "_INFO_:4:0:2", "_DATA_:0:0:1:2"}));
+
+    // A signal the model does not have: the name fails and no value is asked for.
+    server.ClearRequests();
+    value = -1;
+    std::strcpy(name, "alt");
+    EXPECT_EQ(simgate::GetModelInSignalNameAndValue(reply, 0, 9, name, 190, &value), 6);
+    EXPECT_STREQ(msg, "Unknown model\n");
+    EXPECT_EQ(simgate::GetModelOutSignalNameAndValue(reply, 0, 9, name, 190, data), 6);
+    EXPECT_EQ(server.RequestTexts(), (std::vector<std::string>{"_INFO_:3:0:9", "_INFO_:4:0:9"}));
+    EXPECT_DOUBLE_EQ(value, -1);
+    EXPECT_DOUBLE_EQ(outValue, 12.5);
+    EXPECT_STREQ(name, "alt");
+
+    // Missing places: nothing is sent.
+    server.ClearRequests();
+    EXPECT_EQ(simgate::GetModelInSignalNameAndValue(reply, 0, 1, nullptr, 190, &value), 1);
+    EXPECT_STREQ(msg, "Program failed: NULL pointer access (GetModelInSignalNameAndValue)");
+    EXPECT_EQ(simgate::GetModelInSignalNameAndValue(reply, 0, 1, name, 190, nullptr), 1);
+    MDISignalData empty{0.0, nullptr, 1};
+    EXPECT_EQ(simgate::GetModelOutSignalNameAndValue(reply, 0, 2, name, 190, empty), 1);
+    EXPECT_STREQ(msg, "Program failed: NULL pointer access (GetModelOutSignalNameAndValue)");
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 } // namespace

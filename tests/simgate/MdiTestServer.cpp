@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kFirstHost = 1;
 constexpr int kLastHost = 249;
+constexpr int kForeignHost = 250;  // never a server's address
 constexpr auto kLifetime = std::chrono::seconds(60);
 
 std::vector<std::string> splitFields(const std::string& text)
@@ -91,7 +92,8 @@ MdiTestServer::MdiTestServer(std::string network)
     }
     if (m_fd < 0)
         return;
-    m_foreignFd = bindUdp(m_address, 0);
+    m_foreignFd = bindUdp(network + std::to_string(kForeignHost), 0);
+    m_secondFd = bindUdp(m_address, 0);
     m_thread = std::thread([this] { Serve(); });
 }
 
@@ -104,6 +106,8 @@ MdiTestServer::~MdiTestServer()
         ::close(m_fd);
     if (m_foreignFd >= 0)
         ::close(m_foreignFd);
+    if (m_secondFd >= 0)
+        ::close(m_secondFd);
 }
 
 int MdiTestServer::AddModel(const Model& model)
@@ -194,7 +198,8 @@ void MdiTestServer::Serve()
         }
         if (delay.count() > 0)
             std::this_thread::sleep_for(delay);
-        ::sendto(m_fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&client), length);
+        const int replyFd = m_secondSocket ? m_secondFd : m_fd;
+        ::sendto(replyFd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&client), length);
     }
 }
 

@@ -4,7 +4,8 @@
 // a test program takes its own, so that programs never collide), polling in 100 ms steps and
 // ending itself after 60 s. It logs every request with its time and source port and answers
 // like the real server for the models it holds; fault modes make it silent, late, answer from
-// a foreign sender, fail a request pattern, or answer scripted texts.
+// a second socket of its address or first from a foreign address, fail a request pattern, or
+// answer scripted texts.
 //
 //   MdiTestServer server;
 //   server.AddModel(MdiTestServer::Motor());
@@ -61,9 +62,12 @@ public:
     void SetSilentFirst(int count) { m_silentFirst = count; }
     void SetDelay(std::chrono::milliseconds delay) { m_delayMs = delay.count(); }
     void SetNoLineFeed(bool on) { m_noLineFeed = on; }
-    // Answers every request first from another port of the same address; with only, the
-    // server itself never answers.
+    // Answers every request first from another address (<network>250) with a reply that does
+    // not fit; with only, the server itself never answers.
     void SetForeignSender(bool on, bool only = false) { m_foreign = on; m_foreignOnly = only; }
+    // Sends its replies from a second socket of the same address (another port), as a server
+    // with one socket per direction does.
+    void SetSecondSocket(bool on) { m_secondSocket = on; }
     // The first count requests that begin with prefix get "<word>:ERROR:0x0100:Unknown model".
     void FailFirst(const std::string& prefix, int count);
     // An exact request text gets this reply (sent as it stands: no line feed added).
@@ -81,6 +85,7 @@ private:
 
     int m_fd = -1;
     int m_foreignFd = -1;
+    int m_secondFd = -1;
     std::string m_address;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -98,6 +103,7 @@ private:
     std::atomic<bool> m_noLineFeed{false};
     std::atomic<bool> m_foreign{false};
     std::atomic<bool> m_foreignOnly{false};
+    std::atomic<bool> m_secondSocket{false};
 };
 
 } // namespace simgate_test

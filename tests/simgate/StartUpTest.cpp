@@ -76,7 +76,7 @@ TEST_F(StartUpTest, InstallsStartsAndBindsTheModel)
     EXPECT_EQ(ReadAll(scpDir + "/copied/Motor.tgz"), "archive");
     EXPECT_EQ(ScpLines(1, "arg"),
               (std::vector<std::string>{"-o", "StrictHostKeyChecking=yes", "-o",
-                                        "NumberOfPasswordPrompts=1", "-o",
+                                        "NumberOfPasswordPrompts=1", "-o", "ConnectTimeout=10", "-o",
                                         "UserKnownHostsFile=\"" + root + "/known_hosts\"", "-P", "22",
                                         "--", project + "Motor.tgz",
                                         "modell@" + server.Address() + ":/srv/modelle"}));

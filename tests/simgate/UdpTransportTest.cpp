@@ -68,18 +68,32 @@ TEST_F(UdpTransportTest, TheReplyWaitIsOneSecondFromTheSend)
     EXPECT_STREQ(msg, "MDI Timeout Error\n");
     server.SetDelay(std::chrono::milliseconds(0));
 
-    // A foreign sender's datagram is dropped and the server's own reply taken.
+    // A datagram from another address is dropped and the server's own reply taken.
     server.SetForeignSender(true);
     value = 0;
     EXPECT_EQ(MDI_Get_Input(0, 1, &value, msg, 190), 0) << msg;
     EXPECT_DOUBLE_EQ(value, 50.5);
 
-    // Only a foreign sender answers: the wait runs out.
+    // Only another address answers: the wait runs out.
     server.SetForeignSender(true, true);
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(MDI_Get_Input(0, 1, &value, msg, 190), 3);
     EXPECT_STREQ(msg, "MDI Timeout Error\n");
     EXPECT_GE(SecondsSince(start), 0.95);
+}
+
+// A server that sends its replies from a second socket of its address, another port than
+// the one the request went to: the reply counts.
+TEST_F(UdpTransportTest, AReplyFromAnotherPortOfTheServersAddressCounts)
+{
+    server.AddModel(MdiTestServer::Motor());
+    server.SetSecondSocket(true);
+    double value = 0;
+    EXPECT_EQ(MDI_Get_Input(0, 1, &value, msg, 190), 0) << msg;
+    EXPECT_DOUBLE_EQ(value, 50.5);
+    char version[64] = "";
+    EXPECT_EQ(MDI_Ping(msg, 190, version, 63), 0) << msg;
+    EXPECT_STREQ(version, "MDI-Server-3.1\n");
 }
 
 struct OversizeCase {

@@ -4,6 +4,8 @@
 #include "ChildProcess.h"
 #include "KnownHosts.h"
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
@@ -48,6 +50,28 @@ TEST_F(UploadTest, AHangingFirstTryIsEndedAndASecondTryRuns)
     EXPECT_EQ(ReadAll(scpDir + "/copied/Motor.tgz"), "archive");
     EXPECT_EQ(ScpLines(2, "arg"), ScpLines(1, "arg"));
     EXPECT_EQ(messages->count(), 0u);
+}
+
+// A machine that never answers: the second try is ended at its own limit as well, and the
+// upload fails with its message instead of holding the caller for ever.
+TEST_F(UploadTest, ASecondTryThatHangsIsEndedAtItsLimit)
+{
+    simgate::ScpOptions& options = CSimgateApp::Instance().UploadOptions();
+    EXPECT_EQ(options.secondTryLimit, std::chrono::seconds(60));
+    options.watchdogDelay = std::chrono::milliseconds(300);
+    options.secondTryLimit = std::chrono::milliseconds(500);
+    ::setenv("FAKE_SCP_MODE", "hang", 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StartUp(), -2);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+    EXPECT_EQ(ScpCalls(), 2);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(scpDir + "/copied/Motor.tgz")));
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_NE(messages->shown()[0].text.find("konnte nicht auf dem Zielsystem installiert werden."),
+              std::string::npos);
+    // ssh itself gives up on a connection that does not come up within 10 s.
+    const std::vector<std::string> args = ScpLines(2, "arg");
+    EXPECT_NE(std::find(args.begin(), args.end(), "ConnectTimeout=10"), args.end());
 }
 
 TEST_F(UploadTest, AnUnknownHostKeyIsAskedOnceAndOnlyThatKeyTrusted)

@@ -119,6 +119,54 @@ TEST_F(StampfixFixture, MissingOrMalformedFileShowsTheParseError)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Config.xml"}) << "no scratch file left";
 }
 
+// A "Stand" whose content holds a "Root_Element" with a "Stand" of its own: writing the outer
+// one takes the inner one with it, which is then no longer there to stamp.
+TEST_F(StampfixFixture, AStandHoldingARootElementIsStampedAsAWhole)
+{
+    const QString path = config("stand_holds_root.xml");
+    platform::Clock::setFixed(DateTime(2026, 12, 15));
+    EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::Stamped);
+    EXPECT_EQ(readAll(path), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root_Element>\r\n"
+                             "  <Stand>15.12.2026</Stand>\r\n</Root_Element>\r\n");
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+// Line ends inside an instruction or the document type stay as they are, however often the
+// file is stamped.
+TEST_F(StampfixFixture, LineEndsInsideInstructionsAndDocumentTypeStay)
+{
+    for (const char* fixture : {"pi_crlf.xml", "doctype_crlf.xml"}) {
+        const QString path = config(fixture);
+        const std::string expected =
+            replaced(readAll(path), "<Stand>01.01.2000</Stand>", "<Stand>02.01.2010</Stand>");
+        for (int day = 1; day <= 2; ++day) {
+            platform::Clock::setFixed(DateTime(2010, 1, day));
+            EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::Stamped) << fixture;
+        }
+        EXPECT_EQ(readAll(path), expected) << fixture;
+    }
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+// Declarations the parser reads differently from what the file says: stamping them would
+// write a file that no longer loads, or cannot be written at all. Each ends with the file as
+// it was.
+TEST_F(StampfixFixture, ADeclarationThatCannotBeWrittenBackLeavesTheFileAlone)
+{
+    for (const char* fixture : {"broken_declaration.xml", "usascii_garbled.xml"}) {
+        const QString path = config(fixture);
+        const std::string before = readAll(path);
+        platform::Clock::setFixed(DateTime(2010, 1, 1));
+        const Stampfix::Result result = Stampfix::StampConfigDate(path.toStdString());
+        EXPECT_TRUE(result == Stampfix::Result::LoadFailed || result == Stampfix::Result::SaveFailed) << fixture;
+        EXPECT_EQ(readAll(path), before) << fixture;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Config.xml"}) << fixture;
+    }
+    const auto shown = messages->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].text.find("Fehlerhafte Zeile; 1\n"), std::string::npos) << shown[0].text;
+}
+
 // The program itself, started in a folder as a user would.
 class StampfixProgram : public StampfixFixture {
 protected:
