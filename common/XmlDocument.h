@@ -119,8 +119,8 @@ public:
     // file's encoding and line-end style. False when nothing is loaded or the write fails.
     bool save(const std::string& path) const;
     // The bytes save(path) would write, without writing them; path only names the file in the
-    // message about a name the encoding cannot hold. False when nothing is loaded or that message
-    // was shown.
+    // message about a name the encoding cannot hold. False when nothing is loaded, that message
+    // was shown, or the bytes would not load again.
     bool fileBytes(const std::string& path, std::string& bytes) const;
 
 private:

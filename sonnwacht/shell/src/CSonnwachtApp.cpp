@@ -374,8 +374,10 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
     // have replaced the project file itself.
     // While it cannot be finished, the project stays closed.
     if (ProjectJournal::IsLeftIn(scratch.ProjectPath)) {
-        if (!ProjectJournal::RecoverIn(scratch.ProjectPath) || !ReadProjectFile(fileName, scratch))
+        if (!ProjectJournal::RecoverIn(scratch.ProjectPath) || !ReadProjectFile(fileName, scratch)) {
+            LockOpenProjectAgain();
             return false;
+        }
     }
     ProjectParameters() = scratch;
     ProjectOpen = true;
@@ -418,6 +420,15 @@ bool CSonnwachtApp::LockProject(const CProjectParameters& record)
     PLATFORM_TRACE("%s\n", text.c_str());
     platform::messageBox(text);
     return false;
+}
+
+// The lock went to the project that could not be opened; the one still open takes it back.
+void CSonnwachtApp::LockOpenProjectAgain()
+{
+    if (ProjectOpen)
+        m_projectLock->acquire(ProjectParameters().ProjectPath);
+    else
+        m_projectLock->release();
 }
 
 bool CSonnwachtApp::CloseProject()

@@ -129,6 +129,7 @@ private:
     bool ReadProjectFile(const std::string& fileName, CProjectParameters& record) const;
     // Takes the project's lock; false after the message when another program has it open.
     bool LockProject(const CProjectParameters& record);
+    void LockOpenProjectAgain();
     void ShowOpenedDocument(const std::string& path);
     void InitGraficManagement();
 
