@@ -10,6 +10,7 @@
 #include "sonnwacht/shell/CDlg_ProjectParam_Page2.h"
 #include "sonnwacht/shell/CDlg_ProjectParameters.h"
 #include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CProjectFolders.h"
 #include "sonnwacht/shell/CProjectParamPages.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/CommandIds.h"
@@ -112,6 +113,19 @@ TEST_F(ProjectCommands, BadProjectNamesAreRefusedBeforeAnyFolderIsTouched)
         const auto shown = messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind("Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t", 0), 0u) << shown[0];
+        EXPECT_EQ(snapshot(dataFolder()), before);
+    }
+}
+
+// The deletion itself refuses a name that is no project name, whatever its caller checked.
+TEST_F(ProjectCommands, DeleteRefusesNamesThatLeaveTheProjectsFolder)
+{
+    ASSERT_TRUE(fs::is_directory(dataFolder() + "/Programm"));
+    ASSERT_TRUE(fs::is_directory(projects() + "/Demo/WrData"));
+    const auto before = snapshot(dataFolder());
+    for (const char* name : {"../Programm", "Demo/WrData", "..", "."}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(CProjectFolders::Delete(name));
         EXPECT_EQ(snapshot(dataFolder()), before);
     }
 }
