@@ -7,6 +7,7 @@
 #include "ProgramArguments.h"
 
 #include "platform/MessageService.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     arguments.removeFirst();
     if (!acceptable(arguments))
         return 2;
+    platform::QtTranslations::installGerman();
 
     CSonnwachtApp app;
     ShutdownSignals::install([&app] {
