@@ -12,8 +12,8 @@ public:
     explicit CTestDataGenerator(std::string outputFolder);
     virtual ~CTestDataGenerator() = default;
 
-    // The files of 40 days from 1 December 2005 on, then "Fertig!". Always true. For a
-    // window that calls the generator.
+    // The files of 40 days from 1 December 2005 on (up to the first failure, which has its
+    // message), then "Fertig!". Always true. For a window that calls the generator.
     bool GenerateDays();
     // The same files without "Fertig!": true when every one was written; the first failure
     // ends the run. For the command-line tool.
