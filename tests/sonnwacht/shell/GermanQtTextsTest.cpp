@@ -45,12 +45,14 @@ void save(QWidget& dialog, const char* name)
     EXPECT_TRUE(dialog.grab().toImage().save(path)) << path.toStdString();
 }
 
+// The buttons' texts without their mnemonic marks (Qt sets the file dialog's accept text
+// with or without one, depending on when it last updated it).
 std::vector<std::string> buttonTexts(QWidget& dialog)
 {
     std::vector<std::string> texts;
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         for (QAbstractButton* button : box->buttons())
-            texts.push_back(button->text().toStdString());
+            texts.push_back(QString(button->text()).remove('&').toStdString());
     std::sort(texts.begin(), texts.end());
     return texts;
 }
@@ -97,7 +99,7 @@ TEST_F(GermanQtTexts, AQuestionAnswersJaOrNein)
         "", platform::MessageButtons::YesNo, platform::MessageIcon::Question);
     platform::MessageService::install(std::move(scripted));
     EXPECT_EQ(answer, platform::IdNo);
-    EXPECT_EQ(buttons, (std::vector<std::string>{"&Ja", "&Nein"}));
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Ja", "Nein"}));
 }
 
 TEST_F(GermanQtTexts, TheOpenDialogIsQtsOwnInGerman)
@@ -119,7 +121,7 @@ TEST_F(GermanQtTexts, TheOpenDialogIsQtsOwnInGerman)
     });
     m_app->OnFileOpen();
     EXPECT_FALSE(native);
-    EXPECT_EQ(buttons, (std::vector<std::string>{"&Öffnen", "Abbrechen"}));
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Abbrechen", "Öffnen"}));
     for (const char* label : {"Suchen in:", "Datei&name:", "Dateien des Typs:"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label << " in " << joined(labels);
 }
