@@ -518,6 +518,8 @@ void CWebpaneFrame::openFile()
     QFileDialog dialog(this, QStringLiteral("Öffnen"), QString(), QString::fromUtf8(kOpenFilter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, true);
+    // Qt's own dialog speaks German with Qt's translations; a desktop's would follow its language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         m_view->navigate(dialog.selectedFiles().constFirst());
 }
@@ -525,7 +527,8 @@ void CWebpaneFrame::openFile()
 void CWebpaneFrame::saveAs()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), QString(),
-                                                      QStringLiteral("HTML-Dateien (*.htm *.html)"));
+                                                      QStringLiteral("HTML-Dateien (*.htm *.html)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty() && !m_view->saveDocument(path))
         platform::messageBox("Die Datei " + path.toStdString() + " konnte nicht gespeichert werden.", "Webpane",
                              platform::MessageButtons::Ok, platform::MessageIcon::Error);

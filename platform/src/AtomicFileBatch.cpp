@@ -96,13 +96,22 @@ int createScratch(const std::string& scratch)
     return ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+std::atomic<AtomicFileBatch::SyncHook> g_syncHook{nullptr};
+
+bool synced(int fd, const std::string& path, bool isFolder)
+{
+    const bool ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok)
+        return false;
+    if (const AtomicFileBatch::SyncHook hook = g_syncHook.load())
+        hook(path, isFolder);
+    return true;
+}
+
 bool syncPath(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    return fd >= 0 && synced(fd, path, false);
 }
 
 std::atomic<AtomicFileBatch::StepHook> g_stepHook{nullptr};
@@ -149,10 +158,7 @@ bool moveOver(const std::string& from, const std::string& to)
 bool syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    return fd >= 0 && synced(fd, folder, true);
 }
 
 bool appendText(const std::string& path, const std::string& text)
@@ -487,6 +493,11 @@ void AtomicFileBatch::setUnwritableFolderForTesting(const std::string& folder)
     unwritable.folder = folder;
 }
 
+void AtomicFileBatch::setSyncHookForTesting(SyncHook hook)
+{
+    g_syncHook = hook;
+}
+
 AtomicFileBatch::~AtomicFileBatch()
 {
     discard();
@@ -734,7 +745,18 @@ bool AtomicFileBatch::commit()
             return false;
         }
     }
-    return commitWithoutSync();
+    // A rename is durable only once its folder is.
+    std::set<std::string> folders;
+    for (const Staged& staged : m_staged)
+        folders.insert(folderOf(staged.target));
+    for (const std::string& removal : m_removals)
+        folders.insert(folderOf(removal));
+    if (!commitWithoutSync())
+        return false;
+    bool ok = true;
+    for (const std::string& folder : folders)
+        ok = syncFolder(folder) && ok;
+    return ok;
 }
 
 void AtomicFileBatch::discard()

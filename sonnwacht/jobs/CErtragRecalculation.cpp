@@ -23,7 +23,7 @@
 namespace {
 
 const char* const kQuestion =
-    "Die Neuberechnung der Ertrag-Dateien kann einige Minuter erfordern.\n\nErtrag-Dateien neu berechnen?";
+    "Die Neuberechnung der Ertrag-Dateien kann einige Minuten erfordern.\n\nErtrag-Dateien neu berechnen?";
 const char* const kProgressText = "Berechne Ertrag-Dateien neu - Bitte warten...";
 const char* const kWriteFailed = "Fehler beim Erstellen der Ertrag-Dateien!";
 const char* const kFirstDateAfterToday =

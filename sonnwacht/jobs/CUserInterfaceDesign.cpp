@@ -62,7 +62,7 @@ std::string templateError(const std::string& path)
 
 void setFixedFields(CLayoutor_PARAMETERS& row)
 {
-    row.chKurzbezeichnung = "Tageswerte PV-Analge";
+    row.chKurzbezeichnung = "Tageswerte PV-Anlage";
     row.nAktiv = 1;
     row.nDarstellung = 3;
     row.chParameterart = "Anzeige";

@@ -28,7 +28,7 @@ const char* const kAdjustFailed = "Fehler bei der Stromzähleranpassung!";
 const char* const kNoPeriod = "Fehler beim der Stromzähleranpassung!";
 const char* const kAdjustProgress = "Führe Stromzähleranpassung durch - Bitte warten...";
 const char* const kRemoveProgress = "Entferne Stromzähleranpassung - Bitte warten...";
-const char* const kNoAdjustmentNeeded = "Keine Anpassung der Datenbankwerte and den Stromzählerstand erforderlich.";
+const char* const kNoAdjustmentNeeded = "Keine Anpassung der Datenbankwerte an den Stromzählerstand erforderlich.";
 const char* const kRepeat = "Ertrag-Dateien waren vor Stromzähleranpassung nicht aktuell. "
                             "Stromzähleranpassung wird nochmals durchgeführt.";
 const char* const kAdjusted = "Werte der Datenbank wurden erfolgreich an den tatsächlichen Stromzählerstand angepasst.";

@@ -2,6 +2,7 @@
 // rows (replace, delete, ordered insert) without ever losing the file.
 #include "CDataPropertiesFile.h"
 #include "LayoutorFileFixture.h"
+#include "SyncRecorder.h"
 
 #include <clocale>
 #include <malloc.h>
@@ -10,6 +11,7 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using layoutor::CDataPropertiesFile;
@@ -462,6 +464,29 @@ TEST_F(DataPropertiesFileTest, SuccessfulRewriteLeavesNoScratchFile)
 {
     ASSERT_TRUE(m_file.AddDataSet(250));
     EXPECT_FALSE(std::filesystem::exists(projectFolder() + "TEMPFILE.txt"));
+}
+
+// A single rewrite is durable when it reports success: the new bytes and, after the rename,
+// the folder are synced. Adding, replacing and deleting a row each rewrite the file once.
+TEST_F(DataPropertiesFileTest, EachRewriteIsSyncedBeforeItReportsSuccess)
+{
+    CLayoutor_PARAMETERS rec;
+    ASSERT_TRUE(m_file.ReadDataSetFromFile(true, &rec, 100, 0));
+    rec.chName = "geaendert";
+    const std::function<bool()> rewrites[] = {
+        [&] { return m_file.AddDataSet(250); },
+        [&] { return m_file.WriteDataSet(true, &rec, 100, 0); },
+        [&] { return m_file.DeleteDataSet(true, 250, 0); },
+    };
+    for (const auto& rewrite : rewrites) {
+        const std::string before = readBytes(path());
+        SyncRecorder syncs({path()});
+        ASSERT_TRUE(rewrite());
+        const std::string after = readBytes(path());
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(syncs.bytesSynced(after));
+        EXPECT_TRUE(syncs.folderSyncedHolding(path(), after));
+    }
 }
 
 TEST_F(DataPropertiesFileTest, MissingFileAndNoProject)

@@ -87,6 +87,7 @@ TEST(ObjektIdTest, SubtreeCompareByParts)
         {"1.3.2_1", "1.3_1", false},
         {"1.03_2", "1_3", true},
         {"1.3_2", "0", false},
+        {"2.3_1", "1_3", false},     // same n under another board: every place part counts
     };
     for (const auto& c : cases)
         EXPECT_EQ(ObjektId::IsInSubtree(c.id, c.ancestor), c.inside) << c.id << " in " << c.ancestor;

@@ -1,6 +1,8 @@
 #include "platform/AtomicFileBatch.h"
 #include "platform/TextFile.h"
 
+#include "SyncRecorder.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using platform::AtomicFileBatch;
@@ -61,6 +64,60 @@ TEST(AtomicFileBatch, CommitReplacesEveryFileAndKeepsPermissions)
     EXPECT_EQ(readFile(root + "/b.yek"), "new b");
     EXPECT_EQ(std::filesystem::status(root + "/a.yek").permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(entriesIn(root), 2);
+}
+
+// Each replaced file's bytes and its folder are synced before the replacement reports success:
+// the file's before the rename, the folder's after it. A file that stood there and a new one,
+// in one folder and in two.
+TEST(AtomicFileBatch, EveryReplacedFileAndItsFolderAreSyncedBeforeSuccess)
+{
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    using Replace = std::function<bool(const std::string& root, const Files& files)>;
+    const Replace single = [](const std::string& root, const Files& files) {
+        return platform::TextFile::replaceAtomically(root + "/" + files[0].first, files[0].second);
+    };
+    const auto batch = [](bool journaled) {
+        return [journaled](const std::string& root, const Files& files) {
+            AtomicFileBatch batch;
+            if (journaled && !batch.setJournal(root + "/batch.journal"))
+                return false;
+            for (const auto& [name, bytes] : files)
+                if (!batch.stage(root + "/" + name, bytes))
+                    return false;
+            return batch.commit();
+        };
+    };
+    const struct {
+        const char* name;
+        Replace replace;
+        Files files;
+    } cases[] = {
+        {"one existing file", single, {{"a.yek", "neu a"}}},
+        {"one new file", single, {{"sub/n.yek", "neu n"}}},
+        {"a batch over two folders", batch(false), {{"a.yek", "neu a"}, {"sub/b.yek", "neu b"}, {"sub/n.yek", "neu n"}}},
+        {"a journaled batch", batch(true), {{"a.yek", "neu a"}, {"sub/b.yek", "neu b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        std::filesystem::create_directory(root + "/sub");
+        writeFile(root + "/a.yek", "alt a");
+        writeFile(root + "/sub/b.yek", "alt b");
+        std::vector<std::string> targets;
+        for (const auto& file : c.files)
+            targets.push_back(root + "/" + file.first);
+
+        SyncRecorder syncs(targets);
+        ASSERT_TRUE(c.replace(root, c.files));
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const std::string& bytes = c.files[i].second;
+            ASSERT_EQ(readFile(targets[i]), bytes);
+            EXPECT_TRUE(syncs.bytesSynced(bytes)) << targets[i];
+            EXPECT_TRUE(syncs.folderSyncedHolding(targets[i], bytes)) << targets[i];
+        }
+        EXPECT_EQ(syncs.fileSyncs(), c.files.size());
+    }
 }
 
 TEST(AtomicFileBatch, AFailedStageLeavesEveryFileAsItWas)

@@ -51,10 +51,10 @@ public:
     // Journals the batch at this path (set before the first stage). Paths of a journaled batch
     // hold no tab or line break; stage refuses them.
     bool setJournal(const std::string& journalPath);
-    // Makes every staged file durable, then moves each over its target in staging order and
-    // removes the staged removals. False at the first failure; without a journal, targets
-    // already replaced stay replaced; with one, a failure after the journal became durable
-    // leaves it for recover() to finish.
+    // Makes every staged file durable, then moves each over its target in staging order,
+    // removes the staged removals and makes their folders durable. False at the first
+    // failure; without a journal, targets already replaced stay replaced; with one, a failure
+    // after the journal became durable leaves it for recover() to finish.
     bool commit();
     // Moves each staged file over its target without making it durable first: each file is
     // still replaced atomically (old or new content, never a mix), but a power loss may undo
@@ -102,6 +102,9 @@ public:
     // Tests make every replacement and removal in this folder fail as in a folder that cannot
     // be written, where neither permissions (root) nor an immutable folder can (empty: none).
     static void setUnwritableFolderForTesting(const std::string& folder);
+    // Tests see every successful fsync of a file (isFolder false) or of a folder.
+    using SyncHook = void (*)(const std::string& path, bool isFolder);
+    static void setSyncHookForTesting(SyncHook hook);
 
 private:
     struct Staged {

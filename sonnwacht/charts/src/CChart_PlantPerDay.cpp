@@ -27,5 +27,5 @@ void CChart_PlantPerDay::WriteTitles()
     const platform::DateTime& date = Set().SelectedDate;
     const std::string period = ChartTexts::monthName(date.month()) + " " + std::to_string(date.year());
     WriteTotalLines("Gesamtertrag - Monat: ");
-    WriteCaptions([&](const std::string& axis) { return "Ertrag PV-Analge - " + period + " " + axis; });
+    WriteCaptions([&](const std::string& axis) { return "Ertrag PV-Anlage - " + period + " " + axis; });
 }

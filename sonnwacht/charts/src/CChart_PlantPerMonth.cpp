@@ -26,5 +26,5 @@ void CChart_PlantPerMonth::WriteTitles()
 {
     const std::string year = std::to_string(SelectedYear());
     WriteTotalLines("Gesamtertrag - Jahr: ");
-    WriteCaptions([&](const std::string& axis) { return "Ertrag PV-Analge - " + year + " " + axis; });
+    WriteCaptions([&](const std::string& axis) { return "Ertrag PV-Anlage - " + year + " " + axis; });
 }

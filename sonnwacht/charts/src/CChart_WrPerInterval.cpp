@@ -175,7 +175,7 @@ void CChart_WrPerInterval::WriteTitles()
             rec.chKurzbezeichnung = rec.chName.view();
         }
         // The chart title of the DC voltage keeps its old spelling.
-        Measurement(0, k).rec.chKurzbezeichnung = "Sapnnung DC Wechselrichter" + when + kMeasurementSeries[0].axisTitleY;
+        Measurement(0, k).rec.chKurzbezeichnung = "Spannung DC Wechselrichter" + when + kMeasurementSeries[0].axisTitleY;
     }
 }
 

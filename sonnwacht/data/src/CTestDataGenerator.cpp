@@ -9,6 +9,11 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -49,6 +54,20 @@ void appendRow(std::string& out, int row)
     }
 }
 
+const platform::DateTime kFirstDay(2005, 12, 1);
+constexpr int kDays = 40;
+
+// What kept the file from being replaced: the two refusals that set no error number first.
+std::string whyNotReplaced(const std::string& path, int error)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return "Dort steht ein Ordner.";
+    if (::stat(path.c_str(), &info) == 0 && ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+        return "Die Datei ist schreibgeschützt.";
+    return error != 0 ? std::string(std::strerror(error)) : std::string("Die Datei kann nicht ersetzt werden.");
+}
+
 } // namespace
 
 CTestDataGenerator::CTestDataGenerator(std::string outputFolder)
@@ -63,19 +82,40 @@ bool CTestDataGenerator::GenerateDays()
     return true;
 }
 
+// A failure of one day would be the failure of every other: the first one ends the run.
 bool CTestDataGenerator::WriteDays()
 {
-    bool all = true;
-    platform::DateTime day(2005, 12, 1);
-    for (int i = 0; i < 40; ++i, day = day.addDays(1))
-        all = WriteDayFile(day) && all;
-    return all;
+    platform::DateTime day = kFirstDay;
+    for (int i = 0; i < kDays; ++i, day = day.addDays(1)) {
+        if (!WriteDayFile(day))
+            return false;
+    }
+    return true;
+}
+
+std::string CTestDataGenerator::FirstExistingDayFile() const
+{
+    platform::DateTime day = kFirstDay;
+    for (int i = 0; i < kDays; ++i, day = day.addDays(1)) {
+        const std::string path = DayFilePath(day);
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            return path;
+    }
+    return std::string();
+}
+
+std::string CTestDataGenerator::DayFilePath(const platform::DateTime& date) const
+{
+    std::string name;
+    CWrDataFile::MakeInverterFileName(name, date);
+    return platform::Paths::join(m_outputFolder, name);
 }
 
 bool CTestDataGenerator::WriteDayFile(const platform::DateTime& date)
 {
-    std::error_code ignored;
-    std::filesystem::create_directory(m_outputFolder, ignored);
+    std::error_code folderError;
+    std::filesystem::create_directory(m_outputFolder, folderError);
     std::string name;
     CWrDataFile::MakeInverterFileName(name, date);
 
@@ -91,8 +131,12 @@ bool CTestDataGenerator::WriteDayFile(const platform::DateTime& date)
     for (int row = 0; row < RowsPerDay; ++row)
         appendRow(text, row);
 
-    if (!platform::TextFile::replaceAtomically(platform::Paths::join(m_outputFolder, name), text)) {
-        platform::messageBox("Fehler beim Öffnen der Datei!");
+    const std::string path = platform::Paths::join(m_outputFolder, name);
+    errno = 0;
+    if (!platform::TextFile::replaceAtomically(path, text)) {
+        const std::string reason = folderError ? "Der Ordner kann nicht angelegt werden: " + folderError.message()
+                                               : whyNotReplaced(path, errno);
+        platform::messageBox("Fehler beim Öffnen der Datei!\n\n" + path + "\n\n" + reason);
         return false;
     }
     return true;

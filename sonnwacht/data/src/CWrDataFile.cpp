@@ -125,7 +125,7 @@ bool CWrDataFile::ReadText(std::string_view bytes, CWrDayData* record)
     case WrDayFileReader::Result::InverterCountMismatch:
         platform::messageBox("Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist "
                              + std::to_string(project.WrNumber)
-                             + ".\nDie Einstellung stimmt nicht mit den Daten in der Wechelrichter-Datei überein."
+                             + ".\nDie Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein."
                                "\nBitte passen Sie die Projekteinstellung an.");
         return false;
     case WrDayFileReader::Result::IntervalMismatch:

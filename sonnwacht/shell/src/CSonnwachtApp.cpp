@@ -316,6 +316,8 @@ std::string CSonnwachtApp::AskForProjectFile() const
     QFileDialog dialog(MainFrame, QString::fromUtf8("Öffnen"), folder,
                        QString::fromUtf8("Sonnwacht Projektdatei (*.xmk)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog speaks German with Qt's translations; a desktop's would follow its language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setDefaultSuffix("xmk");
     dialog.selectFile("*.xmk");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

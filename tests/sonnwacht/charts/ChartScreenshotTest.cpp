@@ -65,7 +65,7 @@ TEST_F(ChartScreenshot, YearMonthDayAndIntervalChart)
     const Shot shots[] = {
         {4, "yield_chart_year.png", "Ertrag PV-Anlage [ kWh ]", 11},
         {200, "yield_chart_month.png", "Ertrag Wechselrichter - 2008 [ kWh ]", 12},
-        {2, "yield_chart_day.png", "Ertrag PV-Analge - Mai 2008 [ kWh ]", 31},
+        {2, "yield_chart_day.png", "Ertrag PV-Anlage - Mai 2008 [ kWh ]", 31},
         {1100, "yield_chart_interval.png", "Ertrag Wechselrichter - 17. Mai 2008 [ kWh ]", 216},
     };
     for (const Shot& shot : shots) {

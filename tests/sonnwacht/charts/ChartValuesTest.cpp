@@ -74,7 +74,7 @@ TEST_F(ChartValues, TheGeneratedDaysInKWhAndMoney)
     EXPECT_EQ(day->cell(0, 0), ""); // column 0 is left to the chart window, which writes the labels
     EXPECT_EQ(day->rec->arrValues[0], " 1");
     EXPECT_EQ(day->rec->cstrTitle, "Gesamtertrag - Monat: 3764,64 kWh");
-    EXPECT_EQ(std::string(day->rec->chName.c_str()), "Ertrag PV-Analge - Dezember 2005 [ kWh ]");
+    EXPECT_EQ(std::string(day->rec->chName.c_str()), "Ertrag PV-Anlage - Dezember 2005 [ kWh ]");
 
     const HandedBlock* inverters = last(handed, 100);
     ASSERT_NE(inverters, nullptr);
@@ -87,7 +87,7 @@ TEST_F(ChartValues, TheGeneratedDaysInKWhAndMoney)
     EXPECT_EQ(months->cell(11, 1), "3764,640");
     EXPECT_EQ(months->cell(10, 1), "0");
     EXPECT_EQ(months->rec->arrValues[2], "März");
-    EXPECT_EQ(std::string(months->rec->chName.c_str()), "Ertrag PV-Analge - 2005 [ kWh ]");
+    EXPECT_EQ(std::string(months->rec->chName.c_str()), "Ertrag PV-Anlage - 2005 [ kWh ]");
 
     const HandedBlock* years = last(handed, 4);
     ASSERT_NE(years, nullptr);
@@ -118,7 +118,7 @@ TEST_F(ChartValues, TheGeneratedDaysInKWhAndMoney)
     const HandedBlock* voltage = last(handed, 403);
     ASSERT_NE(voltage, nullptr);
     EXPECT_EQ(voltage->cell(0, 3), "229,000"); // the row of 05:00: 100 + 19 + 5 x 22
-    EXPECT_EQ(std::string(voltage->rec->chKurzbezeichnung.c_str()), "Sapnnung DC Wechselrichter - 1. Dezember 2005 [ V ]");
+    EXPECT_EQ(std::string(voltage->rec->chKurzbezeichnung.c_str()), "Spannung DC Wechselrichter - 1. Dezember 2005 [ V ]");
     EXPECT_EQ(std::string(voltage->rec->chName.c_str()), "Spannung DC Wechselrichter - 1. Dezember 2005 [ V ]");
 
     m_charts->OnPlotwerkCommand(PLOTWERK_CMD_SELECT2, 2);
@@ -127,7 +127,7 @@ TEST_F(ChartValues, TheGeneratedDaysInKWhAndMoney)
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->cell(14, 1), "60,720");
     EXPECT_EQ(day->rec->cstrTitle, "Gesamtertrag - Monat: 1882,32 Euro");
-    EXPECT_EQ(std::string(day->rec->chName.c_str()), "Ertrag PV-Analge - Dezember 2005 [ EUR ]");
+    EXPECT_EQ(std::string(day->rec->chName.c_str()), "Ertrag PV-Anlage - Dezember 2005 [ EUR ]");
     EXPECT_EQ(last(handed, 5)->cell(0, 1), "188,232");
 }
 
@@ -146,6 +146,23 @@ TEST_F(ChartValues, ADayOfZeroIsNotAMissingDay)
     EXPECT_EQ(day->cell(9, 1), "0");
     EXPECT_EQ(day->cell(19, 1), "0,000");
     EXPECT_EQ(day->cell(20, 1), "0");
+}
+
+// A month whose only file lies on its 1st still has that file as its last one.
+TEST_F(ChartValues, AMonthWhoseLastFileIsOnTheFirst)
+{
+    open(2, 900, DateTime(2008, 6, 1, 12, 0), DateTime(2008, 1, 1));
+    CErtragValues values;
+    values.DayValues[0] = 2000.0;
+    ASSERT_TRUE(CErtragFile::UpdateDayValues(DateTime(2008, 3, 1), &values));
+    m_charts->SelectedDate = DateTime(2008, 3, 1);
+    m_charts->RefreshCharts(true);
+    const std::vector<HandedBlock> handed = take();
+    const HandedBlock* months = last(handed, 3);
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->cell(1, 1), "0");
+    EXPECT_EQ(months->cell(2, 1), "2,000");
+    EXPECT_EQ(months->cell(3, 1), "0");
 }
 
 // The settings dialog refreshes without reset after the interval changed: the interval chart

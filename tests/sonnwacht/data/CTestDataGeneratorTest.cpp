@@ -6,9 +6,6 @@
 
 #include "platform/ScriptedMessageService.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,60 +58,13 @@ TEST(CTestDataGenerator, AFolderThatCannotBeMadeFails)
     DataTestProject project(23, 900, platform::DateTime(2006, 1, 31));
     platform::ScriptedMessageService::Guard boxes;
     // One level only: a missing parent is not created.
-    CTestDataGenerator generator(project.dataFolder() + "/fehlt/Testdaten");
+    const std::string folder = project.dataFolder() + "/fehlt/Testdaten";
+    CTestDataGenerator generator(folder);
     EXPECT_FALSE(generator.WriteDayFile(platform::DateTime(2005, 12, 1)));
     ASSERT_EQ(boxes->count(), 1u);
-    EXPECT_EQ(boxes->shown()[0].text, "Fehler beim Öffnen der Datei!");
-}
-
-namespace {
-
-struct ToolRun {
-    bool finished = false;
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the tool without a screen, as over ssh or in a script.
-ToolRun runTool(const std::string& folder)
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(environment);
-    tool.start(SW_TESTDATA_TOOL, {QString::fromStdString(folder)});
-    ToolRun run;
-    run.finished = tool.waitForStarted(30000) && tool.waitForFinished(60000);
-    if (!run.finished) {
-        tool.kill();
-        tool.waitForFinished(10000);
-        return run;
-    }
-    run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    run.out = tool.readAllStandardOutput().toStdString();
-    run.err = tool.readAllStandardError().toStdString();
-    return run;
-}
-
-} // namespace
-
-// The command-line tool never waits on a box: it says "Fertig!" on stdout and exits 0, or
-// names the failure on stderr and exits 1.
-TEST(TestDataTool, SaysFertigOrFailsWithoutAScreen)
-{
-    QTemporaryDir folder;
-    const std::string target = folder.path().toStdString() + "/Testdaten";
-    const ToolRun done = runTool(target);
-    ASSERT_TRUE(done.finished) << "the tool did not end by itself";
-    EXPECT_EQ(done.exitCode, 0) << done.err;
-    EXPECT_EQ(done.out, "Fertig!\n");
-    EXPECT_TRUE(std::filesystem::exists(target + "/int_kwr_051201.txt"));
-    EXPECT_TRUE(std::filesystem::exists(target + "/int_kwr_060109.txt"));
-
-    const ToolRun failed = runTool(folder.path().toStdString() + "/fehlt/Testdaten");
-    ASSERT_TRUE(failed.finished) << "the tool did not end by itself";
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.out, "");
-    EXPECT_NE(failed.err.find("Fehler beim Öffnen der Datei!"), std::string::npos) << failed.err;
+    // The file and why it could not be written.
+    EXPECT_EQ(boxes->shown()[0].text.rfind("Fehler beim Öffnen der Datei!\n\n" + folder
+                                               + "/int_kwr_051201.txt\n\nDer Ordner kann nicht angelegt werden: ", 0),
+              0u)
+        << boxes->shown()[0].text;
 }

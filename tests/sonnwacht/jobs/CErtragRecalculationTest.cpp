@@ -20,7 +20,7 @@ using platform::DateTime;
 namespace {
 
 const std::string kQuestion =
-    "Die Neuberechnung der Ertrag-Dateien kann einige Minuter erfordern.\n\nErtrag-Dateien neu berechnen?";
+    "Die Neuberechnung der Ertrag-Dateien kann einige Minuten erfordern.\n\nErtrag-Dateien neu berechnen?";
 
 std::string finalMessage(int count)
 {

@@ -96,9 +96,9 @@ TEST_F(UserInterfaceDesignTest, ThreeChartPagesInsertThirtyRowsInOrder)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(parameterIds(projectPath() + "DataProperties.csv"), expected);
     EXPECT_EQ(row(projectPath() + "DataProperties.csv", 802),
-              "802;#Strom AC#;Tageswerte PV-Analge;1;Strom AC;1400;3;Anzeige;0;10;-;-;0;0;-;0,000000;0,000000;"
+              "802;#Strom AC#;Tageswerte PV-Anlage;1;Strom AC;1400;3;Anzeige;0;10;-;-;0;0;-;0,000000;0,000000;"
               "10,000000;0,000000;10,000000;0;X;-");
-    EXPECT_EQ(row(projectPath() + "DataProperties.csv", 102).rfind("102;#Monatsertrag WR#;Tageswerte PV-Analge;1;Monatsertrag WR;60;", 0),
+    EXPECT_EQ(row(projectPath() + "DataProperties.csv", 102).rfind("102;#Monatsertrag WR#;Tageswerte PV-Anlage;1;Monatsertrag WR;60;", 0),
               0u);
     EXPECT_TRUE(messages().empty());
 }

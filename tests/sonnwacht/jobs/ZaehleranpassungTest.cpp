@@ -331,7 +331,7 @@ TEST_F(MeterAdjustment, ADifferenceOfZeroOnlyRecordsTheDate)
     CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10));
     EXPECT_TRUE(record.RunInsertJob(ui));
     EXPECT_EQ(texts(messages.service()),
-              std::vector<std::string>{"Keine Anpassung der Datenbankwerte and den Stromzählerstand erforderlich."});
+              std::vector<std::string>{"Keine Anpassung der Datenbankwerte an den Stromzählerstand erforderlich."});
     auto after = project.snapshot();
     EXPECT_NE(after.at(project.projectFile()).find("<DatumLetzteZaehlerAnpassung>10.06.2007<"), std::string::npos);
     after.erase(project.projectFile());

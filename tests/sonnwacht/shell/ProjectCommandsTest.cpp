@@ -10,6 +10,7 @@
 #include "sonnwacht/shell/CDlg_ProjectParam_Page2.h"
 #include "sonnwacht/shell/CDlg_ProjectParameters.h"
 #include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CProjectFolders.h"
 #include "sonnwacht/shell/CProjectParamPages.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/CommandIds.h"
@@ -153,6 +154,19 @@ TEST_F(ProjectCommands, SaveAsUnderANameOfBlanksKeepsTheOpenProject)
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Demo");
     EXPECT_EQ(snapshot(dataFolder()), before);
+}
+
+// The deletion itself refuses a name that is no project name, whatever its caller checked.
+TEST_F(ProjectCommands, DeleteRefusesNamesThatLeaveTheProjectsFolder)
+{
+    ASSERT_TRUE(fs::is_directory(dataFolder() + "/Programm"));
+    ASSERT_TRUE(fs::is_directory(projects() + "/Demo/WrData"));
+    const auto before = snapshot(dataFolder());
+    for (const char* name : {"../Programm", "Demo/WrData", "..", "."}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(CProjectFolders::Delete(name));
+        EXPECT_EQ(snapshot(dataFolder()), before);
+    }
 }
 
 TEST_F(ProjectCommands, AnExistingProjectIsReplacedOnlyAfterTheOtherChecksAndAYes)

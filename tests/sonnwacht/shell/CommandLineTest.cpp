@@ -1,0 +1,203 @@
+// The command lines of the built programs "sonnwacht" and "sonnwacht-testdata", run as a user
+// runs them: "--help" prints the usage and exits 0 (without a screen too), a line they do not
+// understand is refused with exit 2 before anything is written, and the generator keeps day
+// files that stand there already unless told "--force", naming a failure's file and reason once.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramEnd {
+    bool finished = false;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+enum class Screen { Offscreen, None };
+
+ProgramEnd run(const char* program, const QStringList& arguments, const QString& workingFolder,
+               Screen screen = Screen::Offscreen)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (screen == Screen::None) {
+        // Qt's X11 platform without a display: a program that made its application would abort.
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (!env.contains("LSAN_OPTIONS"))
+        env.insert("LSAN_OPTIONS", QString("suppressions=%1/tests/support/lsan.supp").arg(SW_SOURCE_DIR));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingFolder);
+    process.start(program, arguments);
+    ProgramEnd end;
+    end.finished = process.waitForStarted(30000) && process.waitForFinished(90000);
+    if (!end.finished) {
+        process.kill();
+        process.waitForFinished(10000);
+        return end;
+    }
+    end.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    end.out = process.readAllStandardOutput().toStdString();
+    end.err = process.readAllStandardError().toStdString();
+    return end;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+int entriesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(CommandLine, HelpAndRefusedLines)
+{
+    const char* const sonnwacht = SW_PROGRAM;
+    const char* const testdata = SW_TESTDATA_TOOL;
+    const struct {
+        const char* program;
+        QStringList arguments;
+        Screen screen;
+        int exitCode;
+        const char* out; // the start of standard output
+        const char* err; // a part of standard error ("" for none at all)
+    } cases[] = {
+        {sonnwacht, {"--help"}, Screen::None, 0, "Aufruf: sonnwacht [--daily-mode] [<Projektdatei>]\n", ""},
+        {sonnwacht, {"-h"}, Screen::None, 0, "Aufruf: sonnwacht ", ""},
+        {sonnwacht, {"Anlage.xmk", "--help"}, Screen::None, 0, "Aufruf: sonnwacht ", ""},
+        {sonnwacht, {"--hilfe"}, Screen::Offscreen, 2, "", "sonnwacht: unbekannte Option \"--hilfe\"\nAufruf: sonnwacht "},
+        {sonnwacht, {""}, Screen::Offscreen, 2, "", "sonnwacht: leeres Argument\nAufruf: sonnwacht "},
+        {sonnwacht, {"--daily-mode", "-x"}, Screen::Offscreen, 2, "", "unbekannte Option \"-x\""},
+        {sonnwacht, {"A.xmk", "B.xmk"}, Screen::Offscreen, 2, "", "mehr als ein Argument: \"A.xmk\" und \"B.xmk\""},
+        {testdata, {"--help"}, Screen::None, 0, "Aufruf: sonnwacht-testdata [--force] <Ordner>\n", ""},
+        {testdata, {}, Screen::None, 2, "", "sonnwacht-testdata: kein Ordner angegeben\nAufruf: sonnwacht-testdata "},
+        {testdata, {""}, Screen::None, 2, "", "sonnwacht-testdata: leeres Argument\nAufruf: "},
+        {testdata, {"--forse", "Testdaten"}, Screen::None, 2, "", "unbekannte Option \"--forse\""},
+        {testdata, {"Testdaten", "Mehr"}, Screen::None, 2, "", "mehr als ein Argument"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString());
+        QTemporaryDir working;
+        const ProgramEnd end = run(c.program, c.arguments, working.path(), c.screen);
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.exitCode, c.exitCode) << end.err;
+        EXPECT_EQ(end.out.rfind(c.out, 0), 0u) << end.out;
+        if (*c.err == '\0')
+            EXPECT_EQ(end.err, "");
+        else
+            EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
+        // Nothing is written where the program was started: no "./--help", no day files.
+        EXPECT_EQ(entriesIn(working.path().toStdString()), 0);
+    }
+}
+
+// The generator never waits on a box, with or without a screen: it says "Fertig!" on stdout
+// and exits 0.
+TEST(CommandLine, TheGeneratorOverwritesDayFilesOnlyWithForce)
+{
+    QTemporaryDir folder;
+    const std::string target = folder.path().toStdString() + "/Testdaten";
+    const QString targetArgument = QString::fromStdString(target);
+    const ProgramEnd first = run(SW_TESTDATA_TOOL, {targetArgument}, folder.path(), Screen::None);
+    ASSERT_TRUE(first.finished) << "the tool did not end by itself";
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Fertig!\n");
+    ASSERT_EQ(entriesIn(target), 40);
+    EXPECT_TRUE(fs::exists(target + "/int_kwr_051201.txt"));
+    EXPECT_TRUE(fs::exists(target + "/int_kwr_060109.txt"));
+    const std::string changed = target + "/int_kwr_051215.txt";
+    std::ofstream(changed, std::ios::binary | std::ios::trunc) << "geaendert";
+
+    const ProgramEnd again = run(SW_TESTDATA_TOOL, {targetArgument}, folder.path());
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(occurrences(again.err, target + "/int_kwr_051201.txt"), 1u) << again.err;
+    EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+    EXPECT_EQ(readFile(changed), "geaendert");
+
+    const ProgramEnd forced = run(SW_TESTDATA_TOOL, {"--force", targetArgument}, folder.path());
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(forced.out, "Fertig!\n");
+    EXPECT_EQ(readFile(changed).rfind("[info]\r\n", 0), 0u);
+    EXPECT_EQ(entriesIn(target), 40);
+}
+
+// One failure, one message: the file and why, and the run ends there.
+TEST(CommandLine, AFailureNamesTheFileAndTheReasonOnce)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    const struct {
+        const char* name;
+        std::string target;
+        std::function<void(const std::string&)> prepare;
+        const char* failedFile;
+        const char* reason;
+        int written;
+    } cases[] = {
+        {"a folder whose parent is missing", root + "/fehlt/Testdaten", [](const std::string&) {},
+         "int_kwr_051201.txt", "Der Ordner kann nicht angelegt werden: ", 0},
+        {"a read-only day file", root + "/Schreibschutz",
+         [](const std::string& target) {
+             fs::create_directory(target);
+             std::ofstream(target + "/int_kwr_051203.txt") << "alt";
+             ::chmod((target + "/int_kwr_051203.txt").c_str(), 0444);
+         },
+         "int_kwr_051203.txt", "Die Datei ist schreibgeschützt.", 3},
+        {"a folder where a day file belongs", root + "/Ordner",
+         [](const std::string& target) { fs::create_directories(target + "/int_kwr_051202.txt"); },
+         "int_kwr_051202.txt", "Dort steht ein Ordner.", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(c.target);
+        const ProgramEnd end =
+            run(SW_TESTDATA_TOOL, {"--force", QString::fromStdString(c.target)}, folder.path(), Screen::None);
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.exitCode, 1);
+        EXPECT_EQ(end.out, "");
+        const std::string message =
+            "Fehler beim Öffnen der Datei!\n\n" + c.target + "/" + c.failedFile + "\n\n" + c.reason;
+        EXPECT_EQ(end.err.rfind(message, 0), 0u) << end.err;
+        EXPECT_EQ(occurrences(end.err, "Fehler beim Öffnen der Datei!"), 1u) << end.err;
+        if (fs::is_directory(c.target))
+            EXPECT_EQ(entriesIn(c.target), c.written);
+    }
+}
