@@ -10,11 +10,11 @@
 #include "platform/MessageService.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -205,11 +205,6 @@ bool acceptable(const std::string& path, const CProjectParameters& read)
     return true;
 }
 
-bool canOpenForReading(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
 
 } // namespace
 
@@ -225,7 +220,7 @@ bool CProjectFile::ReadWrite(const std::string& fileName, int mode, CProjectPara
     if (data.empty() || data.front() != '/')
         return false;
     const std::string path = PathOf(fileName);
-    if (!canOpenForReading(path))
+    if (!platform::WholeFile::canRead(path))
         return false;
     XmlDocument document;
     if (!document.load(path)) {

@@ -21,6 +21,7 @@
 #include "platform/WindowMessage.h"
 
 #include "ProjectJournal.h"
+#include "YieldFolderSwap.h"
 
 #include "sonnwacht/charts/CChartSet.h"
 
@@ -34,6 +35,7 @@
 #include "platform/MessageService.h"
 #include "platform/OverlayWindow.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,19 +43,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <fstream>
 
 std::string CSonnwachtApp::ReopenPath;
 
 namespace {
 
 CSonnwachtApp* gInstance = nullptr;
-
-bool canRead(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open() && platform::Paths::exists(path) && !platform::Paths::isFolder(path);
-}
 
 // A file the project-file reader turned down without saying why: well-formed XML without
 // the settings element.
@@ -290,7 +285,8 @@ std::string CSonnwachtApp::AskForProjectFile() const
 bool CSonnwachtApp::ReadProjectFile(const std::string& fileName, CProjectParameters& record) const
 {
     const std::string path = CProjectFile::PathOf(fileName);
-    if (!canRead(path)) {
+    // Only a regular file: opening a FIFO would block the program.
+    if (!platform::WholeFile::canRead(path)) {
         platform::messageBox("Fehler!\n\nDie Projektdatei\n\n" + path + "\n\nist nicht vorhanden oder kann nicht gelesen werden.");
         return false;
     }
@@ -335,6 +331,9 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
         if (!ReadProjectFile(fileName, scratch))
             return false;
     }
+    // A recalculation that a kill interrupted left the old files of the days it had not reached
+    // in "Ertrag_tmp": they go back before the charts read the yields.
+    YieldFolderSwap(scratch.ProjectPath).restoreLeftOver();
     ProjectParameters() = scratch;
     ProjectOpen = true;
 
