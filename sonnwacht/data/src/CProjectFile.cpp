@@ -205,7 +205,6 @@ bool acceptable(const std::string& path, const CProjectParameters& read)
     return true;
 }
 
-
 } // namespace
 
 std::string CProjectFile::PathOf(const std::string& fileName)

@@ -28,8 +28,9 @@ public:
 
     // Enters one day: values->DayValues holds the day's yield per inverter. Writes the
     // day's file with month and year values, carries the change into the later files of
-    // the same month and year and updates "Result.zab", all in one batch: a failure leaves
-    // every file as it was. On success values holds what was stored for the day.
+    // the same month and year and updates "Result.zab", all in one batch without a journal:
+    // a failure before the replacing leaves every file as it was. On success values holds
+    // what was stored for the day.
     static bool UpdateDayValues(const platform::DateTime& date, CErtragValues* values);
     // The same entry staged into a batch the caller owns, which may hold more files of the
     // day and carry a journal: the day's file, every later file of the year whose text
