@@ -7,6 +7,8 @@
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <filesystem>
+
 bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* values, const std::string& loggerPath,
                               std::string_view loggerBytes)
 {
@@ -16,7 +18,7 @@ bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* val
     if (!batch.setJournal(ProjectJournal::Path()))
         return false;
     if (!loggerPath.empty()) {
-        const std::string folder = loggerPath.substr(0, loggerPath.find_last_of('/'));
+        const std::string folder = std::filesystem::path(loggerPath).parent_path().string();
         if (!platform::Paths::createFolder(folder) || !batch.stage(loggerPath, loggerBytes))
             return false;
     }
