@@ -10,10 +10,9 @@
 #include "platform/MessageService.h"
 #include "platform/TextFile.h"
 #include "platform/Trace.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 using layoutor::ObjektId;
@@ -54,13 +53,10 @@ std::string numbered(std::string_view text, int number)
     return std::string(text) + "_" + std::to_string(number);
 }
 
+// Only a regular file: a FIFO in its place would block the caller.
 bool readable(const std::string& path)
 {
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec))
-        return false;
-    std::ifstream test(path);
-    return test.good();
+    return !path.empty() && platform::WholeFile::canRead(path);
 }
 
 CLayoutorApp& app()

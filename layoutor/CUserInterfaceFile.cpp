@@ -9,10 +9,9 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace layoutor {
 namespace {
@@ -20,13 +19,10 @@ namespace {
 constexpr const char* kOpenError = "Fehler beim Oeffnen der User-Interface-Datei!";
 constexpr const char* kNullObjektId = "NULL";
 
+// Only a regular file: a FIFO in its place would block the caller.
 bool opensForReading(const std::string& path)
 {
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec))
-        return false;
-    std::ifstream test(path);
-    return test.good();
+    return !path.empty() && platform::WholeFile::canRead(path);
 }
 
 std::vector<XmlNode> grafikObjekte(const XmlNode& root)

@@ -21,23 +21,41 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
 };
 
+// Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file up to
+// the limit is then taken.
+bool openRegular(const std::string& path, Descriptor& fd, struct stat& status)
+{
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    return fd.get() >= 0 && ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)
+           && status.st_size <= WholeFile::kMaxBytes;
+}
+
 } // namespace
+
+bool WholeFile::canRead(const std::string& path)
+{
+    Descriptor fd(-1);
+    struct stat status {};
+    return openRegular(path, fd, status);
+}
 
 bool WholeFile::read(const std::string& path)
 {
     m_size = 0;
-    // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file
-    // is then read.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0)
-        return false;
+    Descriptor fd(-1);
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxBytes)
+    if (!openRegular(path, fd, status))
         return false;
     // The size is a hint: a file that changes meanwhile is read to its end.
     const std::size_t expected = static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0) + 1;

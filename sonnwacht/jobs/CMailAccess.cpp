@@ -1,6 +1,7 @@
 #include "CMailAccess.h"
 
 #include "JobUi.h"
+#include "JournaledDayEntry.h"
 
 #include "CKel_Standard1.h"
 #include "MailProfile.h"
@@ -11,7 +12,6 @@
 #include "platform/TextFile.h"
 #include "platform/Trace.h"
 #include "platform/WholeFile.h"
-#include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/CWrDataFile.h"
@@ -321,15 +321,33 @@ bool CMailAccess::PlaceFile(const std::string& name, const std::string& folder, 
 
 bool CMailAccess::StoreDailyFilesMail(const std::string& messageId, bool peek, bool report)
 {
-    CPostfach_PARAMETERS mail = mailRecord();
+    // The mail counts as read only once it has been dealt with, whatever came of it: a mail
+    // whose day a kill kept from being entered stays unread, and the next job takes it up in
+    // its place among the unread mails, so the days are entered in the same order.
+    const bool entered = FileAndEnterDay(messageId, report);
+    if (!peek) {
+        CPostfach_PARAMETERS envelope = mailRecord();
+        ReadMail(envelope, messageId, true, false);
+    }
+    return entered;
+}
+
+bool CMailAccess::ReadMail(CPostfach_PARAMETERS& mail, const std::string& messageId, bool envelopeOnly, bool peek)
+{
     mail.strMessageID = messageId;
-    mail.bEnvelopeOnly = 0;
+    mail.bEnvelopeOnly = envelopeOnly ? 1 : 0;
     mail.bUseMessageID = 1;
     mail.bPeek = peek ? 1 : 0;
     m_ui.requestCursor(1);
     const bool read = Postfach_ReadMail(&mail);
     m_ui.requestCursor(2);
-    if (!read)
+    return read;
+}
+
+bool CMailAccess::FileAndEnterDay(const std::string& messageId, bool report)
+{
+    CPostfach_PARAMETERS mail = mailRecord();
+    if (!ReadMail(mail, messageId, false, true))
         return false;
 
     if (mail.astrAttachmentNames.empty()) {
@@ -387,14 +405,12 @@ bool CMailAccess::StoreDailyFilesMail(const std::string& messageId, bool peek, b
     // The day file must fit the project before it is filed: a later mail can still bring a
     // good file for the day.
     auto day = std::make_unique<CWrDayData>();
-    if (!CWrDataFile::ReadPath(TempPath(*inverterFile), day.get())) {
+    std::string dayBytes;
+    if (!CWrDataFile::ReadPath(TempPath(*inverterFile), day.get())
+        || !platform::TextFile::readBytes(TempPath(*inverterFile), dayBytes)) {
         RemoveAttachments(names);
         Message(kYieldError);
         return false;
-    }
-    if (!PlaceFile(*inverterFile, wrFolder, target, false)) {
-        RemoveAttachments(names);
-        return false; // filed meanwhile, or not writable: the day stays missing
     }
 
     std::string longDate;
@@ -419,7 +435,9 @@ bool CMailAccess::StoreDailyFilesMail(const std::string& messageId, bool peek, b
     for (int v = 0; v < project().WrNumber && v < MAX_WR_NUMBER; ++v)
         values.DayValues[v] = day->DaySums[v];
     day.reset();
-    if (!CErtragFile::UpdateDayValues(date, &values)) {
+    // The day file is filed together with the day's entry: a kill never leaves it filed with
+    // the day not entered, where it would no longer count as missing.
+    if (!JournaledDayEntry::Enter(date, &values, target, dayBytes)) {
         Message(kYieldError);
         return false;
     }
@@ -430,6 +448,8 @@ bool CMailAccess::StoreDailyFilesMail(const std::string& messageId, bool peek, b
 
 bool CMailAccess::ReadDayFileDate(const std::string& path, platform::DateTime& date)
 {
+    if (!platform::WholeFile::canRead(path))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

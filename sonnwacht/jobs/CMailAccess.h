@@ -70,6 +70,11 @@ public:
 private:
     // Runs the header scan over one search's results.
     void ScanHeaders(const CPostfach_PARAMETERS& headers, bool report);
+    // StoreDailyFilesMail without marking the mail read.
+    bool FileAndEnterDay(const std::string& messageId, bool report);
+    // Postfach_ReadMail of the mail by its id, framed by the cursor requests; peek false marks
+    // it read.
+    bool ReadMail(CPostfach_PARAMETERS& mail, const std::string& messageId, bool envelopeOnly, bool peek);
     // Files one attachment from the private folder at target; replace: atomically over an
     // existing file, else only when no file of that name exists.
     bool PlaceFile(const std::string& name, const std::string& folder, const std::string& target, bool replace);

@@ -133,6 +133,13 @@ TEST_F(TextFileTest, OnlyRegularFilesWithinTheLimitAreRead)
     std::filesystem::resize_file(path("huge.txt"), 3);
     EXPECT_TRUE(TextFile::readBytes(path("huge.txt"), bytes));
     EXPECT_EQ(bytes.size(), 3u);
+
+    // The probe for readers that open a file themselves keeps the same rule and never waits.
+    EXPECT_TRUE(platform::WholeFile::canRead(path("huge.txt")));
+    for (const std::string& other : {path("fifo"), std::string("/dev/zero"), m_dir.path().toStdString(), path("fehlt")})
+        EXPECT_FALSE(platform::WholeFile::canRead(other)) << other;
+    std::filesystem::resize_file(path("huge.txt"), platform::WholeFile::kMaxBytes + 1);
+    EXPECT_FALSE(platform::WholeFile::canRead(path("huge.txt")));
 }
 
 TEST_F(TextFileTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile)

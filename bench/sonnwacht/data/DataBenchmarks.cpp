@@ -13,6 +13,8 @@
 
 #include "FullDayFile.h"
 
+#include "platform/AtomicFileBatch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -99,8 +101,9 @@ void BM_CatDayFile_23x96(benchmark::State& state)
 BENCHMARK(BM_CatDayFile_23x96)->Unit(benchmark::kMicrosecond);
 
 // Entering 1 January when the other 364 days of the year are already entered: every later
-// file is read and rewritten.
-void BM_EnterFirstOfJanuaryBefore364Days(benchmark::State& state)
+// file is read and rewritten. journaled: in one batch journaled in the project folder, as the
+// mail job and today's yield enter a day; otherwise in a batch without a journal.
+void enterFirstOfJanuaryBefore364Days(benchmark::State& state, bool journaled)
 {
     DataTestProject project(50, 300, Today);
     CErtragValues values;
@@ -116,11 +119,30 @@ void BM_EnterFirstOfJanuaryBefore364Days(benchmark::State& state)
         std::filesystem::remove(CErtragFile::PathOf(first));
         CErtragValues copy = values;
         state.ResumeTiming();
-        if (!CErtragFile::UpdateDayValues(first, &copy))
+        bool entered = false;
+        if (journaled) {
+            platform::AtomicFileBatch batch;
+            entered = batch.setJournal(project.projectPath() + "Batch.journal")
+                      && CErtragFile::UpdateDayValues(first, &copy, batch) && batch.commit();
+        } else {
+            entered = CErtragFile::UpdateDayValues(first, &copy);
+        }
+        if (!entered)
             state.SkipWithError("entering failed");
     }
 }
+
+void BM_EnterFirstOfJanuaryBefore364Days(benchmark::State& state)
+{
+    enterFirstOfJanuaryBefore364Days(state, false);
+}
 BENCHMARK(BM_EnterFirstOfJanuaryBefore364Days)->Unit(benchmark::kMillisecond);
+
+void BM_EnterFirstOfJanuaryBefore364DaysJournaled(benchmark::State& state)
+{
+    enterFirstOfJanuaryBefore364Days(state, true);
+}
+BENCHMARK(BM_EnterFirstOfJanuaryBefore364DaysJournaled)->Unit(benchmark::kMillisecond);
 
 // A project file of 57 KB: the test fixture's settings and 23 addresses behind 2,700 empty
 // address lists.

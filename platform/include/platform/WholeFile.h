@@ -18,6 +18,9 @@ public:
     // False when the file cannot be opened or read, is no regular file (a folder, a FIFO,
     // a device) or is larger than kMaxBytes.
     bool read(const std::string& path);
+    // True when read would take the file: it opens for reading and is a regular file up to
+    // kMaxBytes. Never waits, not even on a FIFO. For readers that open the file themselves.
+    static bool canRead(const std::string& path);
 
     std::string_view bytes() const { return std::string_view(m_buffer.get(), m_size); }
 

@@ -40,6 +40,13 @@ std::string yearFolder(int year)
     return folder;
 }
 
+// One level only: the project's "Ertrag" folder exists from project creation.
+void makeYearFolder(int year)
+{
+    std::error_code ignored;
+    std::filesystem::create_directory(yearFolder(year), ignored);
+}
+
 // "address: value; " for every inverter, in Windows-1252.
 void appendValueLine(std::string& out, const WrValueArray& values)
 {
@@ -122,10 +129,18 @@ bool CErtragFile::ReplaceFile(const platform::DateTime& date, const std::string&
 {
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
-    // One level only: the project's "Ertrag" folder exists from project creation.
-    std::error_code ignored;
-    std::filesystem::create_directory(yearFolder(date.year()), ignored);
+    makeYearFolder(date.year());
     if (!platform::TextFile::replaceAtomically(PathOf(date), text)) {
+        platform::messageBox(WriteFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CErtragFile::StageFile(const platform::DateTime& date, const std::string& text, platform::AtomicFileBatch& batch)
+{
+    makeYearFolder(date.year());
+    if (!batch.stage(PathOf(date), text)) {
         platform::messageBox(WriteFailed);
         return false;
     }
@@ -193,6 +208,19 @@ void CErtragFile::ContinueEarlierDay(const platform::DateTime& date, CErtragValu
 
 bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues* values)
 {
+    platform::AtomicFileBatch batch;
+    if (!UpdateDayValues(date, values, batch))
+        return false;
+    if (!batch.commit()) {
+        platform::messageBox(WriteFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues* values,
+                                  platform::AtomicFileBatch& batch)
+{
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     auto results = std::make_unique<CErtragValues>();
@@ -210,24 +238,22 @@ bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues*
     else
         ContinueEarlierDay(date, *values, *carried);
 
-    // Store the day, then take its values back as the stored text gives them.
-    if (!Write(date, values) || !Read(date, values))
+    // Stage the day, then take its values back as the stored text gives them.
+    const std::string text = FileText(*values);
+    if (!StageFile(date, text, batch))
         return false;
+    ParseFileText(text, *values);
     results->ThirdTotal += enteredBefore ? plantChange : values->ThirdTotal;
     results->MonthTotal = values->MonthTotal;
-    if (!CResultDataFile::Write(results.get()))
-        return false;
-    return CarryForward(date, *carried);
+    return CarryForward(date, *carried, batch) && CResultDataFile::Stage(results.get(), batch);
 }
 
-bool CErtragFile::CarryForward(const platform::DateTime& date, const CErtragValues& carried)
+bool CErtragFile::CarryForward(const platform::DateTime& date, const CErtragValues& carried,
+                               platform::AtomicFileBatch& batch)
 {
-    if (!SonnwachtContext::projectPathIsUsable())
-        return false;
     const int n = usedEntries();
     const platform::DateTime first = date.date();
     auto later = std::make_unique<CErtragValues>();
-    platform::AtomicFileBatch batch;
     platform::WholeFile file;
     for (platform::DateTime day = SonnwachtContext::today().date(); day.isValid() && day > first;
          day = day.addDays(-1)) {
@@ -251,10 +277,6 @@ bool CErtragFile::CarryForward(const platform::DateTime& date, const CErtragValu
             platform::messageBox(WriteFailed);
             return false;
         }
-    }
-    if (!batch.commit()) {
-        platform::messageBox(WriteFailed);
-        return false;
     }
     return true;
 }

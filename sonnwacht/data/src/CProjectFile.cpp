@@ -10,11 +10,11 @@
 #include "platform/MessageService.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -206,12 +206,6 @@ bool acceptable(const std::string& path, const CProjectParameters& read)
     return true;
 }
 
-bool canOpenForReading(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
-
 } // namespace
 
 std::string CProjectFile::PathOf(const std::string& fileName)
@@ -229,7 +223,7 @@ bool loadSettings(const std::string& path, XmlDocument& document, XmlNode& root)
     const std::string& data = SonnwachtContext::dataFolder();
     if (data.empty() || data.front() != '/')
         return false;
-    if (!canOpenForReading(path))
+    if (!platform::WholeFile::canRead(path))
         return false;
     if (!document.load(path)) {
         ShowXmlParseError(document);

@@ -6,6 +6,7 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/MessageService.h"
 #include "platform/TextFile.h"
 
@@ -38,6 +39,17 @@ bool CResultDataFile::Write(const CErtragValues* values)
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     if (!platform::TextFile::replaceAtomically(Path(), FileText(values))) {
+        platform::messageBox(OpenFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CResultDataFile::Stage(const CErtragValues* values, platform::AtomicFileBatch& batch)
+{
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
+    if (!batch.stage(Path(), FileText(values))) {
         platform::messageBox(OpenFailed);
         return false;
     }

@@ -12,6 +12,7 @@
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "CMailAccess.h"
+#include "JournaledDayEntry.h"
 #include "Layoutor.h"
 #include "Webpane.h"
 #include "platform/MessageService.h"
@@ -219,7 +220,7 @@ bool CDailyYieldUpdate::ReadDayValues(platform::WindowHandle frame)
     // A page read after midnight belongs to the new day.
     SonnwachtContext::takeToday();
     const platform::DateTime today = SonnwachtContext::today();
-    const bool entered = CErtragFile::UpdateDayValues(today, &values);
+    const bool entered = JournaledDayEntry::Enter(today, &values);
     EndUpdate();
     if (!entered) {
         platform::messageBox("Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.");

@@ -23,6 +23,7 @@
 #include "platform/WindowMessage.h"
 
 #include "ProjectJournal.h"
+#include "YieldFolderSwap.h"
 
 #include "sonnwacht/charts/CChartSet.h"
 
@@ -37,6 +38,7 @@
 #include "platform/OverlayWindow.h"
 #include "platform/Paths.h"
 #include "platform/Trace.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,12 +56,6 @@ std::string CSonnwachtApp::ReopenPath;
 namespace {
 
 CSonnwachtApp* gInstance = nullptr;
-
-bool canRead(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open() && platform::Paths::exists(path) && !platform::Paths::isFolder(path);
-}
 
 // A file the project-file reader turned down without saying why: well-formed XML without
 // the settings element.
@@ -328,7 +324,8 @@ std::string CSonnwachtApp::AskForProjectFile() const
 bool CSonnwachtApp::ReadProjectFile(const std::string& fileName, CProjectParameters& record) const
 {
     const std::string path = CProjectFile::PathOf(fileName);
-    if (!canRead(path)) {
+    // Only a regular file: opening a FIFO would block the program.
+    if (!platform::WholeFile::canRead(path)) {
         platform::messageBox("Fehler!\n\nDie Projektdatei\n\n" + path + "\n\nist nicht vorhanden oder kann nicht gelesen werden.");
         return false;
     }
@@ -381,6 +378,9 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
             return false;
         }
     }
+    // A recalculation that a kill interrupted left the old files of the days it had not reached
+    // in "Ertrag_tmp": they go back before the charts read the yields.
+    YieldFolderSwap(scratch.ProjectPath).restoreLeftOver();
     ProjectParameters() = scratch;
     ProjectOpen = true;
 

@@ -62,6 +62,26 @@ void DataTestProject::writeResult(double allTime, double monthToDate) const
     writeFile(projectPath() + "Result.zab", text.str());
 }
 
+std::map<std::string, std::string> DataTestProject::snapshotOf(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().string()] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+void DataTestProject::restoreIn(const std::string& folder, const std::map<std::string, std::string>& files)
+{
+    for (const auto& [path, bytes] : snapshotOf(folder)) {
+        if (files.count(path) == 0)
+            std::filesystem::remove(path);
+    }
+    for (const auto& [path, bytes] : files)
+        writeFile(path, bytes);
+}
+
 void DataTestProject::setToday(const platform::DateTime& today)
 {
     platform::Clock::setFixed(today);

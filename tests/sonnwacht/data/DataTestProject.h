@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <map>
 #include <string>
 
 class DataTestProject {
@@ -22,6 +23,15 @@ public:
     std::string wrDataYearFolder(int year) const;
     // Writes "Result.zab" with these totals.
     void writeResult(double allTime, double monthToDate) const;
+
+    // Every file of the data folder (the project folder and the project file), by path, with
+    // its bytes.
+    std::map<std::string, std::string> snapshot() const { return snapshotOf(dataFolder()); }
+    // Puts the data folder back to a snapshot: other files removed, every file rewritten.
+    void restore(const std::map<std::string, std::string>& files) const { restoreIn(dataFolder(), files); }
+    // The same for any folder.
+    static std::map<std::string, std::string> snapshotOf(const std::string& folder);
+    static void restoreIn(const std::string& folder, const std::map<std::string, std::string>& files);
 
     static void setToday(const platform::DateTime& today);
     static std::string readFile(const std::string& path);

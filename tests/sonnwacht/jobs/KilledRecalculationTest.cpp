@@ -3,7 +3,7 @@
 
 #include "CErtragRecalculation.h"
 #include "RecalculationProject.h"
-#include "RecordingJobUi.h"
+#include "KillingJobUi.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Kills the process when the run reports the given progress.
-class KillingJobUi : public RecordingJobUi {
-public:
-    explicit KillingJobUi(int killAt) : m_killAt(killAt) {}
-    void setProgress(int position) override
-    {
-        if (position >= m_killAt)
-            std::raise(SIGKILL);
-    }
-
-private:
-    int m_killAt;
-};
 
 std::map<std::string, std::string> loggerFiles(const RecalculationProject& project)
 {

@@ -57,23 +57,3 @@ void MeterProject::writeLoggerDay(const platform::DateTime& day) const
     }
     ASSERT_TRUE(CWrDataFile::Write(day, record.get(), 2));
 }
-
-std::map<std::string, std::string> MeterProject::snapshot() const
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dataFolder())) {
-        if (entry.is_regular_file())
-            files[entry.path().string()] = readFile(entry.path().string());
-    }
-    return files;
-}
-
-void MeterProject::restore(const std::map<std::string, std::string>& files) const
-{
-    for (const auto& [path, bytes] : snapshot()) {
-        if (files.count(path) == 0)
-            fs::remove(path);
-    }
-    for (const auto& [path, bytes] : files)
-        writeFile(path, bytes);
-}

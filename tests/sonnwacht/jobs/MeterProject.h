@@ -7,7 +7,6 @@
 
 #include "platform/DateTime.h"
 
-#include <map>
 #include <string>
 
 class MeterProject : public DataTestProject {
@@ -20,9 +19,5 @@ public:
     // Writes the logger file of a day: 40 rows from 08:00, inverter j+1 with 10·(j+1) Wh per
     // row but nothing in the last row.
     void writeLoggerDay(const platform::DateTime& day) const;
-    // Every file of the project folder and the project file, by path, with its bytes.
-    std::map<std::string, std::string> snapshot() const;
-    // Puts the folder back to a snapshot: other files removed, every file rewritten.
-    void restore(const std::map<std::string, std::string>& files) const;
     std::string projectFile() const;
 };

@@ -65,6 +65,12 @@ protected:
         m_previousBackend = DialupBackend::install(std::move(fake));
         openThroughDialog(m_demoPath);
         ASSERT_TRUE(m_app->ProjectOpen);
+        useTheTestLogger();
+    }
+
+    // The open project dials "Sonnlog" and reads the page of the test server.
+    void useTheTestLogger()
+    {
         CProjectParameters& project = SonnwachtContext::project();
         project.PvConnectionName = "Sonnlog";
         project.InternetConnectionName = "Internet";

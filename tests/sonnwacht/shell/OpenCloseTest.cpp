@@ -1,7 +1,11 @@
 #include "ShellFixture.h"
 
+#include "DataTestProject.h"
 #include "DemoProject.h"
 #include "EventPump.h"
+#include "KillingJobUi.h"
+
+#include "CErtragRecalculation.h"
 
 #include "sonnwacht/shell/CMainFrame.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
@@ -23,12 +27,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 using OpenProject = DemoShellFixture;
 
@@ -37,6 +44,21 @@ namespace {
 std::vector<std::string> recentFiles()
 {
     return platform::Settings().recentFiles();
+}
+
+// The plant's day chart of January 2006 as the charts handed it over last: one value per day.
+std::vector<std::string> plantDaysOfJanuary()
+{
+    const auto& handOvers = LayoutorDouble::instance().handOvers;
+    const auto day = std::find_if(handOvers.rbegin(), handOvers.rend(), [](const ChartHandOver& h) {
+        return h.chartNumber == 2 && h.radioChoice == 1;
+    });
+    std::vector<std::string> days;
+    if (day == handOvers.rend() || day->values.columns() != 2)
+        return days;
+    for (std::size_t i = 0; i < day->values.rows(); ++i)
+        days.push_back(day->values.at(i, 1));
+    return days;
 }
 
 } // namespace
@@ -102,24 +124,35 @@ TEST_F(OpenProject, ABadFileLeavesTheOpenProjectAsItWasWithOneMessage)
     const std::vector<std::string> recentBefore = recentFiles();
     const std::string projekte = dataFolder() + "/Projekte/";
 
+    enum Kind { File, Nothing, Fifo, Folder };
     struct Case {
         const char* name;
         const char* fileName;
-        const char* content; // nullptr: no file
+        Kind kind;
+        const char* content;
         const char* messageStart;
     };
+    // A FIFO or a folder in the project file's place is not read at all: opening a FIFO would
+    // wait for a writer for ever.
     const Case cases[] = {
-        {"missing", "Fehlt.xmk", nullptr, "Fehler!\n\nDie Projektdatei\n\n"},
-        {"not XML", "Kaputt.xmk", "<Projekt><Root_Element>", "Fehler beim Oeffnen der XML-Datei!"},
-        {"no settings", "Leer.xmk", "<?xml version=\"1.0\"?>\r\n<Projekt/>\r\n", "Fehler!\n\nDie Datei\n\n"},
-        {"refused value", "Null.xmk",
+        {"missing", "Fehlt.xmk", Nothing, nullptr, "Fehler!\n\nDie Projektdatei\n\n"},
+        {"FIFO", "Rohr.xmk", Fifo, nullptr, "Fehler!\n\nDie Projektdatei\n\n"},
+        {"folder", "Ordner.xmk", Folder, nullptr, "Fehler!\n\nDie Projektdatei\n\n"},
+        {"not XML", "Kaputt.xmk", File, "<Projekt><Root_Element>", "Fehler beim Oeffnen der XML-Datei!"},
+        {"no settings", "Leer.xmk", File, "<?xml version=\"1.0\"?>\r\n<Projekt/>\r\n", "Fehler!\n\nDie Datei\n\n"},
+        {"refused value", "Null.xmk", File,
          "<Projekt><Root_Element><ProjectName>Null</ProjectName><WrNumber>0</WrNumber></Root_Element></Projekt>",
          "Fehler!\n\nDie Projektdatei\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.content) {
-            ASSERT_TRUE(platform::TextFile::replaceAtomically(projekte + c.fileName, c.content));
+        const std::string path = projekte + c.fileName;
+        if (c.kind == File) {
+            ASSERT_TRUE(platform::TextFile::replaceAtomically(path, c.content));
+        } else if (c.kind == Fifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else if (c.kind == Folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
         }
         (*m_messages)->clear();
         LayoutorDouble::instance().calls.clear();
@@ -129,8 +162,8 @@ TEST_F(OpenProject, ABadFileLeavesTheOpenProjectAsItWasWithOneMessage)
         const std::vector<std::string> shown = messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind(c.messageStart, 0), 0u) << shown[0];
-        if (!c.content) {
-            EXPECT_NE(shown[0].find(projekte + c.fileName), std::string::npos);
+        if (c.kind != File) {
+            EXPECT_NE(shown[0].find(path), std::string::npos);
         }
         EXPECT_EQ(LayoutorDouble::instance().calls, (std::vector<std::string>{"Show 0", "Show 1"}));
         EXPECT_TRUE(m_app->ProjectOpen);
@@ -209,15 +242,11 @@ TEST_F(OpenProject, TheEightChartsUpdateInOrderWithTheProjectsYields)
     EXPECT_EQ(firstSeen, (std::vector<int>{2, 100, 3, 200, 4, 300, 5, 400}));
 
     // January 2006 on the plant's day chart: nine days of the generator, 121.44 kWh each.
-    const auto day = std::find_if(handOvers.begin(), handOvers.end(), [](const ChartHandOver& h) {
-        return h.chartNumber == 2 && h.radioChoice == 1;
-    });
-    ASSERT_NE(day, handOvers.end());
-    ASSERT_EQ(day->values.rows(), 31u);
-    ASSERT_EQ(day->values.columns(), 2u);
+    const std::vector<std::string> january = plantDaysOfJanuary();
+    ASSERT_EQ(january.size(), 31u);
     for (std::size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(day->values.at(i, 1), "121,440") << "day " << i + 1;
-    EXPECT_EQ(day->values.at(9, 1), "0");
+        EXPECT_EQ(january[i], "121,440") << "day " << i + 1;
+    EXPECT_EQ(january[9], "0");
     // The interval charts of one page carry the numbers 400, 500, ..., 1100.
     for (int number = 400; number <= 1100; number += 100) {
         EXPECT_TRUE(std::any_of(handOvers.begin(), handOvers.end(),
@@ -387,4 +416,40 @@ TEST_F(OpenProject, TheMessageAboutAProjectOpenElsewhereIsLegible)
     EXPECT_TRUE(saved);
     EXPECT_TRUE(text.startsWith("Fehler!\n\nDas Projekt\n\n\tDemo\n\nist bereits")) << text.toStdString();
     EXPECT_FALSE(m_app->ProjectOpen);
+
+// A recalculation killed part way leaves the old files of the days it had not reached in
+// "Ertrag_tmp": opening the project gives them back, so the charts show every day again
+// without a recalculation.
+TEST_F(OpenProject, GivesBackTheDaysAKilledRecalculationLeftAside)
+{
+    openThroughDialog(m_demoPath);
+    const std::string project = dataFolder() + "/Projekte/Demo/";
+    // A first run writes every file as a run writes it: the killed run then moves the same bytes.
+    RecordingJobUi ui;
+    ASSERT_GE(CErtragRecalculation::Recalculate(true, ui), 0);
+    const auto yields = DataTestProject::snapshotOf(project + "Ertrag");
+    const auto result = DataTestProject::readFile(project + "Result.zab");
+
+    EXPECT_EXIT(
+        {
+            KillingJobUi killing(50);
+            CErtragRecalculation::Recalculate(true, killing);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_TRUE(std::filesystem::exists(project + "Ertrag_tmp"));
+    ASSERT_NE(DataTestProject::snapshotOf(project + "Ertrag").size(), yields.size());
+
+    m_app->CloseProject();
+    LayoutorDouble::instance().handOvers.clear();
+    openThroughDialog(m_demoPath);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_FALSE(std::filesystem::exists(project + "Ertrag_tmp"));
+    EXPECT_TRUE(DataTestProject::snapshotOf(project + "Ertrag") == yields);
+    EXPECT_TRUE(DataTestProject::readFile(project + "Result.zab") == result);
+    const std::vector<std::string> january = plantDaysOfJanuary();
+    ASSERT_EQ(january.size(), 31u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(january[i], "121,440") << "day " << i + 1;
+    EXPECT_TRUE(messages().empty());
 }

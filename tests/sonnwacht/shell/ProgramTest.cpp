@@ -16,6 +16,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -56,11 +58,11 @@ public:
         return m_output.contains(text);
     }
 
-    ProgramEnd stop(int signal)
+    ProgramEnd stop(int signal, int waitMs = 90000)
     {
         ::kill(static_cast<pid_t>(m_process.processId()), signal);
         ProgramEnd run;
-        if (!m_process.waitForFinished(90000)) {
+        if (!m_process.waitForFinished(waitMs)) {
             m_process.kill();
             m_process.waitForFinished();
         }
@@ -172,4 +174,21 @@ TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
     ASSERT_TRUE(third.started());
     ASSERT_TRUE(third.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << third.output().toStdString();
     expectCleanEnd(third.stop(SIGTERM));
+
+// A FIFO named as the project file is not opened (that would wait for a writer for ever): the
+// program shows its message and still ends on SIGTERM.
+TEST_F(SonnwachtProgram, AFifoAsProjectFileIsNotReadAndSigtermStillEndsTheProgram)
+{
+    const std::string projekte = m_root.toStdString() + "/Sonnwacht/Data/Projekte";
+    fs::create_directories(projekte);
+    const std::string fifo = projekte + "/Rohr.xmk";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    ProgramRun program(m_root, m_config, {QString::fromStdString(fifo)});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForOutput("Titel: Unbenannt - Sonnwacht")) << program.output().toStdString();
+    // The bound only keeps a program that hangs from holding the test up for long.
+    const ProgramEnd end = program.stop(SIGTERM, 20000);
+    expectCleanEnd(end);
+    EXPECT_TRUE(recentFileOne(m_config).isEmpty());
 }

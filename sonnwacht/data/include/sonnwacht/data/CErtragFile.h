@@ -11,6 +11,10 @@
 
 class CErtragValues;
 
+namespace platform {
+class AtomicFileBatch;
+}
+
 class CErtragFile {
 public:
     static std::string PathOf(const platform::DateTime& date);
@@ -24,9 +28,17 @@ public:
 
     // Enters one day: values->DayValues holds the day's yield per inverter. Writes the
     // day's file with month and year values, carries the change into the later files of
-    // the same month and year and updates "Result.zab". On success values holds what was
-    // stored for the day.
+    // the same month and year and updates "Result.zab", all in one batch without a journal:
+    // a failure before the replacing leaves every file as it was. On success values holds
+    // what was stored for the day.
     static bool UpdateDayValues(const platform::DateTime& date, CErtragValues* values);
+    // The same entry staged into a batch the caller owns, which may hold more files of the
+    // day and carry a journal: the day's file, every later file of the year whose text
+    // changes and "Result.zab" last. Nothing is replaced before the caller commits the batch;
+    // values then holds what the batch stores for the day. False (after the file's message)
+    // when a file cannot be read or staged.
+    static bool UpdateDayValues(const platform::DateTime& date, CErtragValues* values,
+                                platform::AtomicFileBatch& batch);
 
     // The bytes Write writes, for a caller that stages them.
     static std::string FileText(const CErtragValues& values);
@@ -35,11 +47,13 @@ public:
 
 private:
     static bool ReplaceFile(const platform::DateTime& date, const std::string& text);
+    static bool StageFile(const platform::DateTime& date, const std::string& text, platform::AtomicFileBatch& batch);
     static bool FindPreviousDay(const platform::DateTime& date, CErtragValues& previous,
                                 platform::DateTime& previousDate);
     // A day entered again: month and year values move by the change; returns the plant's change.
     static double ContinueEnteredDay(const CErtragValues& old, CErtragValues& values, CErtragValues& carried);
     // A new day: month and year values continue from the latest earlier file of the year.
     static void ContinueEarlierDay(const platform::DateTime& date, CErtragValues& values, CErtragValues& carried);
-    static bool CarryForward(const platform::DateTime& date, const CErtragValues& carried);
+    static bool CarryForward(const platform::DateTime& date, const CErtragValues& carried,
+                             platform::AtomicFileBatch& batch);
 };

@@ -6,6 +6,10 @@
 
 class CErtragValues;
 
+namespace platform {
+class AtomicFileBatch;
+}
+
 class CResultDataFile {
 public:
     static std::string Path();
@@ -13,6 +17,8 @@ public:
     // Writes values->ThirdTotal as the all-time yield and values->MonthTotal as the
     // month-to-date yield.
     static bool Write(const CErtragValues* values);
+    // Write staged into a batch the caller commits; the same message when it cannot be staged.
+    static bool Stage(const CErtragValues* values, platform::AtomicFileBatch& batch);
     // The bytes Write writes, for a caller that stages them.
     static std::string FileText(const CErtragValues* values);
     // Sets values->ThirdTotal and values->MonthTotal from the file; a missing or unreadable
