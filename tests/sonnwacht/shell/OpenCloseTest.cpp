@@ -416,6 +416,7 @@ TEST_F(OpenProject, TheMessageAboutAProjectOpenElsewhereIsLegible)
     EXPECT_TRUE(saved);
     EXPECT_TRUE(text.startsWith("Fehler!\n\nDas Projekt\n\n\tDemo\n\nist bereits")) << text.toStdString();
     EXPECT_FALSE(m_app->ProjectOpen);
+}
 
 // A recalculation killed part way leaves the old files of the days it had not reached in
 // "Ertrag_tmp": opening the project gives them back, so the charts show every day again

@@ -174,6 +174,7 @@ TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
     ASSERT_TRUE(third.started());
     ASSERT_TRUE(third.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << third.output().toStdString();
     expectCleanEnd(third.stop(SIGTERM));
+}
 
 // A FIFO named as the project file is not opened (that would wait for a writer for ever): the
 // program shows its message and still ends on SIGTERM.
