@@ -40,6 +40,9 @@ public:
         return value;
     }
 
+    // Steps over the current field without reading it.
+    void skip() { moveBehind(findSeparator(m_position)); }
+
     int takeInt()
     {
         const char* stop = nullptr;
