@@ -6,7 +6,10 @@
 #include "CPlotwerkChartData.h"
 
 #include <QChartView>
+#include <QList>
+#include <QPointF>
 
+class QAbstractSeries;
 class QCategoryAxis;
 class QValueAxis;
 
@@ -42,10 +45,13 @@ public:
 
 private:
     void rebuild();
+    bool replacePoints();
+    QList<QPointF> linePoints(int series, bool stepped) const;
     void addBarSeries(int firstSeries, int lastSeries);
     void addLineSeries(int series, bool stepped);
     void addAreaSeries(int series);
-    void attachAxes();
+    void addAttached(QAbstractSeries* series);
+    void setUpAxes();
     void labelCategories();
     void nameSeries();
     QString seriesName(int index) const;

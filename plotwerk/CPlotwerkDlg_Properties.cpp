@@ -28,8 +28,10 @@ bool CPlotwerkDlg::SetProperties(CLayoutor_PARAMETERS* rec)
         return false;
     bool changed = ApplyTexts(*rec);
     changed |= ApplyCommonStyles(*rec, AllCommonStyles);
-    changed |= ApplyChart(*rec);
+    // The label spacing before the data: series attached to an axis of every row label lay
+    // out all of them, many times over.
     changed |= ApplyAxes(*rec);
+    changed |= ApplyChart(*rec);
     changed |= ApplyFields(*rec);
     changed |= ApplyRadioChoice(*rec);
     changed |= ApplyButtonFlags(*rec);
