@@ -105,6 +105,12 @@ void CPlotwerkChartControl::setSeriesLabel(int series, const std::string& label)
     nameSeries();
 }
 
+void CPlotwerkChartControl::setSeriesLabels(const std::vector<std::string>& labels)
+{
+    m_seriesLabels = labels;
+    nameSeries();
+}
+
 std::string CPlotwerkChartControl::seriesLabel(int series) const
 {
     if (series < 1 || series > seriesLabelCount())

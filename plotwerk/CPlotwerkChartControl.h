@@ -37,6 +37,8 @@ public:
     int seriesLabelCount() const { return static_cast<int>(m_seriesLabels.size()); }
     // Series counted from 1; outside 1..seriesLabelCount nothing happens.
     void setSeriesLabel(int series, const std::string& label);
+    // All labels at once: the series are named once, not once per label.
+    void setSeriesLabels(const std::vector<std::string>& labels);
     std::string seriesLabel(int series) const;
     void setAxisTitle(Axis axis, const std::string& text);
     // Every spacing-th category label is shown.
