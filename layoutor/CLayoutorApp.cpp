@@ -150,6 +150,8 @@ void CLayoutorApp::sortIntoElementList(std::vector<SctLayoutor_PARAMETERS> entri
     ids.reserve(entries.size());
     for (const SctLayoutor_PARAMETERS& entry : entries)
         ids.push_back(entry.chObjektID.view());
+    // Room for all at once: growing by the capacity step copied the list over and over.
+    m_ElementList.reserve(m_ElementList.size() + entries.size());
     for (std::size_t i : layoutor::ObjektId::ElementListOrder(ids))
         AppendElement(entries[i]);
 }
