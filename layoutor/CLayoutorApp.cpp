@@ -142,20 +142,18 @@ bool CLayoutorApp::readElementEntry(int position, SctLayoutor_PARAMETERS& entry)
     return true;
 }
 
-// Selection in Objekt-ID order: equal ids keep their file order, and an invalid id is never
-// replaced as candidate nor replaces one.
+// Objekt-ID order: equal ids keep their file order, and an invalid id stays behind the ids
+// read before it.
 void CLayoutorApp::sortIntoElementList(std::vector<SctLayoutor_PARAMETERS> entries)
 {
-    while (!entries.empty()) {
-        std::size_t candidate = 0;
-        for (std::size_t i = 1; i < entries.size(); ++i) {
-            if (layoutor::ObjektId::CompareObjektIDs(entries[candidate].chObjektID.view(), entries[i].chObjektID.view())
-                == layoutor::ObjektId::kSecondBefore)
-                candidate = i;
-        }
-        AppendElement(entries[candidate]);
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(candidate));
-    }
+    std::vector<std::string_view> ids;
+    ids.reserve(entries.size());
+    for (const SctLayoutor_PARAMETERS& entry : entries)
+        ids.push_back(entry.chObjektID.view());
+    // Room for all at once: growing by the capacity step copied the list over and over.
+    m_ElementList.reserve(m_ElementList.size() + entries.size());
+    for (std::size_t i : layoutor::ObjektId::ElementListOrder(ids))
+        AppendElement(entries[i]);
 }
 
 bool CLayoutorApp::InitProject()

@@ -78,6 +78,9 @@ bool CLayoutorMainWnd::OpenNewProject(const CLayoutor_PARAMETERS* p)
     m_ProjectBlock.bUseMdiServer = p->bUseMdiServer;
     app.Locations().SetBlocks(&m_HostBlock, &m_ProjectBlock);
 
+    // Every element is read twice below (list, then window); right after job 5 the file is
+    // too young for its buffer.
+    const layoutor::CUserInterfaceFile::YoungFileHold hold(app.UserInterfaceFile());
     bool ok = loadDescriptionFiles();
     if (ok && p->bCreateUserInterface)
         ok = app.InitProject();

@@ -32,6 +32,40 @@ std::vector<XmlNode> grafikObjekte(const XmlNode& root)
 
 } // namespace
 
+// The file's time to the nanosecond and its size, taken before its content: a young file may
+// be written again within the same second.
+struct CUserInterfaceFile::YoungDocument {
+    struct Stamp {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        bool operator==(const Stamp& other) const { return time == other.time && size == other.size; }
+    };
+    static bool stampOf(const std::string& path, Stamp& stamp)
+    {
+        std::error_code error;
+        stamp.time = std::filesystem::last_write_time(path, error);
+        if (!error)
+            stamp.size = std::filesystem::file_size(path, error);
+        return !error;
+    }
+
+    std::string path;
+    Stamp stamp;
+    XmlDocument document;
+};
+
+CUserInterfaceFile::YoungFileHold::YoungFileHold(CUserInterfaceFile& file)
+    : m_file(file)
+{
+    ++m_file.m_nYoungHolds;
+}
+
+CUserInterfaceFile::YoungFileHold::~YoungFileHold()
+{
+    if (--m_file.m_nYoungHolds == 0)
+        m_file.m_pYoung.reset();
+}
+
 CUserInterfaceFile::CUserInterfaceFile()
     : m_chFileNames{"UserInterface_SETTINGS_SINGLE.xml", "UserInterface_SETTINGS_PJT.xml",
                     "UserInterface_SETTINGS_PRG.xml"}
@@ -88,6 +122,7 @@ const CUserInterfaceFile::FileBuffer* CUserInterfaceFile::activeBuffer() const
 
 void CUserInterfaceFile::markReRead()
 {
+    m_pYoung.reset();
     if (FileBuffer* buffer = activeBuffer())
         buffer->bReRead = true;
 }
@@ -192,7 +227,30 @@ bool CUserInterfaceFile::readWriteBuffered(std::string_view selector, bool bRead
             return false;
         return ReadBufferedElement(pRecord, bById, chObjektID, nPos);
     }
-    return ReadWriteElement(true, pRecord, bById, chObjektID, nPos);
+    return readYoungElement(pRecord, bById, chObjektID, nPos);
+}
+
+// Without a hold, or for a file whose time could not be read, every read parses the file.
+bool CUserInterfaceFile::readYoungElement(CLayoutor_PARAMETERS* pRecord, bool bById, std::string_view chObjektID,
+                                          int nPos)
+{
+    const std::string path = GetActiveFilePath();
+    YoungDocument::Stamp stamp;
+    if (m_nYoungHolds == 0 || !pRecord || !YoungDocument::stampOf(path, stamp))
+        return ReadWriteElement(true, pRecord, bById, chObjektID, nPos);
+    if (!m_pYoung || m_pYoung->path != path || !(m_pYoung->stamp == stamp)) {
+        m_pYoung.reset();
+        auto young = std::make_unique<YoungDocument>();
+        if (!loadActive(young->document, young->path))
+            return false;
+        young->stamp = stamp;
+        m_pYoung = std::move(young);
+    }
+    const XmlNode element = findElement(m_pYoung->document, bById, chObjektID, nPos);
+    if (!element)
+        return false;
+    readElement(element, *pRecord);
+    return true;
 }
 
 bool CUserInterfaceFile::ReadWritePrgFile(bool bRead, bool bUseBuffer, CLayoutor_PARAMETERS* pRecord)

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,24 @@ public:
     // Shows a message as this file layer does (the caption of Layoutor's boxes).
     std::function<void(const std::string&)> MessageShower() const;
 
+    // While one lives, a file too young for its buffer (changed within the last seconds, so
+    // read straight from the disk) is parsed once and its document kept as long as the file's
+    // time (to the nanosecond) and size stay and nothing is written, instead of parsed once per
+    // element read. Opening a project reads every element right after job 5 saved the file.
+    class YoungFileHold {
+    public:
+        explicit YoungFileHold(CUserInterfaceFile& file);
+        ~YoungFileHold();
+        YoungFileHold(const YoungFileHold&) = delete;
+        YoungFileHold& operator=(const YoungFileHold&) = delete;
+
+    private:
+        CUserInterfaceFile& m_file;
+    };
+
 private:
+    struct YoungDocument;
+
     struct FileBuffer {
         bool bReRead = true;
         platform::DateTime stamp;
@@ -96,6 +114,7 @@ private:
     bool readWriteBuffered(std::string_view selector, bool bRead, bool bUseBuffer, CLayoutor_PARAMETERS* pRecord,
                            bool bById, std::string_view chObjektID, int nPos);
     bool loadActive(XmlDocument& document, std::string& path) const;
+    bool readYoungElement(CLayoutor_PARAMETERS* pRecord, bool bById, std::string_view chObjektID, int nPos);
     static int countFirstRoot(const XmlDocument& document);
     static XmlNode findElement(const XmlDocument& document, bool bById, std::string_view chObjektID, int nPos);
     static void readElement(const XmlNode& element, CLayoutor_PARAMETERS& record);
@@ -109,6 +128,8 @@ private:
     std::array<std::string, 3> m_chFileNames;   // SINGLE, PJT, PRG
     std::array<FileBuffer, 3> m_Buffers;        // SINGLE, PJT, PRG
     const FileLocations* m_pLocations = nullptr;
+    int m_nYoungHolds = 0;
+    std::unique_ptr<YoungDocument> m_pYoung;    // while held: the young file last parsed
 };
 
 } // namespace layoutor

@@ -135,6 +135,34 @@ bool ObjektId::IsInSubtree(const Key& element, const Key& ancestor)
     return element.place[depth - 1] == ancestor.n;
 }
 
+std::vector<std::size_t> ObjektId::ElementListOrder(const std::vector<std::string_view>& ids)
+{
+    std::vector<Key> keys;
+    keys.reserve(ids.size());
+    std::vector<std::size_t> valid;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        keys.push_back(MakeKey(ids[i]));
+        if (keys.back().valid)
+            valid.push_back(i);
+    }
+    std::stable_sort(valid.begin(), valid.end(),
+                     [&](std::size_t a, std::size_t b) { return CompareKeys(keys[a], keys[b]) == kFirstBefore; });
+    // The first id left decides: an invalid one is taken itself, else the next valid id in order.
+    std::vector<std::size_t> order;
+    order.reserve(ids.size());
+    std::vector<bool> taken(ids.size(), false);
+    std::size_t first = 0;
+    std::size_t nextValid = 0;
+    while (order.size() < ids.size()) {
+        while (taken[first])
+            ++first;
+        const std::size_t chosen = keys[first].valid ? valid[nextValid++] : first;
+        taken[chosen] = true;
+        order.push_back(chosen);
+    }
+    return order;
+}
+
 std::string ObjektId::Place(std::string_view id)
 {
     const Parsed parsed = parse(id);

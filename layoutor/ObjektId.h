@@ -55,6 +55,11 @@ public:
     // IsInSubtree on ids read before.
     static bool IsInSubtree(const Key& element, const Key& ancestor);
 
+    // The order of the element list: the positions of ids as the list takes them. The valid
+    // ids in Objekt-ID order, equal ids in their given order; an invalid id keeps its place
+    // behind the ids given before it (it is taken as soon as it is the first id left).
+    static std::vector<std::size_t> ElementListOrder(const std::vector<std::string_view>& ids);
+
 private:
     struct Parsed {
         bool valid = false;

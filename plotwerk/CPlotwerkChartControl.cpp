@@ -70,10 +70,15 @@ void CPlotwerkChartControl::setChartType(int type)
     rebuild();
 }
 
+// New numbers for the same series change the points in place: the series stay attached to
+// the axes, whose every attach would lay them out again.
 void CPlotwerkChartControl::setChartData(const layoutor::StringGrid& grid)
 {
     m_data = CPlotwerkChartData::fromGrid(grid);
-    rebuild();
+    if (replacePoints())
+        setUpAxes();
+    else
+        rebuild();
 }
 
 void CPlotwerkChartControl::setTitleText(const std::string& text)
@@ -97,6 +102,12 @@ void CPlotwerkChartControl::setSeriesLabel(int series, const std::string& label)
     if (series < 1 || series > seriesLabelCount())
         return;
     m_seriesLabels[static_cast<std::size_t>(series - 1)] = label;
+    nameSeries();
+}
+
+void CPlotwerkChartControl::setSeriesLabels(const std::vector<std::string>& labels)
+{
+    m_seriesLabels = labels;
     nameSeries();
 }
 
@@ -129,9 +140,12 @@ QString CPlotwerkChartControl::seriesName(int index) const
 }
 
 // The series and axes are made anew from the kept state whenever something they show changes.
+// The axes get their labels and ranges first, so each series attached to them lays out the
+// labels as they will be shown.
 void CPlotwerkChartControl::rebuild()
 {
     chart()->removeAllSeries();
+    setUpAxes();
 
     const int count = m_data.seriesCount();
     switch (drawingOf(m_chartType)) {
@@ -156,7 +170,57 @@ void CPlotwerkChartControl::rebuild()
             addLineSeries(s, false);
         break;
     }
-    attachAxes();
+}
+
+// The series drawn for series index s of the data, in the order rebuild() adds them: bar sets
+// of the one bar series first, then the others. False when the series shown do not have the
+// shape the data asks for (another count), which then needs a rebuild.
+bool CPlotwerkChartControl::replacePoints()
+{
+    const QList<QAbstractSeries*> shown = chart()->series();
+    const int count = m_data.seriesCount();
+    const Drawing drawing = drawingOf(m_chartType);
+    const int barSets = drawing == Drawing::Bars ? count : drawing == Drawing::BarsAndLines ? std::min(1, count) : 0;
+    const int expected = (barSets > 0 ? 1 : 0) + count - barSets;
+    if (count == 0 || shown.size() != expected)
+        return false;
+    int next = 0;
+    if (barSets > 0) {
+        auto* bars = qobject_cast<QBarSeries*>(shown.front());
+        if (bars == nullptr || bars->count() != barSets)
+            return false;
+        for (QBarSet* set : bars->barSets()) {
+            const auto& values = m_data.series(next++);
+            set->remove(0, set->count());
+            set->append(QList<qreal>(values.begin(), values.end()));
+        }
+    }
+    for (qsizetype i = barSets > 0 ? 1 : 0; i < shown.size(); ++i) {
+        QLineSeries* line = qobject_cast<QLineSeries*>(shown[i]);
+        if (auto* area = qobject_cast<QAreaSeries*>(shown[i]))
+            line = area->upperSeries();
+        if (line == nullptr)
+            return false;
+        line->replace(linePoints(next++, drawing == Drawing::Step));
+    }
+    return true;
+}
+
+// A step drawing holds each value over the whole width of its category.
+QList<QPointF> CPlotwerkChartControl::linePoints(int series, bool stepped) const
+{
+    const auto& values = m_data.series(series);
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(values.size() * (stepped ? 2 : 1)));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (stepped) {
+            points.append(QPointF(double(i) - 0.5, values[i]));
+            points.append(QPointF(double(i) + 0.5, values[i]));
+        } else {
+            points.append(QPointF(double(i), values[i]));
+        }
+    }
+    return points;
 }
 
 void CPlotwerkChartControl::addBarSeries(int firstSeries, int lastSeries)
@@ -166,40 +230,36 @@ void CPlotwerkChartControl::addBarSeries(int firstSeries, int lastSeries)
     auto* bars = new QBarSeries;
     for (int s = firstSeries; s <= lastSeries; ++s) {
         auto* set = new QBarSet(seriesName(s));
-        for (double v : m_data.series(s))
-            set->append(v);
+        const auto& values = m_data.series(s);
+        set->append(QList<qreal>(values.begin(), values.end()));
         bars->append(set);
     }
-    chart()->addSeries(bars);
+    addAttached(bars);
 }
 
-// A step drawing holds each value over the whole width of its category.
 void CPlotwerkChartControl::addLineSeries(int series, bool stepped)
 {
     auto* line = new QLineSeries;
     line->setName(seriesName(series));
-    const auto& values = m_data.series(series);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (stepped) {
-            line->append(double(i) - 0.5, values[i]);
-            line->append(double(i) + 0.5, values[i]);
-        } else {
-            line->append(double(i), values[i]);
-        }
-    }
-    chart()->addSeries(line);
+    line->replace(linePoints(series, stepped));
+    addAttached(line);
+}
+
+void CPlotwerkChartControl::addAttached(QAbstractSeries* series)
+{
+    chart()->addSeries(series);
+    series->attachAxis(m_axisX);
+    series->attachAxis(m_axisY);
 }
 
 void CPlotwerkChartControl::addAreaSeries(int series)
 {
     auto* upper = new QLineSeries;
-    const auto& values = m_data.series(series);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        upper->append(double(i), values[i]);
+    upper->replace(linePoints(series, false));
     auto* area = new QAreaSeries(upper);
     upper->setParent(area); // the area only points to its line
     area->setName(seriesName(series));
-    chart()->addSeries(area);
+    addAttached(area);
     // The theme's colour, see-through inside an opaque outline: a later area must not hide
     // an earlier one.
     QColor colour = area->color();
@@ -233,8 +293,9 @@ void CPlotwerkChartControl::labelCategories()
         m_axisX->append(label.text, label.endValue);
 }
 
-// The axes live as long as the control; each rebuild gives them the new labels and range.
-void CPlotwerkChartControl::attachAxes()
+// The axes live as long as the control; each rebuild or new data gives them the labels and
+// ranges before any series is attached.
+void CPlotwerkChartControl::setUpAxes()
 {
     labelCategories();
     m_axisX->setRange(-0.5, std::max(1, m_data.categoryCount()) - 0.5);
@@ -247,9 +308,4 @@ void CPlotwerkChartControl::attachAxes()
 
     m_axisX->setTitleText(plain(m_axisTitles[AxisX]));
     m_axisY->setTitleText(plain(m_axisTitles[AxisY]));
-
-    for (QAbstractSeries* s : chart()->series()) {
-        s->attachAxis(m_axisX);
-        s->attachAxis(m_axisY);
-    }
 }

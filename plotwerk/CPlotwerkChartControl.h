@@ -6,7 +6,10 @@
 #include "CPlotwerkChartData.h"
 
 #include <QChartView>
+#include <QList>
+#include <QPointF>
 
+class QAbstractSeries;
 class QCategoryAxis;
 class QValueAxis;
 
@@ -34,6 +37,8 @@ public:
     int seriesLabelCount() const { return static_cast<int>(m_seriesLabels.size()); }
     // Series counted from 1; outside 1..seriesLabelCount nothing happens.
     void setSeriesLabel(int series, const std::string& label);
+    // All labels at once: the series are named once, not once per label.
+    void setSeriesLabels(const std::vector<std::string>& labels);
     std::string seriesLabel(int series) const;
     void setAxisTitle(Axis axis, const std::string& text);
     // Every spacing-th category label is shown.
@@ -42,10 +47,13 @@ public:
 
 private:
     void rebuild();
+    bool replacePoints();
+    QList<QPointF> linePoints(int series, bool stepped) const;
     void addBarSeries(int firstSeries, int lastSeries);
     void addLineSeries(int series, bool stepped);
     void addAreaSeries(int series);
-    void attachAxes();
+    void addAttached(QAbstractSeries* series);
+    void setUpAxes();
     void labelCategories();
     void nameSeries();
     QString seriesName(int index) const;

@@ -187,10 +187,19 @@ void CPlotwerkDlg::BuildDatePicker()
     // picked date always posts a negative code and never one of the command codes.
     m_datePicker->setMinimumDate(PLOTWERK_DATE_EPOCH.addDays(1).toQDate());
     m_datePicker->setAlignment(Qt::AlignRight);
-    m_datePicker->calendarWidget()->setLocale(german());
     m_datePicker->hide();
     m_datePicker->installEventFilter(this);
-    m_calendarPopup = m_datePicker->calendarWidget()->window();
+}
+
+// The calendar is made when the picker is about to open it: a calendar for every chart window
+// made up front was a good part of opening a project with many charts.
+void CPlotwerkDlg::EnsureCalendar()
+{
+    if (m_calendarPopup)
+        return;
+    QCalendarWidget* calendar = m_datePicker->calendarWidget();
+    calendar->setLocale(german());
+    m_calendarPopup = calendar->window();
     m_calendarPopup->installEventFilter(this);
 }
 
@@ -311,7 +320,10 @@ void CPlotwerkDlg::mouseMoveEvent(QMouseEvent* event)
 bool CPlotwerkDlg::eventFilter(QObject* watched, QEvent* event)
 {
     const bool onPicker = watched == m_datePicker;
-    const bool onCalendar = watched == m_calendarPopup;
+    if (onPicker && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick
+                     || event->type() == QEvent::KeyPress))
+        EnsureCalendar();
+    const bool onCalendar = m_calendarPopup != nullptr && watched == m_calendarPopup;
     if ((onPicker && event->type() == QEvent::FocusIn) || (onCalendar && event->type() == QEvent::Show)) {
         if (IsDateFeatureOn() && !m_datePicker->isHidden())
             m_bDateChoice = 1;

@@ -70,6 +70,7 @@ private:
 
     void BuildControls();
     void BuildDatePicker();
+    void EnsureCalendar();
     void OnInitDialog();
     void OnChoice(int choice);
     void PostCommand(int wParam) const;
@@ -78,9 +79,9 @@ private:
 
     // Applying a record, in its order of steps.
     bool ApplyTexts(CLayoutor_PARAMETERS& rec);
+    bool ApplyAxes(const CLayoutor_PARAMETERS& rec);
     bool ApplyChart(CLayoutor_PARAMETERS& rec);
     bool ApplyChartData(CLayoutor_PARAMETERS& rec);
-    bool ApplyAxes(const CLayoutor_PARAMETERS& rec);
     bool ApplyFields(const CLayoutor_PARAMETERS& rec);
     bool ApplyField(int visible, const std::string& text, CKel_Edit1& field, QWidget* choice,
                     int& storedVisible, std::string& storedText);

@@ -28,8 +28,10 @@ bool CPlotwerkDlg::SetProperties(CLayoutor_PARAMETERS* rec)
         return false;
     bool changed = ApplyTexts(*rec);
     changed |= ApplyCommonStyles(*rec, AllCommonStyles);
-    changed |= ApplyChart(*rec);
+    // The label spacing before the data: series attached to an axis of every row label lay
+    // out all of them, many times over.
     changed |= ApplyAxes(*rec);
+    changed |= ApplyChart(*rec);
     changed |= ApplyFields(*rec);
     changed |= ApplyRadioChoice(*rec);
     changed |= ApplyButtonFlags(*rec);
@@ -79,10 +81,7 @@ bool CPlotwerkDlg::ApplyChart(CLayoutor_PARAMETERS& rec)
     }
     if (!rec.arrLabels.empty()) {
         m_Params.arrLabels = rec.arrLabels;
-        const int count = static_cast<int>(m_Params.arrLabels.size());
-        m_chart->setSeriesLabelCount(count);
-        for (int i = 1; i <= count; ++i)
-            m_chart->setSeriesLabel(i, m_Params.arrLabels[static_cast<std::size_t>(i - 1)]);
+        m_chart->setSeriesLabels(m_Params.arrLabels);
         changed = true;
     }
     return changed;

@@ -2,6 +2,7 @@
 
 #include "CurrencyValue.h"
 #include "JobUi.h"
+#include "LoggerDayPrefetch.h"
 #include "StagedProjectFiles.h"
 #include "YieldFolderSwap.h"
 
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -113,11 +116,15 @@ public:
         if (!m_folders.restoreLeftOver() || !m_folders.moveAside())
             return end(-1);
         const std::int64_t days = std::max<std::int64_t>(1, first.daysTo(SonnwachtContext::today()));
+        // Only the day's energy is summed; the later days' files are read while a day is entered.
+        const CProjectParameters& project = SonnwachtContext::project();
+        LoggerDayPrefetch loggerDays(loggerPaths(first, last), project.WrNumber, project.Intervall,
+                                     WrColumns::E_D_WR);
         std::int64_t i = 0;
         for (platform::DateTime c = first; c <= last; c = c.addDays(1), ++i) {
             if (m_ui.stopRequested())
                 return abandon();
-            if (!enterDay(c))
+            if (!enterDay(c, loggerDays.take(static_cast<std::size_t>(i))))
                 return fail();
             m_ui.setProgress(static_cast<int>(std::min<std::int64_t>(100, (i + 1) * 100 / days)));
         }
@@ -134,8 +141,18 @@ public:
     }
 
 private:
-    // One day: returns false only when its file cannot be written.
-    bool enterDay(const platform::DateTime& c)
+    // The logger files of the days first to last; none where the project path is not usable.
+    static std::vector<std::string> loggerPaths(const platform::DateTime& first, const platform::DateTime& last)
+    {
+        std::vector<std::string> paths;
+        const bool usable = SonnwachtContext::projectPathIsUsable();
+        for (platform::DateTime c = first; c <= last; c = c.addDays(1))
+            paths.push_back(usable ? CWrDataFile::PathOf(c) : std::string());
+        return paths;
+    }
+
+    // One day with its logger file read: returns false only when its file cannot be written.
+    bool enterDay(const platform::DateTime& c, const LoggerDayPrefetch::Day& loggerDay)
     {
         CErtragValues computed;
         CErtragValues stored;
@@ -143,8 +160,9 @@ private:
         if (m_yields.newYear(c))
             m_folders.makeYearFolder(c.year());
 
-        auto record = std::make_unique<CWrDayData>();
-        const bool dataOk = CWrDataFile::Read(c, record.get());
+        const CProjectParameters& project = SonnwachtContext::project();
+        const bool dataOk = CWrDataFile::Report(loggerDay.outcome, project.WrNumber, project.Intervall);
+        const CWrDayData* record = loggerDay.record.get();
         m_folders.moveBack(c);
         const bool fileOk = CErtragFile::Read(c, &stored);
         if (dataOk && !fileOk) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 using layoutor::ObjektId;
 
@@ -101,6 +103,41 @@ TEST(ObjektIdTest, ParentAlwaysSortsBeforeChild)
         ASSERT_TRUE(ObjektId::GetParentObjektID(id, parent));
         EXPECT_EQ(ObjektId::CompareObjektIDs(parent, id), 1) << parent << " before " << id;
     }
+}
+
+// The element list was made by selection: the first id left, replaced by every later id that
+// comes strictly before it; an invalid id is never replaced nor replaces one.
+std::vector<std::size_t> selectionOrder(const std::vector<std::string_view>& ids)
+{
+    std::vector<std::size_t> left(ids.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = i;
+    std::vector<std::size_t> order;
+    while (!left.empty()) {
+        std::size_t candidate = 0;
+        for (std::size_t i = 1; i < left.size(); ++i) {
+            if (ObjektId::CompareObjektIDs(ids[left[candidate]], ids[left[i]]) == ObjektId::kSecondBefore)
+                candidate = i;
+        }
+        order.push_back(left[candidate]);
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(candidate));
+    }
+    return order;
+}
+
+TEST(ObjektIdTest, ElementListOrderIsTheSelectionOrder)
+{
+    const std::vector<std::vector<std::string_view>> cases = {
+        {},
+        {"1"},
+        {"1_10", "1_2", "1", "2", "1.2_1", "1_1"},
+        {"1_2", "1_1", "1_2", "1_1"},
+        {"x", "1_2", "1", "", "1_1", "0", "1_1"},
+        {"1_3", "bad", "1_1", "1_2", "_1", "1.1_1"},
+        {"2_1", "1_1", "1_0", "1.1.1_1", "1.1_2", "2", "1.1_1", "1_1", "3"},
+    };
+    for (const auto& ids : cases)
+        EXPECT_EQ(ObjektId::ElementListOrder(ids), selectionOrder(ids)) << ids.size() << " ids";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CUserInterfaceFile.h"
 #include "LayoutorFileFixture.h"
 
+#include <chrono>
 #include <filesystem>
 
 using layoutor::CUserInterfaceFile;
@@ -430,6 +431,46 @@ TEST_F(UserInterfaceFileTest, BufferedReadsFollowTheFileTime)
     CLayoutor_PARAMETERS after;
     ASSERT_TRUE(m_file.ReadWriteSingleFile(true, true, &after, true, "1_1", 0));
     EXPECT_EQ(after.chName, "Geschrieben");
+    EXPECT_EQ(m_messages->count(), 0u);
+}
+
+// Right after a save the file is too young for the buffer; while a hold lives (opening a
+// project) it is parsed once and read from that document as long as its time stays; a new time
+// or a write reads the file again, and without a hold every read goes to the file.
+TEST_F(UserInterfaceFileTest, AHeldYoungFileIsParsedOncePerTime)
+{
+    auto elements = elementsOf({"1", "1_1"});
+    writeSingle(elements);
+    const auto time = std::filesystem::file_time_type::clock::now();
+    keepTime(singlePath(), time);
+    const auto nameOf = [&](const char* id) {
+        CLayoutor_PARAMETERS rec;
+        return m_file.ReadWriteSingleFile(true, true, &rec, true, id, 0) ? rec.chName.str() : std::string("-");
+    };
+    const auto rewrite = [&](const char* name, std::filesystem::file_time_type at) {
+        elements[1].name = name;
+        writeSingle(elements);
+        keepTime(singlePath(), at);
+    };
+    {
+        const CUserInterfaceFile::YoungFileHold hold(m_file);
+        EXPECT_EQ(nameOf("1_1"), "Seite");
+        rewrite("Seit2", time); // same time, same size: the held document
+        EXPECT_EQ(nameOf("1_1"), "Seite");
+        EXPECT_EQ(nameOf("1"), "Seite");
+        rewrite("Seit3", time + std::chrono::milliseconds(10));
+        EXPECT_EQ(nameOf("1_1"), "Seit3");
+        rewrite("Vierte", time + std::chrono::milliseconds(10));
+        EXPECT_EQ(nameOf("1_1"), "Vierte");
+
+        CLayoutor_PARAMETERS written;
+        written.chName = "Geschrieben";
+        ASSERT_TRUE(m_file.ReadWriteSingleFile(false, true, &written, true, "1_1", 0));
+        keepTime(singlePath(), time + std::chrono::milliseconds(10));
+        EXPECT_EQ(nameOf("1_1"), "Geschrieben");
+    }
+    rewrite("Ohne", time + std::chrono::milliseconds(10));
+    EXPECT_EQ(nameOf("1_1"), "Ohne");
     EXPECT_EQ(m_messages->count(), 0u);
 }
 

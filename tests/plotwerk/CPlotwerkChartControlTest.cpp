@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QValueAxis>
+#include <QXYSeries>
 #include <QCoreApplication>
 #include <QGraphicsScene>
 
@@ -18,6 +19,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -229,6 +231,55 @@ TEST(CPlotwerkChartControl, LabelSpacingShowsEveryNthLabel)
     EXPECT_EQ(categoryAxis(control.chart())->count(), 24);
     control.setLabelSpacing(12);
     EXPECT_EQ(shownLabels(control.chart()), (QStringList{" 05:00", " 06:00"}));
+}
+
+// The values every series shows, in series order (bar sets first), as points of (x, y).
+std::vector<std::vector<double>> shownValues(const QChart* chart)
+{
+    std::vector<std::vector<double>> values;
+    for (QAbstractSeries* s : chart->series()) {
+        if (auto* bars = qobject_cast<QBarSeries*>(s)) {
+            for (QBarSet* set : bars->barSets()) {
+                values.emplace_back();
+                for (int i = 0; i < set->count(); ++i)
+                    values.back().push_back(set->at(i));
+            }
+            continue;
+        }
+        auto* line = qobject_cast<QXYSeries*>(s);
+        if (auto* area = qobject_cast<QAreaSeries*>(s))
+            line = area->upperSeries();
+        values.emplace_back();
+        for (const QPointF& p : line->points())
+            values.back().push_back(p.y());
+    }
+    return values;
+}
+
+// New numbers of the same shape change the points of the series shown, which stay attached;
+// another number of series makes them anew.
+TEST(CPlotwerkChartControl, NewNumbersForTheSameSeriesReplaceThePoints)
+{
+    for (int type : {1, 3, 5, 7, 9}) {
+        CPlotwerkChartControl control;
+        control.setChartType(type);
+        control.setChartData(gridOf({{"a", "1", "4"}, {"b", "2", "5"}, {"c", "3", "6"}}));
+        const QList<QAbstractSeries*> before = control.chart()->series();
+        control.setChartData(gridOf({{"a", "7", "1"}, {"b", "8", "2"}, {"c", "90", "3"}, {"d", "1", "1"}}));
+        EXPECT_EQ(control.chart()->series(), before) << "type " << type;
+        const bool stepped = type == 7;
+        const std::vector<std::vector<double>> expected =
+            stepped ? std::vector<std::vector<double>>{{7, 7, 8, 8, 90, 90, 1, 1}, {1, 1, 2, 2, 3, 3, 1, 1}}
+                    : std::vector<std::vector<double>>{{7, 8, 90, 1}, {1, 2, 3, 1}};
+        EXPECT_EQ(shownValues(control.chart()), expected) << "type " << type;
+        EXPECT_EQ(shownLabels(control.chart()), (QStringList{"a", "b", "c", "d"})) << "type " << type;
+        EXPECT_GE(qobject_cast<QValueAxis*>(control.chart()->axes(Qt::Vertical).front())->max(), 90.0);
+        for (QAbstractSeries* s : control.chart()->series())
+            EXPECT_EQ(s->attachedAxes().size(), 2) << "type " << type;
+
+        control.setChartData(gridOf({{"a", "1", "2", "3"}}));
+        EXPECT_EQ(shownValues(control.chart()).size(), 3u) << "type " << type;
+    }
 }
 
 // Qt Charts releases the items of removed series when the event loop deletes them later.

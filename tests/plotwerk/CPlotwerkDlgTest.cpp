@@ -3,6 +3,7 @@
 
 #include "CKel_Edit1.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDir>
 #include <QFontMetrics>
@@ -185,6 +186,34 @@ TEST_F(ChartWindow, ChartWithoutStoredDatePostsNoDate)
     qobject_cast<QDateEdit*>(chart->Control(CPlotwerkDlg::IDC_DATE_PICKER))->setDate(QDate(2008, 6, 15));
     chart->OnDateCloseUp();
     EXPECT_TRUE(takePosted().empty());
+}
+
+// A calendar per chart window made up front was much of a project's start: it is made when the
+// picker is pressed, in German, and its closing still ends the date choice.
+TEST_F(ChartWindow, TheCalendarIsMadeWhenThePickerIsPressed)
+{
+    CPlotwerkDlg* chart = createShownChart(withDate(chartRecord(12), 2008, 6, 1));
+    auto* picker = qobject_cast<QDateEdit*>(chart->Control(CPlotwerkDlg::IDC_DATE_PICKER));
+    EXPECT_EQ(picker->findChild<QCalendarWidget*>(), nullptr);
+
+    QTest::mouseMove(chart, chart->Control(CPlotwerkDlg::IDC_DATE_FIELD)->geometry().center());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(picker->isHidden());
+    const QPoint arrow(picker->width() - 4, picker->height() / 2);
+    QTest::mousePress(picker, Qt::LeftButton, {}, arrow);
+    QTest::mouseRelease(picker, Qt::LeftButton, {}, arrow);
+    auto* calendar = picker->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->locale(), QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(calendar->minimumDate(), QDate(1700, 1, 2));
+
+    calendar->window()->show();
+    picker->setDate(QDate(2008, 6, 15));
+    calendar->window()->hide();
+    EXPECT_EQ(takePosted(), (Posted{{-112660, 12}}));
+    EXPECT_FALSE(chart->IsDateChoice());
+    // The pointer leaves, so the next window's hover starts from elsewhere.
+    QTest::mouseMove(chart, QPoint(100, 200));
 }
 
 TEST_F(ChartWindow, ClickOutsideThePickerEndsTheDateChoice)

@@ -17,11 +17,23 @@
 #include "platform/ScriptedMessageService.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <functional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -129,6 +141,172 @@ void BM_RefreshIntoChartWindows(benchmark::State& state)
     state.counters["other_windows_ms"] = std::chrono::duration<double, std::milli>(inOthers).count() / refreshes;
 }
 BENCHMARK(BM_RefreshIntoChartWindows)->Unit(benchmark::kMillisecond);
+
+// The anchor of the hand-over: the same pictures built directly with Qt Charts, one chart view
+// per window in a host of the same size, each block's chart made anew in the cheapest order
+// (axes with their shown labels and ranges first, then the series, each attached once).
+class DirectCharts {
+public:
+    void add(int number, int width, int height)
+    {
+        auto host = std::make_unique<QWidget>();
+        host->resize(width, height);
+        auto* view = new QChartView(new QChart, host.get());
+        view->setGeometry(0, 0, width, height);
+        view->chart()->setAnimationOptions(QChart::NoAnimation);
+        host->show();
+        m_views[number] = view;
+        m_hosts.push_back(std::move(host));
+    }
+
+    bool apply(int number, const CLayoutor_PARAMETERS* rec)
+    {
+        const auto found = m_views.find(number);
+        if (found == m_views.end() || rec->pSafeArray == nullptr)
+            return false;
+        build(*found->second->chart(), *rec->pSafeArray, rec->nChartType, std::max(1, rec->nLabelSpacing));
+        return true;
+    }
+
+private:
+    static double value(std::string text)
+    {
+        std::replace(text.begin(), text.end(), ',', '.');
+        return std::atof(text.c_str());
+    }
+
+    static void build(QChart& chart, const layoutor::StringGrid& grid, int type, int spacing)
+    {
+        chart.removeAllSeries();
+        for (QAbstractAxis* axis : chart.axes()) {
+            chart.removeAxis(axis);
+            delete axis;
+        }
+        const int rows = static_cast<int>(grid.rows());
+        const int columns = static_cast<int>(grid.columns());
+        auto* x = new QCategoryAxis;
+        x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        x->setStartValue(-0.5);
+        std::set<QString> used;
+        for (int r = 0; r < rows; r += spacing) {
+            QString label = QString::fromStdString(grid.at(static_cast<std::size_t>(r), 0));
+            while (!used.insert(label).second)
+                label += QChar(0x200B);
+            x->append(label, std::min(rows, r + spacing) - 0.5);
+        }
+        x->setRange(-0.5, std::max(1, rows) - 0.5);
+        double low = 0.0;
+        double high = 0.0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 1; c < columns; ++c) {
+                const double v = value(grid.at(static_cast<std::size_t>(r), static_cast<std::size_t>(c)));
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        auto* y = new QValueAxis;
+        y->setRange(low, high > low ? high : low + 1.0);
+        y->applyNiceNumbers();
+        chart.addAxis(x, Qt::AlignBottom);
+        chart.addAxis(y, Qt::AlignLeft);
+        const auto attach = [&](QAbstractSeries* series) {
+            chart.addSeries(series);
+            series->attachAxis(x);
+            series->attachAxis(y);
+        };
+        if (type == 1 || type == 2) {
+            auto* bars = new QBarSeries;
+            for (int c = 1; c < columns; ++c) {
+                auto* set = new QBarSet(QString());
+                for (int r = 0; r < rows; ++r)
+                    set->append(value(grid.at(static_cast<std::size_t>(r), static_cast<std::size_t>(c))));
+                bars->append(set);
+            }
+            attach(bars);
+            return;
+        }
+        for (int c = 1; c < columns; ++c) {
+            auto* line = new QLineSeries;
+            QList<QPointF> points;
+            for (int r = 0; r < rows; ++r)
+                points.append(QPointF(r, value(grid.at(static_cast<std::size_t>(r), static_cast<std::size_t>(c)))));
+            line->replace(points);
+            attach(line);
+        }
+    }
+
+    std::vector<std::unique_ptr<QWidget>> m_hosts;
+    std::map<int, QChartView*> m_views;
+};
+
+template <typename Windows>
+void addAllChartWindows(Windows& windows)
+{
+    for (int number : {2, 3, 4, 5})
+        windows.add(number, 800, 400);
+    for (int k = 0; k < 5; ++k) {
+        for (int base : {100, 200, 300})
+            windows.add(base + k, 800, 400);
+        for (int s = 0; s < 8; ++s)
+            windows.add(400 + 100 * s + k + 1, 800, 400);
+    }
+}
+
+double millisecondsIn(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The first and the second hand-over of all eight charts' blocks to 59 new chart windows (the
+// time in the windows only), and in the same iteration the same blocks built directly with Qt
+// Charts into 59 new chart views: figure and anchor alternate under the same load.
+void BM_HandOverToNewChartWindows(benchmark::State& state)
+{
+    tenYears();
+    double first = 0.0;
+    double second = 0.0;
+    double direct = 0.0;
+    for (auto _ : state) {
+        auto windows = std::make_unique<PlotwerkChartWindows>();
+        addAllChartWindows(*windows);
+        CChartSet charts;
+        double inWindows = 0.0;
+        charts.setHandOver([&](int number, CLayoutor_PARAMETERS* rec) {
+            bool applied = false;
+            inWindows += millisecondsIn([&] { applied = windows->apply(number, rec); });
+            return applied;
+        });
+        charts.SelectedDate = Selected;
+        charts.RefreshCharts(true);
+        first += inWindows;
+        dropReplacedChartItems();
+        inWindows = 0.0;
+        charts.RefreshCharts(true);
+        second += inWindows;
+        dropReplacedChartItems();
+
+        DirectCharts views;
+        addAllChartWindows(views);
+        CChartSet directSet;
+        double inViews = 0.0;
+        directSet.setHandOver([&](int number, CLayoutor_PARAMETERS* rec) {
+            bool applied = false;
+            inViews += millisecondsIn([&] { applied = views.apply(number, rec); });
+            return applied;
+        });
+        directSet.SelectedDate = Selected;
+        directSet.RefreshCharts(true);
+        direct += inViews;
+        dropReplacedChartItems();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["first_ms"] = first / n;
+    state.counters["second_ms"] = second / n;
+    state.counters["direct_qt_charts_ms"] = direct / n;
+    state.counters["first_ratio"] = direct > 0.0 ? first / direct : 0.0;
+}
+BENCHMARK(BM_HandOverToNewChartWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Switching between kWh and money: no file is read, every yield chart's block of the other
 // choice goes to its windows (4 plant charts, 15 per-inverter pages, 5 interval yield pages).

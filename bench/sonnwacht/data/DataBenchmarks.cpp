@@ -28,11 +28,11 @@ namespace {
 const platform::DateTime Day(2006, 6, 21);
 const platform::DateTime Today(2006, 12, 31, 12, 0, 0);
 
-void readDayFile(benchmark::State& state)
+void readDayFile(benchmark::State& state, unsigned columns = WrColumns::All)
 {
     for (auto _ : state) {
         auto record = std::make_unique<CWrDayData>();
-        if (!CWrDataFile::Read(Day, record.get()))
+        if (!CWrDataFile::Read(Day, record.get(), columns))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(record->DayTotal);
     }
@@ -78,6 +78,14 @@ void BM_ReadDayFile_500x288(benchmark::State& state)
     readDayFile(state);
 }
 BENCHMARK(BM_ReadDayFile_500x288)->Unit(benchmark::kMillisecond);
+
+// The recalculation's read: only the day's energy of every row.
+void BM_ReadDayFileEnergyOnly_500x288(benchmark::State& state)
+{
+    const auto project = openDay(DayFile::Full500);
+    readDayFile(state, WrColumns::E_D_WR);
+}
+BENCHMARK(BM_ReadDayFileEnergyOnly_500x288)->Unit(benchmark::kMillisecond);
 
 void BM_CatDayFile_500x288(benchmark::State& state)
 {

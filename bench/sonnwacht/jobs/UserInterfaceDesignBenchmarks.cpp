@@ -158,4 +158,65 @@ void BM_Job5Parts(benchmark::State& state)
 }
 BENCHMARK(BM_Job5Parts)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Opening the project with its windows right after job 5 (its files a moment old, so read
+// straight from the disk) against the same opening once the files have settled (older than
+// the 3 seconds after which they are buffered), alternating in each iteration; job 5 itself
+// as a counter.
+void ageProjectFiles(const Project& project)
+{
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30);
+    for (const char* name : {"UserInterface_SETTINGS_SINGLE.xml", "UserInterface_SETTINGS_PJT.xml", "DataProperties.csv"})
+        std::filesystem::last_write_time(project.path + name, past);
+}
+
+double openWithWindows(const Project& project)
+{
+    CLayoutor_PARAMETERS p;
+    p.chProjectName = "Anlage";
+    p.chProjectFolder = project.data + "/Projekte/";
+    p.chSettingsFolder = project.data + "/Programm/";
+    p.bUseMdiServer = false;
+    p.bCreateUserInterface = true;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = Layoutor_OpenNewProject(&p);
+    const double elapsed = seconds(start, std::chrono::steady_clock::now());
+    Layoutor_CloseProject();
+    return ok ? elapsed : -1.0;
+}
+
+void BM_ReopenAfterJob5(benchmark::State& state)
+{
+    initialiseHost();
+    const int chartCount = static_cast<int>(state.range(0));
+    double young = 0;
+    double settled = 0;
+    double job = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        Project project;
+        const auto t0 = std::chrono::steady_clock::now();
+        onWorker([&] {
+            SilentJobUi ui;
+            ok = CUserInterfaceDesign(ui, project.data, project.path).DesignUserInterface(chartCount) && ok;
+        });
+        job += seconds(t0, std::chrono::steady_clock::now());
+        const double right = openWithWindows(project);
+        ageProjectFiles(project);
+        const double later = openWithWindows(project);
+        ok = ok && right >= 0 && later >= 0;
+        young += right;
+        settled += later;
+        state.SetIterationTime(right);
+    }
+    if (!ok)
+        state.SkipWithError("job 5 or an opening failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["reopen_s"] = young / n;
+    state.counters["settled_reopen_s"] = settled / n;
+    state.counters["job5_s"] = job / n;
+    state.counters["ratio"] = settled > 0 ? young / settled : 0.0;
+}
+BENCHMARK(BM_ReopenAfterJob5)->Arg(50)->Arg(5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 } // namespace
+

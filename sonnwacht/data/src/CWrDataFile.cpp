@@ -97,11 +97,14 @@ std::string CWrDataFile::PathOf(const platform::DateTime& date)
     return path + "/" + name;
 }
 
-bool CWrDataFile::Read(const platform::DateTime& date, CWrDayData* record)
+bool CWrDataFile::Read(const platform::DateTime& date, CWrDayData* record, unsigned columns)
 {
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
-    return ReadPath(PathOf(date), record);
+    platform::WholeFile file;
+    if (!file.read(PathOf(date)))
+        return false;
+    return ReadText(file.bytes(), record, columns);
 }
 
 bool CWrDataFile::ReadPath(const std::string& path, CWrDayData* record)
@@ -112,27 +115,50 @@ bool CWrDataFile::ReadPath(const std::string& path, CWrDayData* record)
     return ReadText(file.bytes(), record);
 }
 
-bool CWrDataFile::ReadText(std::string_view bytes, CWrDayData* record)
+bool CWrDataFile::ReadText(std::string_view bytes, CWrDayData* record, unsigned columns)
 {
     const CProjectParameters& project = SonnwachtContext::project();
-    WrDayFileReader reader(bytes, project.WrNumber, project.Intervall, *record);
+    return Report(ReadQuietly(bytes, record, project.WrNumber, project.Intervall, columns), project.WrNumber,
+                  project.Intervall);
+}
+
+CWrDataFile::Outcome CWrDataFile::ReadQuietly(std::string_view bytes, CWrDayData* record, int wrNumber,
+                                              int intervall, unsigned columns)
+{
+    WrDayFileReader reader(bytes, wrNumber, intervall, *record, columns);
+    Outcome outcome;
     switch (reader.read()) {
-    case WrDayFileReader::Result::Loaded:
+    case WrDayFileReader::Result::Loaded: outcome.kind = Outcome::Loaded; break;
+    case WrDayFileReader::Result::FormatError: outcome.kind = Outcome::FormatError; break;
+    case WrDayFileReader::Result::InverterCountMismatch: outcome.kind = Outcome::InverterCountMismatch; break;
+    case WrDayFileReader::Result::IntervalMismatch:
+        outcome.kind = Outcome::IntervalMismatch;
+        outcome.deviatingInterval = reader.deviatingInterval();
+        break;
+    }
+    return outcome;
+}
+
+bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall)
+{
+    switch (outcome.kind) {
+    case Outcome::Loaded:
         return true;
-    case WrDayFileReader::Result::FormatError:
+    case Outcome::NotRead:
+        return false;
+    case Outcome::FormatError:
         platform::messageBox("Fehler!\nUngültiges Format der Wechselrichter-Datei");
         return false;
-    case WrDayFileReader::Result::InverterCountMismatch:
+    case Outcome::InverterCountMismatch:
         platform::messageBox("Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist "
-                             + std::to_string(project.WrNumber)
+                             + std::to_string(wrNumber)
                              + ".\nDie Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein."
                                "\nBitte passen Sie die Projekteinstellung an.");
         return false;
-    case WrDayFileReader::Result::IntervalMismatch:
+    case Outcome::IntervalMismatch:
         platform::messageBox("Fehler!\nSpeicherintervall der in der Wechselrichter-Datei abgelegten Daten ist "
-                             + std::to_string(reader.deviatingInterval()) + " s.\nDie Projekteinstellung ist "
-                             + std::to_string(project.Intervall)
-                             + " s.\nBitte passen Sie die Projekteinstellung an.");
+                             + std::to_string(outcome.deviatingInterval) + " s.\nDie Projekteinstellung ist "
+                             + std::to_string(intervall) + " s.\nBitte passen Sie die Projekteinstellung an.");
         return false;
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
+#include <type_traits>
 
 CWrDayData::CWrDayData() = default;
 
@@ -60,14 +62,22 @@ void CWrDayData::reserveInverters(int inverters)
     makeRows(std::clamp(inverters, 0, MAX_WR_NUMBER));
 }
 
-void CWrDayData::makeRows(int count)
+void CWrDayData::reserveInvertersForOverwrite(int inverters)
 {
+    makeRows(std::clamp(inverters, 0, MAX_WR_NUMBER), false);
+}
+
+void CWrDayData::makeRows(int count, bool cleared)
+{
+    static_assert(std::is_trivially_copyable_v<InverterRows> && std::is_trivially_destructible_v<InverterRows>);
     const auto first = m_inverters.begin();
     const std::size_t missing = static_cast<std::size_t>(std::count(first, first + count, nullptr));
     if (missing == 0)
         return;
-    m_blocks.push_back(std::make_unique<InverterRows[]>(missing));
+    m_blocks.emplace_back(static_cast<InverterRows*>(::operator new(missing * sizeof(InverterRows))));
     InverterRows* next = m_blocks.back().get();
+    if (cleared)
+        std::uninitialized_value_construct_n(next, missing);
     for (auto it = first; it != first + count; ++it) {
         if (*it == nullptr)
             *it = next++;

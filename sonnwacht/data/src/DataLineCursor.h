@@ -40,6 +40,16 @@ public:
         return value;
     }
 
+    // Steps over the current field without reading it. Fields are a few characters long: a
+    // plain loop finds their end sooner than a call to memchr.
+    void skip()
+    {
+        const char* position = m_position;
+        while (position != m_end && *position != ';')
+            ++position;
+        moveBehind(position != m_end ? position : nullptr);
+    }
+
     int takeInt()
     {
         const char* stop = nullptr;

@@ -7,6 +7,7 @@
 
 #include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/DataLimits.h"
+#include "sonnwacht/data/WrColumns.h"
 
 #include "platform/Cp1252.h"
 
@@ -45,11 +46,13 @@ bool containsPlantWord(std::string_view text)
 
 } // namespace
 
-WrDayFileReader::WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record)
+WrDayFileReader::WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record,
+                                 unsigned columns)
     : m_cursor(bytes)
     , m_wrNumber(std::clamp(wrNumber, 0, MAX_WR_NUMBER))
     , m_intervall(intervall)
     , m_record(record)
+    , m_columns(columns)
 {
 }
 
@@ -60,8 +63,12 @@ bool WrDayFileReader::nextLine()
 
 WrDayFileReader::Result WrDayFileReader::read()
 {
-    if (!readInfoPart() || !readColumnLine() || !readUnitLine() || !findStart())
+    if (!readInfoPart() || !readColumnLine() || !readUnitLine() || !findStart()) {
+        m_record.reserveInvertersForOverwrite(m_wrNumber);
+        clearRowsFrom(0, 0);
+        clearDaySums();
         return Result::FormatError;
+    }
     return readRows();
 }
 
@@ -123,25 +130,54 @@ bool WrDayFileReader::findStart()
 
 WrDayFileReader::Result WrDayFileReader::readRows()
 {
-    m_record.reserveInverters(m_wrNumber);
-    int rowCount = 0;
+    m_record.reserveInvertersForOverwrite(m_wrNumber);
+    std::fill_n(m_sums.begin(), m_wrNumber, 0.0);
+    int row = 0;
+    int nextInverter = 0;
+    const Result result = readRowsUntilEnd(row, nextInverter);
+    clearRowsFrom(row, nextInverter);
+    if (result == Result::Loaded) {
+        sumDay(row, nextInverter);
+    } else {
+        clearDaySums();
+    }
+    return result;
+}
+
+// A file that failed has no day sums: none stay from a file read before.
+void WrDayFileReader::clearDaySums()
+{
+    std::fill_n(m_record.DaySums.begin(), m_wrNumber, 0.0);
+    m_record.DayTotal = 0.0;
+}
+
+// Reads rows up to the end of the file or the table; row and nextInverter tell how far the
+// record's rows were written (row-major).
+WrDayFileReader::Result WrDayFileReader::readRowsUntilEnd(int& row, int& nextInverter)
+{
     int badLines = 0;
     for (int k = 0; k < MAX_DAY_INTERVALS; ++k) {
-        rowCount = k + 1;
+        row = k;
+        nextInverter = 0;
         m_referenceHour = m_referenceMinute = m_referenceSecond = 0;
         int firstBadInverter = -1;
         for (int j = 0; j < m_wrNumber; ++j) {
             bool bad = firstBadInverter >= 0;
+            WrIntervalRow values;
             if (bad) {
                 // The rest of a bad row gets the unreadable-line time and no values.
-                WrIntervalRow& row = m_record.row(j, k);
-                row.hour = row.minute = row.second = 11;
+                values.hour = values.minute = values.second = 11;
+                store(j, k, values);
             } else {
                 Result failure = Result::Loaded;
-                bad = !readLineInto(j, k, failure);
-                if (failure != Result::Loaded)
+                bad = !readLineInto(j, values, failure);
+                store(j, k, values);
+                if (failure != Result::Loaded) {
+                    nextInverter = j + 1;
                     return failure;
+                }
             }
+            nextInverter = j + 1;
             if (bad) {
                 if (firstBadInverter < 0)
                     firstBadInverter = j;
@@ -152,19 +188,32 @@ WrDayFileReader::Result WrDayFileReader::readRows()
             // A bad line stands for the whole row; the row's last inverter moves on past it.
             if (j == m_wrNumber - 1)
                 bad = false;
-            if (!bad && !nextLine()) {
-                sumDay(rowCount);
+            if (!bad && !nextLine())
                 return Result::Loaded;
-            }
         }
     }
-    sumDay(rowCount);
+    row = MAX_DAY_INTERVALS;
+    nextInverter = 0;
     return Result::Loaded;
 }
 
-bool WrDayFileReader::readLineInto(int j, int k, Result& failure)
+void WrDayFileReader::store(int j, int k, const WrIntervalRow& values)
 {
-    WrIntervalRow& row = m_record.row(j, k);
+    m_record.row(j, k) = values;
+    m_sums[static_cast<std::size_t>(j)] += values.E_D_WR;
+}
+
+void WrDayFileReader::clearRowsFrom(int row, int nextInverter)
+{
+    for (int j = 0; j < m_wrNumber; ++j) {
+        const int first = j < nextInverter ? row + 1 : row;
+        for (int k = first; k < MAX_DAY_INTERVALS; ++k)
+            m_record.row(j, k) = WrIntervalRow();
+    }
+}
+
+bool WrDayFileReader::readLineInto(int j, WrIntervalRow& row, Result& failure)
+{
     DataLineCursor fields(m_line, m_hadLineEnd);
     int hour = 0;
     int minute = 0;
@@ -197,17 +246,36 @@ bool WrDayFileReader::readLineInto(int j, int k, Result& failure)
         return false;
     }
     row.interval = interval;
+    return readValues(fields, row);
+}
 
+// Address and the eight values; a column not asked for is only stepped over, but a line that
+// lacks it is still a bad line.
+bool WrDayFileReader::readValues(DataLineCursor& fields, WrIntervalRow& row) const
+{
     if (!fields.hasField())
         return false;
-    row.address = fields.takeInt();
+    if (m_columns & WrColumns::Address)
+        row.address = fields.takeInt();
+    else
+        fields.skip();
 
-    double* const values[8] = {&row.U_DC_0, &row.I_DC_0, &row.P_DC_WR, &row.U_AC_0,
-                               &row.I_AC_0, &row.P_AC_WR, &row.T_WR, &row.E_D_WR};
-    for (double* value : values) {
+    struct Value {
+        unsigned column;
+        double WrIntervalRow::*member;
+    };
+    static constexpr Value values[8] = {
+        {WrColumns::U_DC_0, &WrIntervalRow::U_DC_0},   {WrColumns::I_DC_0, &WrIntervalRow::I_DC_0},
+        {WrColumns::P_DC_WR, &WrIntervalRow::P_DC_WR}, {WrColumns::U_AC_0, &WrIntervalRow::U_AC_0},
+        {WrColumns::I_AC_0, &WrIntervalRow::I_AC_0},   {WrColumns::P_AC_WR, &WrIntervalRow::P_AC_WR},
+        {WrColumns::T_WR, &WrIntervalRow::T_WR},       {WrColumns::E_D_WR, &WrIntervalRow::E_D_WR}};
+    for (const Value& value : values) {
         if (!fields.hasField())
             return false;
-        *value = fields.takeDouble();
+        if (m_columns & value.column)
+            row.*value.member = fields.takeDouble();
+        else
+            fields.skip();
     }
     return true;
 }
@@ -232,13 +300,16 @@ bool WrDayFileReader::readTime(std::string_view text, int& hour, int& minute, in
     return true;
 }
 
-void WrDayFileReader::sumDay(int rowCount)
+// The day sums add each inverter's rows in row order; rows of the last row not written
+// count as zero rows, as a reader of the whole table would add them.
+void WrDayFileReader::sumDay(int row, int nextInverter)
 {
+    const bool lastRowPartial = row < MAX_DAY_INTERVALS;
     m_record.DayTotal = 0.0;
     for (int j = 0; j < m_wrNumber; ++j) {
-        double sum = 0.0;
-        for (int r = 0; r < rowCount; ++r)
-            sum += m_record.row(j, r).E_D_WR;
+        double sum = m_sums[static_cast<std::size_t>(j)];
+        if (lastRowPartial && j >= nextInverter)
+            sum += 0.0;
         m_record.DaySums[static_cast<std::size_t>(j)] = sum;
         m_record.DayTotal += sum;
     }

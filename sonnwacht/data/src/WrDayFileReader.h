@@ -1,19 +1,30 @@
 #pragma once
 // Checks a logger day file against the project's inverter count and storage interval and
-// loads its rows into a day record, in place and without an allocation per line.
+// loads its rows into a day record, in place and without an allocation per line. Every row and
+// day sum of the inverters read is written (the rows past the file's end, and the sums of a
+// file that failed, as zeros), so a record can be read into again and its rows are never
+// cleared before they are overwritten.
 
 #include "TextLineCursor.h"
+
+#include "sonnwacht/data/DataLimits.h"
+
+#include <array>
 
 #include <string_view>
 
 class CWrDayData;
+class DataLineCursor;
+struct WrIntervalRow;
 
 class WrDayFileReader {
 public:
     enum class Result { Loaded, FormatError, InverterCountMismatch, IntervalMismatch };
 
-    // wrNumber inverters per row (0..MAX_WR_NUMBER), intervall the project's interval in s.
-    WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record);
+    // wrNumber inverters per row (0..MAX_WR_NUMBER), intervall the project's interval in s;
+    // columns (WrColumns) the values filled, the others stay 0.
+    WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record,
+                    unsigned columns);
 
     Result read();
     // The interval of the line that made the count of deviating intervals too high.
@@ -26,11 +37,17 @@ private:
     bool readUnitLine();
     bool findStart();
     Result readRows();
-    // Reads the current line as inverter j of row k; false when the line is bad.
-    bool readLineInto(int j, int k, Result& failure);
+    Result readRowsUntilEnd(int& row, int& nextInverter);
+    void store(int j, int k, const WrIntervalRow& values);
+    // Reads the current line as inverter j of one row into row; false when the line is bad.
+    bool readLineInto(int j, WrIntervalRow& row, Result& failure);
+    bool readValues(DataLineCursor& fields, WrIntervalRow& row) const;
+    // Zeros every row of the inverters read from row `row` on (from row + 1 below nextInverter).
+    void clearRowsFrom(int row, int nextInverter);
     // Hour, minute and second of the time field; false when one of them is missing.
     static bool readTime(std::string_view text, int& hour, int& minute, int& second);
-    void sumDay(int rowCount);
+    void sumDay(int row, int nextInverter);
+    void clearDaySums();
 
     TextLineCursor m_cursor;
     std::string_view m_line;
@@ -38,6 +55,9 @@ private:
     const int m_wrNumber;
     const int m_intervall;
     CWrDayData& m_record;
+    const unsigned m_columns;
+    // Per inverter the sum of E_D_WR over the rows stored so far.
+    std::array<double, MAX_WR_NUMBER> m_sums;
 
     int m_referenceHour = 0;
     int m_referenceMinute = 0;

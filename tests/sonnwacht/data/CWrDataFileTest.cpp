@@ -449,6 +449,105 @@ TEST_F(CWrDataFileTest, WrittenRowsReadBackTheSame)
     EXPECT_DOUBLE_EQ(back.DaySums[2], 150 * 0.75);
 }
 
+namespace {
+
+bool sameRow(const WrIntervalRow& a, const WrIntervalRow& b)
+{
+    return a.hour == b.hour && a.minute == b.minute && a.second == b.second && a.interval == b.interval
+        && a.address == b.address && a.U_DC_0 == b.U_DC_0 && a.I_DC_0 == b.I_DC_0 && a.P_DC_WR == b.P_DC_WR
+        && a.U_AC_0 == b.U_AC_0 && a.I_AC_0 == b.I_AC_0 && a.P_AC_WR == b.P_AC_WR && a.T_WR == b.T_WR
+        && a.E_D_WR == b.E_D_WR;
+}
+
+// The first row (inverter, row) where the records differ, or "" when all rows and sums agree.
+std::string firstDifference(const CWrDayData& a, const CWrDayData& b, int inverters)
+{
+    for (int j = 0; j < inverters; ++j) {
+        for (int r = 0; r < MAX_DAY_INTERVALS; ++r) {
+            if (!sameRow(a.row(j, r), b.row(j, r)))
+                return "row " + std::to_string(r) + " of inverter " + std::to_string(j);
+        }
+        if (a.DaySums[static_cast<std::size_t>(j)] != b.DaySums[static_cast<std::size_t>(j)])
+            return "day sum of inverter " + std::to_string(j);
+    }
+    return a.DayTotal == b.DayTotal ? std::string() : std::string("day total");
+}
+
+// Files that stop early, hold an unreadable row, or break off in a bad line.
+std::vector<std::pair<const char*, std::string>> shorterDays()
+{
+    std::vector<std::string> unreadableRow = header();
+    unreadableRow.push_back(dataLine(0, 1, 4.0));
+    unreadableRow.push_back(dataLine(0, 2, 4.0));
+    unreadableRow.push_back("");
+    unreadableRow.push_back(dataLine(2, 1, 4.0));
+    unreadableRow.push_back(dataLine(2, 2, 4.0));
+    std::vector<std::string> brokenOff = header();
+    brokenOff.push_back(dataLine(0, 1, 4.0));
+    brokenOff.push_back(timeText(0) + ";300;2;401.5");
+    std::vector<std::string> halfRow = dayLines(2, 2);
+    halfRow.push_back(dataLine(2, 1, 4.0));
+    return {{"two rows", joined(dayLines(2, 2))},
+            {"an unreadable row", joined(unreadableRow)},
+            {"a row without its last line", joined(halfRow)},
+            {"a bad second line", joined(brokenOff)},
+            {"no start line", "[info]\r\n[messung]\r\n"}};
+}
+
+} // namespace
+
+// The reader writes every row of the inverters it reads: a record read again holds nothing of
+// the file before, as a record made for the read would.
+TEST_F(CWrDataFileTest, ARecordReadAgainHoldsOnlyTheNewFile)
+{
+    for (const auto& [name, bytes] : shorterDays()) {
+        openProject(2);
+        CWrDayData reused;
+        writeDay(joined(dayLines(6, 2)));
+        ASSERT_TRUE(readDay(reused));
+        writeDay(bytes);
+        const bool again = readDay(reused);
+        CWrDayData fresh;
+        EXPECT_EQ(readDay(fresh), again) << name;
+        EXPECT_EQ(firstDifference(reused, fresh, 2), "") << name;
+    }
+}
+
+// A reader that asks for the day's energy only gets the same outcome, messages and day sums;
+// the values it did not ask for read as 0.
+TEST_F(CWrDataFileTest, ColumnsNotAskedForReadAsZeroWithTheSameOutcome)
+{
+    std::vector<std::pair<const char*, std::string>> days = shorterDays();
+    days.emplace_back("a whole day", joined(dayLines(5, 2)));
+    for (const auto& [name, bytes] : days) {
+        openProject(2);
+        writeDay(bytes);
+        CWrDayData all;
+        const bool allRead = readDay(all);
+        const std::vector<std::string> allTexts = shownTexts();
+        m_boxes.reset();
+        m_boxes = std::make_unique<platform::ScriptedMessageService::Guard>();
+        CWrDayData energy;
+        EXPECT_EQ(CWrDataFile::Read(Day, &energy, WrColumns::E_D_WR), allRead) << name;
+        EXPECT_EQ(shownTexts(), allTexts) << name;
+        for (int j = 0; j < 2; ++j) {
+            for (int r = 0; r < MAX_DAY_INTERVALS; ++r) {
+                WrIntervalRow expected;
+                expected.hour = all.row(j, r).hour;
+                expected.minute = all.row(j, r).minute;
+                expected.second = all.row(j, r).second;
+                expected.interval = all.row(j, r).interval;
+                expected.E_D_WR = all.row(j, r).E_D_WR;
+                ASSERT_TRUE(sameRow(energy.row(j, r), expected)) << name << ": row " << r << " of " << j;
+            }
+        }
+        if (allRead) {
+            EXPECT_EQ(energy.DaySums[0], all.DaySums[0]) << name;
+            EXPECT_EQ(energy.DayTotal, all.DayTotal) << name;
+        }
+    }
+}
+
 TEST(CWrDayData, ARowStaysInPlaceWhenLaterInvertersAreWritten)
 {
     auto record = std::make_unique<CWrDayData>();

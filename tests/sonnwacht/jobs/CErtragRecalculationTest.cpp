@@ -261,4 +261,30 @@ TEST_F(RecalculationDialog, AMoveThatFailsLeavesEverythingAsItWasWithOneBox)
     EXPECT_EQ(ui.count("refresh reset"), 0);
 }
 
+// Later days' files are read ahead of the day being entered; a file that does not fit the
+// project still shows its box when its day comes, in date order, and counts as a day without data.
+TEST_F(RecalculationDialog, FilesThatDoNotFitAreReportedInDateOrder)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    const DateTime early(2005, 12, 5);
+    const DateTime late(2005, 12, 20);
+    project.writeFile(project.loggerPath(early), "[info]\r\nkein Tagesfile\r\n");
+    std::string bytes = project.readFile(project.loggerPath(late));
+    for (std::size_t at = bytes.find(";900;"); at != std::string::npos; at = bytes.find(";900;", at))
+        bytes.replace(at, 5, ";300;");
+    project.writeFile(project.loggerPath(late), bytes);
+
+    // 5 December goes, and every later file of December changes (20 December goes as well).
+    EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), 1 + 26);
+
+    const auto shown = messages->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Fehler!\nUngültiges Format der Wechselrichter-Datei");
+    EXPECT_EQ(shown[1].text, "Fehler!\nSpeicherintervall der in der Wechselrichter-Datei abgelegten Daten ist "
+                             "300 s.\nDie Projekteinstellung ist 900 s.\nBitte passen Sie die Projekteinstellung an.");
+    EXPECT_FALSE(fs::exists(project.yekPath(early)));
+    EXPECT_FALSE(fs::exists(project.yekPath(late)));
+}
+
 } // namespace
+

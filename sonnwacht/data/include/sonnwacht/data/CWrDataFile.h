@@ -4,6 +4,7 @@
 // from the open project (SonnwachtContext::project()).
 
 #include "platform/DateTime.h"
+#include "sonnwacht/data/WrColumns.h"
 
 #include <string>
 #include <string_view>
@@ -21,14 +22,30 @@ public:
     // True when the day's file was found, passed all checks and was loaded into record.
     // A missing file gives false without a message; a file that does not fit the project
     // shows why and gives false (values read before the fault stay in the record).
-    static bool Read(const platform::DateTime& date, CWrDayData* record);
+    // columns (WrColumns): the values read, the others read as 0.
+    static bool Read(const platform::DateTime& date, CWrDayData* record, unsigned columns = WrColumns::All);
     // The same checks and messages for a day file at any path (a file not yet filed).
     static bool ReadPath(const std::string& path, CWrDayData* record);
     // Writes the first inverterCount inverters of the record as the day's file.
     static bool Write(const platform::DateTime& date, const CWrDayData* record, int inverterCount);
 
     // The same for bytes already in memory (a file staged for a batch); date names no file.
-    static bool ReadText(std::string_view bytes, CWrDayData* record);
+    static bool ReadText(std::string_view bytes, CWrDayData* record, unsigned columns = WrColumns::All);
+
+    // What a read found, for reading where no message may be shown (another thread): the
+    // message comes later from Report, on the thread that shows messages.
+    struct Outcome {
+        enum Kind { Loaded, NotRead, FormatError, InverterCountMismatch, IntervalMismatch };
+        Kind kind = NotRead;
+        int deviatingInterval = 0;
+    };
+    // The checks of ReadText against wrNumber inverters and an interval of intervall s,
+    // without a message.
+    static Outcome ReadQuietly(std::string_view bytes, CWrDayData* record, int wrNumber, int intervall,
+                               unsigned columns);
+    // Shows the message ReadText shows for the outcome (none for Loaded and NotRead); true
+    // when it was Loaded.
+    static bool Report(const Outcome& outcome, int wrNumber, int intervall);
     // The bytes Write would write, for a caller that stages them; false (after the message)
     // for an inverter count above MAX_WR_NUMBER.
     static bool FileText(const platform::DateTime& date, const CWrDayData* record, int inverterCount,

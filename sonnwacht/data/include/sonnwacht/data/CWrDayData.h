@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     WrIntervalRow& row(int inverter, int row);
     // Makes room for the first `inverters` inverters at once.
     void reserveInverters(int inverters);
+    // The same for a caller that then writes every row of them: new rows are not cleared.
+    void reserveInvertersForOverwrite(int inverters);
 
     std::string PlantText = "Anlage";
     std::array<std::string, UnitCount> Units = {"s", "V", "A", "W", "V", "A", "W", "\u00b0C", "Wh"};
@@ -63,11 +66,18 @@ private:
     using InverterRows = std::array<WrIntervalRow, MAX_DAY_INTERVALS>;
 
     static bool isInTable(int inverter, int row);
-    // Gives every inverter below count that has no rows yet its rows, all from one block.
-    void makeRows(int count);
+    // Raw storage: the rows are plain values, alive as soon as their storage is.
+    struct BlockRelease {
+        void operator()(InverterRows* rows) const { ::operator delete(rows); }
+    };
+    using Block = std::unique_ptr<InverterRows, BlockRelease>;
+
+    // Gives every inverter below count that has no rows yet its rows, all from one block;
+    // cleared unless the caller overwrites them all.
+    void makeRows(int count, bool cleared = true);
 
     // Per inverter its rows, null until first written; they point into m_blocks, whose
     // blocks never move.
     std::array<InverterRows*, MAX_WR_NUMBER> m_inverters{};
-    std::vector<std::unique_ptr<InverterRows[]>> m_blocks;
+    std::vector<Block> m_blocks;
 };
