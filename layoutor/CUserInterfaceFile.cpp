@@ -12,6 +12,7 @@
 #include "platform/WholeFile.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace layoutor {
 namespace {
