@@ -10,6 +10,8 @@
 
 #include "platform/AtomicFileBatch.h"
 
+#include <QThreadPool>
+
 #include <cstring>
 #include <map>
 
@@ -32,6 +34,11 @@ TEST_P(KilledDailyYield, TheUpdateRunAgainEndsAsAnUninterruptedOne)
     const auto before = DataTestProject::snapshotOf(folder);
 
     g_kill = GetParam();
+    // The forked child has none of this process's other threads. Qt's raster painting hands
+    // large fills to the global thread pool and waits for them, so a pool whose threads were
+    // left behind in the fork would hang the child's first paint of the dial dialog: the pool is
+    // emptied first, and the child starts threads of its own.
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_EXIT(
         {
             platform::AtomicFileBatch::setStepHookForTesting(&killAt);
