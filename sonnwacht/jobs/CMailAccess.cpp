@@ -7,7 +7,6 @@
 #include "MailProfile.h"
 #include "Postfach.h"
 #include "Webpane.h"
-#include "platform/AtomicFileBatch.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Trace.h"
@@ -20,17 +19,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace {
 
@@ -287,36 +281,12 @@ bool CMailAccess::IsSafeAttachmentName(const std::string& name)
     return true;
 }
 
-bool CMailAccess::PlaceFile(const std::string& name, const std::string& folder, const std::string& target, bool replace)
+bool CMailAccess::PlaceFile(const std::string& name, const std::string& folder, const std::string& target)
 {
     if (!platform::Paths::createFolder(folder))
         return false;
     std::string bytes;
-    if (!platform::TextFile::readBytes(TempPath(name), bytes))
-        return false;
-    if (replace)
-        return platform::TextFile::replaceAtomically(target, bytes);
-    // A complete copy beside the target, then linked in: a file that appeared meanwhile stays.
-    std::string staging = target + ".XXXXXX";
-    const int fd = ::mkstemp(staging.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, platform::AtomicFileBatch::modeForNewFiles());
-    bool written = true;
-    for (std::size_t done = 0; done < bytes.size() && written;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += written ? std::size_t(n) : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    bool placed = written && ::link(staging.c_str(), target.c_str()) == 0;
-    if (written && !placed && errno != EEXIST)
-        placed = ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-    ::unlink(staging.c_str());
-    return placed;
+    return platform::TextFile::readBytes(TempPath(name), bytes) && platform::TextFile::replaceAtomically(target, bytes);
 }
 
 bool CMailAccess::StoreDailyFilesMail(const std::string& messageId, bool peek, bool report)
@@ -419,13 +389,13 @@ bool CMailAccess::FileAndEnterDay(const std::string& messageId, bool report)
         std::string anomalyName;
         MakeAnomalyFileName(anomalyName, date);
         const std::string folder = yearFolder("Anomalie", date.year());
-        PlaceFile(*anomaly, folder, folder + "/" + anomalyName, true);
+        PlaceFile(*anomaly, folder, folder + "/" + anomalyName);
     } else if (report) {
         Message("Warnung!\n\nAnomalie-Datei vom\n\n\t" + longDate + "\n\nwar nicht in der Mail mit Tagesfiles enthalten.");
     }
     if (const std::string* input = firstContaining("tag_")) {
         const std::string folder = yearFolder("SonnlogInput", date.year());
-        PlaceFile(*input, folder, folder + "/tag_xxx.txt", true);
+        PlaceFile(*input, folder, folder + "/tag_xxx.txt");
     } else if (report) {
         Message("Warnung!\n\nInput-Datei vom\n\n\t" + longDate + "\n\nwar nicht in der Mail mit Tagesfiles enthalten.");
     }

@@ -75,9 +75,8 @@ private:
     // Postfach_ReadMail of the mail by its id, framed by the cursor requests; peek false marks
     // it read.
     bool ReadMail(CPostfach_PARAMETERS& mail, const std::string& messageId, bool envelopeOnly, bool peek);
-    // Files one attachment from the private folder at target; replace: atomically over an
-    // existing file, else only when no file of that name exists.
-    bool PlaceFile(const std::string& name, const std::string& folder, const std::string& target, bool replace);
+    // Files one attachment from the private folder at target, atomically over an existing file.
+    bool PlaceFile(const std::string& name, const std::string& folder, const std::string& target);
     void RemoveAttachments(const std::vector<std::string>& names);
     std::string TempPath(const std::string& name) const;
     bool EnsureTempFolder();
