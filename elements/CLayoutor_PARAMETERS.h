@@ -4,7 +4,7 @@
 // its "unchanged" default (see LayoutorRecordFields.h); a receiver applying a record skips every
 // field still at its default, so a caller sets only what it wants changed.
 //
-// Usage (include dir: layoutor/params, library target: layoutorparams):
+// Usage (include dir: elements, library target: elements):
 //   #include "CLayoutor_PARAMETERS.h"
 //   CLayoutor_PARAMETERS rec;                  // all "unchanged"
 //   rec.pOwnerWnd = platform::WindowHandle::of(mainWnd);
