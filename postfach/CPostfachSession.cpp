@@ -1,13 +1,13 @@
 #include "CPostfachSession.h"
 
 #include "AttachmentName.h"
-#include "ChildProcess.h"
 #include "CommandLine.h"
 #include "MailComposer.h"
 #include "MailMessage.h"
 #include "MapiCodes.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/Trace.h"
@@ -28,6 +28,23 @@ std::atomic<unsigned> gNextSession{1};
 
 constexpr std::chrono::seconds kSendTimeLimit{60};
 constexpr int kTracedErrorLines = 5;
+// Of the error output only its end is kept: the trace shows its last lines.
+constexpr std::size_t kKeptErrorBytes = 16 * 1024;
+
+using platform::ChildProcess;
+
+// A mail program run from its argument list: its standard output is discarded, the end of its
+// error output kept for the trace.
+ChildProcess::Result runMailProgram(const std::vector<std::string>& arguments, std::optional<std::string> input,
+                                    std::chrono::milliseconds timeLimit)
+{
+    ChildProcess::Spec spec;
+    spec.arguments = arguments;
+    spec.input = std::move(input);
+    spec.errors = {ChildProcess::Use::Capture, kKeptErrorBytes, true};
+    spec.timeLimit = timeLimit;
+    return ChildProcess::run(spec);
+}
 
 int logonResult(unsigned code)
 {
@@ -62,7 +79,7 @@ std::string masked(std::string text, const std::string& secret)
     return text;
 }
 
-void traceProgramEnd(const char* what, const ChildResult& result, const std::string& secret)
+void traceProgramEnd(const char* what, const ChildProcess::Result& result, const std::string& secret)
 {
     if (!result.started)
         PLATFORM_TRACE("%s command could not be started, errno %d\n", what, result.startError);
@@ -154,7 +171,7 @@ CPostfachSession::Fetch CPostfachSession::runFetch(const std::string& password)
         PLATFORM_TRACE("Profile %s has no usable fetch command\n", m_profile->name.c_str());
         return Fetch::Missing;
     }
-    const ChildResult result = ChildProcess::run(*arguments, {}, std::chrono::seconds(m_profile->fetchTimeoutSeconds));
+    const ChildProcess::Result result = runMailProgram(*arguments, std::nullopt, std::chrono::seconds(m_profile->fetchTimeoutSeconds));
     traceProgramEnd("Fetch", result, password);
     if (!result.started)
         return Fetch::Missing;
@@ -254,7 +271,7 @@ bool CPostfachSession::SendMail(CPostfach_PARAMETERS* rec)
             PLATFORM_TRACE("Profile %s has no usable send command\n", m_profile->name.c_str());
             code = MAPI_E_FAILURE;
         } else {
-            const ChildResult result = ChildProcess::run(*arguments, *bytes, kSendTimeLimit);
+            const ChildProcess::Result result = runMailProgram(*arguments, std::move(bytes), kSendTimeLimit);
             if (!result.succeeded()) {
                 traceProgramEnd("Send", result, rec->strPassword);
                 code = MAPI_E_FAILURE;

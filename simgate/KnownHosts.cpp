@@ -1,7 +1,6 @@
 #include "KnownHosts.h"
 
-#include "ChildProcess.h"
-
+#include "platform/ChildProcess.h"
 #include "platform/Paths.h"
 
 #include <QByteArray>
@@ -35,6 +34,16 @@ int preference(const std::string& type)
     if (type == "ssh-rsa")
         return 2;
     return -1;
+}
+
+// Runs an OpenSSH tool found on the program search path; its standard output is kept, its
+// error output discarded.
+platform::ChildProcess::Result runQuietly(std::vector<std::string> arguments)
+{
+    platform::ChildProcess::Spec spec;
+    spec.arguments = std::move(arguments);
+    spec.output.use = platform::ChildProcess::Use::Capture;
+    return platform::ChildProcess::run(spec);
 }
 
 std::string folderOf(const std::string& path)
@@ -75,14 +84,9 @@ std::string KnownHosts::HostSpec(const std::string& host, int port)
 
 bool KnownHosts::IsKnown(const std::string& host, int port) const
 {
-    const std::string keygen = ChildProcess::FindProgram("ssh-keygen");
-    if (keygen.empty())
-        return false;
     for (const std::string& file : Files()) {
-        if (!platform::Paths::exists(file))
-            continue;
-        std::string output;
-        if (ChildProcess::Run({keygen, {"-F", HostSpec(host, port), "-f", file}, {}, true}, &output) == 0)
+        if (platform::Paths::exists(file)
+            && runQuietly({"ssh-keygen", "-F", HostSpec(host, port), "-f", file}).succeeded())
             return true;
     }
     return false;
@@ -90,13 +94,12 @@ bool KnownHosts::IsKnown(const std::string& host, int port) const
 
 bool KnownHosts::Scan(const std::string& host, int port, ScannedKey& key) const
 {
-    const std::string keyscan = ChildProcess::FindProgram("ssh-keyscan");
-    if (keyscan.empty())
+    const platform::ChildProcess::Result scan =
+        runQuietly({"ssh-keyscan", "-T", "5", "-p", std::to_string(port), "--", host});
+    if (!scan.started)
         return false;
-    std::string output;
-    ChildProcess::Run({keyscan, {"-T", "5", "-p", std::to_string(port), "--", host}, {}, true}, &output);
     const std::string wanted = HostSpec(host, port);
-    std::istringstream lines(output);
+    std::istringstream lines(scan.output);
     std::string line;
     int best = -1;
     while (std::getline(lines, line)) {

@@ -1,9 +1,8 @@
 #include "ScpUploader.h"
 
-#include "ChildProcess.h"
 #include "KnownHosts.h"
-#include "UploadWatchdog.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Trace.h"
 
 #include <QDir>
@@ -95,7 +94,7 @@ bool ScpUploader::Upload(const ScpTarget& target, const TrustQuestion& question)
         PLATFORM_TRACE("Simgate: upload refused, unsafe target");
         return false;
     }
-    const std::string scp = ChildProcess::FindProgram("scp");
+    const std::string scp = platform::ChildProcess::findProgram("scp");
     if (scp.empty())
         return false;
     const auto secondTry = [&] {
@@ -117,29 +116,27 @@ bool ScpUploader::Upload(const ScpTarget& target, const TrustQuestion& question)
 ScpUploader::TryEnd ScpUploader::RunTry(const std::string& scp, const ScpTarget& target, bool quiet,
                                         std::chrono::milliseconds limit)
 {
-    ChildProcess child;
-    const ChildSpec spec{scp, Arguments(target),
-                         {{"SSH_ASKPASS", m_options.askpassProgram},
-                          {"SSH_ASKPASS_REQUIRE", "force"},
-                          {kSecretVariable, target.password}},
-                         quiet};
-    m_tryRunning = true;
-    if (!child.Start(spec)) {
-        m_tryRunning = false;
+    using platform::ChildProcess;
+    ChildProcess::Spec spec;
+    spec.arguments = {scp};
+    const std::vector<std::string> arguments = Arguments(target);
+    spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
+    spec.environment = {{"SSH_ASKPASS", m_options.askpassProgram},
+                        {"SSH_ASKPASS_REQUIRE", "force"},
+                        {kSecretVariable, target.password}};
+    const ChildProcess::Use output = quiet ? ChildProcess::Use::Discard : ChildProcess::Use::Inherit;
+    spec.output.use = output;
+    spec.errors.use = output;
+    // The limit ends the try's own process group, scp and the ssh it started.
+    spec.timeLimit = limit;
+    const ChildProcess::Result result = ChildProcess::run(spec);
+    if (!result.started)
         return TryEnd::NotStarted;
-    }
-    bool endedByItself = false;
-    {
-        UploadWatchdog watchdog(child, m_tryRunning, limit);
-        child.WaitEnded();
-        endedByItself = m_tryRunning.exchange(false);
-    }
-    const int exitCode = child.Wait();
-    if (!endedByItself) {
+    if (result.timedOut) {
         PLATFORM_TRACE("Simgate: scp ended after its time limit");
         return TryEnd::TimedOut;
     }
-    return exitCode == 0 ? TryEnd::Copied : TryEnd::Failed;
+    return result.exitCode == 0 ? TryEnd::Copied : TryEnd::Failed;
 }
 
 bool ScpUploader::TrustUnknownHost(const ScpTarget& target, const TrustQuestion& question)

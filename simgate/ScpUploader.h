@@ -18,7 +18,6 @@
 //       return askUser(host, fp);
 //   });
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -82,8 +81,6 @@ private:
     bool TrustUnknownHost(const ScpTarget& target, const TrustQuestion& question);
 
     ScpOptions m_options;
-    // Set while a try runs; shared with its watchdog.
-    std::atomic<bool> m_tryRunning{false};
 };
 
 } // namespace simgate

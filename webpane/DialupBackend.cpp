@@ -35,3 +35,13 @@ bool DialupBackend::isSafeName(const std::string& name)
             return false;
     return true;
 }
+
+platform::ChildProcess::Result DialupBackend::runProgram(std::vector<std::string> arguments,
+                                                         std::chrono::milliseconds timeLimit)
+{
+    platform::ChildProcess::Spec spec;
+    spec.arguments = std::move(arguments);
+    spec.output.use = platform::ChildProcess::Use::Capture;
+    spec.timeLimit = timeLimit;
+    return platform::ChildProcess::run(spec);
+}

@@ -8,6 +8,9 @@
 // The service in use is the system's (NetworkManager through nmcli, and pppd peers) unless
 // another was installed; tests install a fake.
 
+#include "platform/ChildProcess.h"
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,4 +47,10 @@ public:
     // A name that cannot select another file or pass for an option: not empty, at most 256
     // characters, no "/", no control character, not starting with "." or "-".
     static bool isSafeName(const std::string& name);
+
+protected:
+    // Runs a system program from an argument list (the program first, found on PATH), its
+    // standard output kept, its whole process group ended when it runs past the time limit.
+    static platform::ChildProcess::Result runProgram(std::vector<std::string> arguments,
+                                                     std::chrono::milliseconds timeLimit = std::chrono::seconds(60));
 };

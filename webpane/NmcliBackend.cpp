@@ -1,7 +1,5 @@
 #include "NmcliBackend.h"
 
-#include "ProgramRunner.h"
-
 #include <algorithm>
 #include <sstream>
 
@@ -68,12 +66,12 @@ std::vector<std::string> NmcliBackend::parseTerse(const std::string& output)
 
 bool NmcliBackend::isAvailable()
 {
-    return ProgramRunner::isAvailable(kProgram);
+    return !platform::ChildProcess::findProgram(kProgram).empty();
 }
 
 std::vector<std::string> NmcliBackend::entries()
 {
-    const ProgramResult r = ProgramRunner::run(kProgram, {"-t", "-f", "NAME,TYPE", "connection", "show"});
+    const platform::ChildProcess::Result r = runProgram({kProgram, "-t", "-f", "NAME,TYPE", "connection", "show"});
     return (r.started && r.exitCode == 0) ? parseTerse(r.output) : std::vector<std::string>();
 }
 
@@ -81,7 +79,7 @@ bool NmcliBackend::activeConnections(std::vector<DialupConnection>& out, int& er
 {
     if (!isAvailable())
         return true; // no NetworkManager: no connection of its own
-    const ProgramResult r = ProgramRunner::run(kProgram, {"-t", "-f", "NAME,TYPE", "connection", "show", "--active"});
+    const platform::ChildProcess::Result r = runProgram({kProgram, "-t", "-f", "NAME,TYPE", "connection", "show", "--active"});
     if (!r.started || r.exitCode != 0) {
         error = r.started ? r.exitCode : kErrorProgramMissing;
         return false;
@@ -98,7 +96,7 @@ bool NmcliBackend::dial(const std::string& name, int& error)
         error = kErrorUnknownEntry;
         return false;
     }
-    const ProgramResult r = ProgramRunner::run(kProgram, {"--wait", "90", "connection", "up", "id", name}, 100000);
+    const platform::ChildProcess::Result r = runProgram({kProgram, "--wait", "90", "connection", "up", "id", name}, std::chrono::seconds(100));
     error = r.started ? r.exitCode : kErrorProgramMissing;
     return r.started && r.exitCode == 0;
 }
@@ -109,7 +107,7 @@ bool NmcliBackend::hangUp(const DialupConnection& connection, int& error)
         error = kErrorUnknownEntry;
         return false;
     }
-    const ProgramResult r = ProgramRunner::run(kProgram, {"--wait", "10", "connection", "down", "id", connection.name}, 15000);
+    const platform::ChildProcess::Result r = runProgram({kProgram, "--wait", "10", "connection", "down", "id", connection.name}, std::chrono::seconds(15));
     error = r.started ? r.exitCode : kErrorProgramMissing;
     return r.started && r.exitCode == 0;
 }

@@ -1,7 +1,5 @@
 #include "PppdBackend.h"
 
-#include "ProgramRunner.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +64,7 @@ bool PppdBackend::dial(const std::string& name, int& error)
         error = kErrorUnknownEntry;
         return false;
     }
-    const ProgramResult r = ProgramRunner::run(kProgram, {"call", name, "linkname", name, "updetach"}, 100000);
+    const platform::ChildProcess::Result r = runProgram({kProgram, "call", name, "linkname", name, "updetach"}, std::chrono::seconds(100));
     error = r.started ? r.exitCode : kErrorProgramMissing;
     return r.started && r.exitCode == 0;
 }

@@ -1,6 +1,7 @@
 // The askpass helper answers ssh's password prompt and nothing else.
-#include "ChildProcess.h"
 #include "ScpUploader.h"
+
+#include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,26 @@ struct PromptCase {
 
 void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.label; }
 
+// The helper's exit code (-1 when it could not start), its standard output in output.
+int RunAskpass(const std::string& prompt, std::vector<std::pair<std::string, std::string>> environment,
+               std::string& output)
+{
+    platform::ChildProcess::Spec spec;
+    spec.arguments = {simgate::ScpOptions::DefaultAskpassProgram(), prompt};
+    spec.environment = std::move(environment);
+    spec.output.use = platform::ChildProcess::Use::Capture;
+    const platform::ChildProcess::Result result = platform::ChildProcess::run(spec);
+    output = result.output;
+    return result.exitCode;
+}
+
 class AskpassTest : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(AskpassTest, AnswersOnlyThePassword)
 {
-    const std::string helper = simgate::ScpOptions::DefaultAskpassProgram();
     std::string output;
-    const int code = simgate::ChildProcess::Run(
-        {helper, {GetParam().prompt}, {{simgate::ScpUploader::kSecretVariable, "geheim mit Leerzeichen"}}, true},
-        &output);
+    const int code = RunAskpass(GetParam().prompt,
+                                {{simgate::ScpUploader::kSecretVariable, "geheim mit Leerzeichen"}}, output);
     if (GetParam().answered) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(output, "geheim mit Leerzeichen\n");
@@ -46,10 +58,7 @@ TEST(Askpass, WithoutTheSecretNothingIsAnswered)
 {
     std::string output;
     ::unsetenv(simgate::ScpUploader::kSecretVariable);
-    EXPECT_NE(simgate::ChildProcess::Run({simgate::ScpOptions::DefaultAskpassProgram(),
-                                          {"user@host's password: "}, {}, true},
-                                         &output),
-              0);
+    EXPECT_NE(RunAskpass("user@host's password: ", {}, output), 0);
     EXPECT_EQ(output, "");
 }
 

@@ -1,8 +1,9 @@
 // The upload's tries: the watchdog, an unknown host key, a changed key, the real scp.
 #include "SimgateFixture.h"
 
-#include "ChildProcess.h"
 #include "KnownHosts.h"
+
+#include "platform/ChildProcess.h"
 
 #include <algorithm>
 
@@ -22,18 +23,27 @@ public:
     void MakeHostKey(std::string& line, std::string& fingerprint, const std::string& name = "hostkey")
     {
         const std::string keyFile = root + "/" + name;
-        const std::string keygen = simgate::ChildProcess::FindProgram("ssh-keygen");
-        ASSERT_FALSE(keygen.empty());
-        ASSERT_EQ(simgate::ChildProcess::Run({keygen, {"-q", "-t", "ed25519", "-N", "", "-f", keyFile}, {}, true}), 0);
+        ASSERT_FALSE(platform::ChildProcess::findProgram("ssh-keygen").empty());
+        ASSERT_EQ(RunKeygen({"-q", "-t", "ed25519", "-N", "", "-f", keyFile}).exitCode, 0);
         std::istringstream pub(ReadAll(keyFile + ".pub"));
         std::string type, blob;
         pub >> type >> blob;
         line = server.Address() + " " + type + " " + blob;
-        std::string output;
-        ASSERT_EQ(simgate::ChildProcess::Run({keygen, {"-l", "-f", keyFile + ".pub"}, {}, true}, &output), 0);
-        std::istringstream fields(output);
+        const platform::ChildProcess::Result listed = RunKeygen({"-l", "-f", keyFile + ".pub"});
+        ASSERT_EQ(listed.exitCode, 0);
+        std::istringstream fields(listed.output);
         std::string bits;
         fields >> bits >> fingerprint;
+    }
+
+    // ssh-keygen with these arguments, its standard output kept.
+    static platform::ChildProcess::Result RunKeygen(std::vector<std::string> arguments)
+    {
+        platform::ChildProcess::Spec spec;
+        spec.arguments = {"ssh-keygen"};
+        spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
+        spec.output.use = platform::ChildProcess::Use::Capture;
+        return platform::ChildProcess::run(spec);
     }
 
     std::string KnownHostsFile() const { return root + "/known_hosts"; }
@@ -157,7 +167,7 @@ TEST_F(UploadTest, TheRealScpAgainstAClosedPortFails)
     ::close(fd);
     CSimgateApp::Instance().UploadOptions().port = ntohs(address.sin_port);
     UsePath(oldPath);
-    ASSERT_FALSE(simgate::ChildProcess::FindProgram("scp").empty()) << "OpenSSH's scp is missing";
+    ASSERT_FALSE(platform::ChildProcess::findProgram("scp").empty()) << "OpenSSH's scp is missing";
 
     EXPECT_EQ(StartUp(), -2);
     ASSERT_EQ(messages->count(), 1u);

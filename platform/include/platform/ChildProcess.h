@@ -1,0 +1,77 @@
+#pragma once
+// Runs a program to its end: from an argument list, never through a shell, in a session and
+// process group of its own, standard input from given bytes or /dev/null, each output stream
+// discarded, inherited or captured up to a cap, and within an optional time limit.
+//
+// The program is the first argument. A name without "/" is looked up in the absolute entries
+// of PATH only (an empty or relative entry would mean a folder that depends on the working
+// folder); a name with "/" is used as given.
+//
+// When the time limit runs out the whole process group is ended (SIGTERM, a second later
+// SIGKILL), so whatever the program started goes with it. The group is signalled only while
+// the program is not yet collected, so its id is still ours and no later process that reuses
+// the number is touched. A program that ends by itself leaves its group alone: what it left
+// running in the background (a daemon it started) stays, and once it has ended its output is
+// awaited for at most a second more.
+//
+//   ChildProcess::Spec spec;
+//   spec.arguments = {"nmcli", "-t", "-f", "NAME,TYPE", "connection", "show"};
+//   spec.output.use = ChildProcess::Use::Capture;
+//   spec.timeLimit = std::chrono::seconds(60);
+//   const ChildProcess::Result result = ChildProcess::run(spec);
+//   if (result.succeeded()) ... result.output ...
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class ChildProcess {
+public:
+    enum class Use { Discard, Inherit, Capture };
+
+    // One output stream of the program. A captured stream keeps at most `cap` bytes: its
+    // start, or with keepEnd its end; the rest is read and dropped, so the program never
+    // blocks on a full pipe.
+    struct Stream {
+        Use use = Use::Discard;
+        std::size_t cap = 1024 * 1024;
+        bool keepEnd = false;
+    };
+
+    struct Spec {
+        std::vector<std::string> arguments;  // the program first
+        // Added to the caller's environment, replacing a variable of the same name. The
+        // program itself is looked up on the caller's PATH.
+        std::vector<std::pair<std::string, std::string>> environment;
+        std::optional<std::string> input;  // standard input; none: /dev/null
+        Stream output;                     // standard output
+        Stream errors;                     // standard error
+        std::chrono::milliseconds timeLimit{0};  // zero: no limit
+    };
+
+    struct Result {
+        bool started = false;     // false: not found or could not be started
+        int startError = 0;       // errno of the failed start
+        bool timedOut = false;    // ended by the time limit
+        int exitCode = -1;        // exit status when it exited by itself, else -1
+        int signal = 0;           // the signal that ended it, else 0
+        std::string output;       // captured standard output
+        std::string errorOutput;  // captured standard error
+
+        bool succeeded() const { return started && !timedOut && exitCode == 0; }
+        // The last `count` non-empty lines of the error output, each ending in "\n".
+        std::string lastErrorLines(int count) const;
+    };
+
+    static Result run(const Spec& spec);
+
+    // The path a program name is started from (see above); empty when there is none.
+    static std::string findProgram(const std::string& name);
+};
+
+} // namespace platform

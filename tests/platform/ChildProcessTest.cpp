@@ -1,0 +1,272 @@
+// The child-process runner: where a program is looked up, what reaches it and what comes back,
+// and that its time limit ends everything the program started.
+#include "platform/ChildProcess.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using platform::ChildProcess;
+
+namespace {
+
+class ChildProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path().toStdString();
+        const char* path = std::getenv("PATH");
+        m_oldPath = path ? std::optional<std::string>(path) : std::nullopt;
+        char here[4096];
+        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+        m_oldFolder = here;
+    }
+    void TearDown() override
+    {
+        if (m_oldPath)
+            ::setenv("PATH", m_oldPath->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+        EXPECT_EQ(::chdir(m_oldFolder.c_str()), 0);
+    }
+
+    std::string path(const std::string& name) const { return m_root + "/" + name; }
+
+    // A shell script at name (below the test's folder) with the given mode.
+    std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) const
+    {
+        const std::string file = path(name);
+        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(file.c_str(), mode);
+        return file;
+    }
+
+    static std::string readFile(const std::string& file)
+    {
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_root;
+    std::optional<std::string> m_oldPath;
+    std::string m_oldFolder;
+};
+
+// Whether the process has gone (or is only a zombie nobody collects), waiting up to a few
+// seconds for the kernel to finish it.
+bool processGone(pid_t pid)
+{
+    for (int i = 0; i < 250; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(stat, text))
+            return true;
+        const std::size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(ChildProcessTest, ProgramsAreLookedUpInAbsolutePathEntriesOnly)
+{
+    ::mkdir(path("bin").c_str(), 0755);
+    ::mkdir(path("plain").c_str(), 0755);
+    script("bin/werkzeug", "exit 0");
+    script("werkzeug", "exit 0");
+    script("plain/werkzeug", "exit 0", 0644);
+    ASSERT_EQ(::chdir(m_root.c_str()), 0);
+
+    const struct {
+        const char* what;
+        std::optional<std::string> pathVariable;
+        std::string program;
+        bool found;
+    } cases[] = {
+        {"absolute entry", path("bin"), "werkzeug", true},
+        {"absolute entry after others", "/nirgends:" + path("bin"), "werkzeug", true},
+        {"relative entry", std::string("bin"), "werkzeug", false},
+        {"dot entry", std::string("."), "werkzeug", false},
+        {"empty entry means the working folder", ":/nirgends", "werkzeug", false},
+        {"trailing empty entry", "/nirgends:", "werkzeug", false},
+        {"not executable", path("plain"), "werkzeug", false},
+        {"name with a slash is used as given", std::string("/nirgends"), "./bin/werkzeug", true},
+        {"absolute name", std::nullopt, path("bin/werkzeug"), true},
+        {"missing absolute name", path("bin"), path("bin/fehlt"), false},
+        {"name with shell syntax", path("bin"), "werkzeug; touch " + path("angelegt"), false},
+        {"empty name", path("bin"), "", false},
+    };
+    for (const auto& c : cases) {
+        if (c.pathVariable)
+            ::setenv("PATH", c.pathVariable->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+        ChildProcess::Spec spec;
+        spec.arguments = {c.program};
+        const ChildProcess::Result result = ChildProcess::run(spec);
+        EXPECT_EQ(result.started, c.found) << c.what;
+        EXPECT_EQ(result.exitCode, c.found ? 0 : -1) << c.what;
+        EXPECT_EQ(result.startError, c.found ? 0 : ENOENT) << c.what;
+        EXPECT_EQ(ChildProcess::findProgram(c.program).empty(), !c.found) << c.what;
+    }
+    EXPECT_FALSE(ChildProcess::run({}).started) << "no arguments";
+    EXPECT_NE(::access(path("angelegt").c_str(), F_OK), 0);
+}
+
+TEST_F(ChildProcessTest, InputOutputAndEndAreThoseOfTheProgram)
+{
+    const std::string large(300 * 1024, 'x');  // more than a pipe holds: written while read
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::optional<std::string> input;
+        ChildProcess::Stream output;
+        ChildProcess::Stream errors;
+        int exitCode;
+        int signal;
+        std::string expectedOutput;
+        std::string expectedErrors;
+    } cases[] = {
+        {"exit status", {"sh", "-c", "exit 3"}, std::nullopt, {}, {}, 3, 0, "", ""},
+        {"ended by a signal", {"sh", "-c", "kill -9 $$"}, std::nullopt, {}, {}, -1, SIGKILL, "", ""},
+        {"input bytes", {"cat"}, large, {ChildProcess::Use::Capture, large.size(), false}, {}, 0, 0, large, ""},
+        {"empty input", {"cat"}, std::string(), {ChildProcess::Use::Capture}, {}, 0, 0, "", ""},
+        {"no input is /dev/null", {"cat"}, std::nullopt, {ChildProcess::Use::Capture}, {}, 0, 0, "", ""},
+        {"input the program never reads", {"sh", "-c", "exit 0"}, large, {}, {}, 0, 0, "", ""},
+        {"outputs kept apart", {"sh", "-c", "echo aus; echo fehler >&2"}, std::nullopt,
+         {ChildProcess::Use::Capture}, {ChildProcess::Use::Capture}, 0, 0, "aus\n", "fehler\n"},
+        {"discarded output", {"sh", "-c", "echo aus; echo fehler >&2"}, std::nullopt, {}, {}, 0, 0, "", ""},
+        {"cap keeps the start", {"sh", "-c", "printf 0123456789; printf 0123456789 >&2"}, std::nullopt,
+         {ChildProcess::Use::Capture, 4, false}, {ChildProcess::Use::Capture, 4, true}, 0, 0, "0123", "6789"},
+        {"output far above the cap is read to its end", {"sh", "-c", "yes | head -c 3000000; exit 5"},
+         std::nullopt, {ChildProcess::Use::Capture, 6, false}, {}, 5, 0, "y\ny\ny\n", ""},
+        {"no shell interprets the arguments",
+         {"printf", "%s|", "$(touch " + path("angelegt") + ")", ";", "&&", "`id`", "*", "a b", "$HOME"},
+         std::nullopt, {ChildProcess::Use::Capture}, {}, 0, 0,
+         "$(touch " + path("angelegt") + ")|;|&&|`id`|*|a b|$HOME|", ""},
+    };
+    for (const auto& c : cases) {
+        ChildProcess::Spec spec;
+        spec.arguments = c.arguments;
+        spec.input = c.input;
+        spec.output = c.output;
+        spec.errors = c.errors;
+        const ChildProcess::Result result = ChildProcess::run(spec);
+        EXPECT_TRUE(result.started) << c.what;
+        EXPECT_FALSE(result.timedOut) << c.what;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(result.signal, c.signal) << c.what;
+        EXPECT_EQ(result.succeeded(), c.exitCode == 0) << c.what;
+        EXPECT_EQ(result.output.size(), c.expectedOutput.size()) << c.what;
+        EXPECT_TRUE(result.output == c.expectedOutput) << c.what << ": " << result.output.substr(0, 80);
+        EXPECT_EQ(result.errorOutput, c.expectedErrors) << c.what;
+    }
+    EXPECT_NE(::access(path("angelegt").c_str(), F_OK), 0);
+}
+
+TEST_F(ChildProcessTest, ExtraVariablesAreAddedOrReplacedForTheChildOnly)
+{
+    ::setenv("SW_CHILD_REPLACED", "alt", 1);
+    ::setenv("SW_CHILD_KEPT", "bleibt", 1);
+    ChildProcess::Spec spec;
+    spec.arguments = {"env"};
+    spec.environment = {{"SW_CHILD_NEW", "neu mit Leerzeichen"}, {"SW_CHILD_REPLACED", "ersetzt"}};
+    spec.output.use = ChildProcess::Use::Capture;
+    const ChildProcess::Result result = ChildProcess::run(spec);
+    ASSERT_TRUE(result.succeeded());
+
+    std::vector<std::string> lines;
+    std::istringstream in(result.output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SW_CHILD_", 0) == 0)
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"SW_CHILD_KEPT=bleibt", "SW_CHILD_NEW=neu mit Leerzeichen",
+                                               "SW_CHILD_REPLACED=ersetzt"}));
+    EXPECT_STREQ(std::getenv("SW_CHILD_REPLACED"), "alt");
+    EXPECT_EQ(std::getenv("SW_CHILD_NEW"), nullptr);
+    ::unsetenv("SW_CHILD_REPLACED");
+    ::unsetenv("SW_CHILD_KEPT");
+}
+
+// Whatever ignores SIGTERM, the program or only what it started, and although it keeps the
+// output open: the time limit ends all of them, and the call returns.
+TEST_F(ChildProcessTest, TheTimeLimitEndsTheWholeGroup)
+{
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"all ignore SIGTERM", "trap '' TERM\nsleep 300 &\necho $! > \"$1\"\necho gestartet\nwait"},
+        {"only the grandchild ignores SIGTERM", "(trap '' TERM; exec sleep 300) &\necho $! > \"$1\"\necho gestartet\nwait"},
+    };
+    for (const auto& c : cases) {
+        const std::string pidFile = path("enkel.pid");
+        ::unlink(pidFile.c_str());
+        ChildProcess::Spec spec;
+        spec.arguments = {script("kind", c.body), pidFile};
+        spec.output.use = ChildProcess::Use::Capture;
+        spec.errors.use = ChildProcess::Use::Capture;
+        spec.timeLimit = std::chrono::seconds(3);
+        const ChildProcess::Result result = ChildProcess::run(spec);
+        EXPECT_TRUE(result.started) << c.what;
+        EXPECT_TRUE(result.timedOut) << c.what;
+        EXPECT_FALSE(result.succeeded()) << c.what;
+        EXPECT_EQ(result.exitCode, -1) << c.what;
+        EXPECT_EQ(result.output, "gestartet\n") << c.what;
+
+        const pid_t grandchild = static_cast<pid_t>(std::atol(readFile(pidFile).c_str()));
+        ASSERT_GT(grandchild, 1) << c.what;
+        const bool gone = processGone(grandchild);
+        if (!gone)
+            ::kill(grandchild, SIGKILL);
+        EXPECT_TRUE(gone) << c.what << ": the grandchild survived the time limit";
+    }
+}
+
+// A program that ends by itself leaves what it started alone (pppd's "updetach" leaves its
+// daemon): the call returns with the program's end although the left process holds the output.
+TEST_F(ChildProcessTest, AProgramThatEndsLeavesWhatItStartedRunning)
+{
+    ChildProcess::Spec spec;
+    spec.arguments = {"sh", "-c", "sleep 300 & echo $!; exit 4"};
+    spec.output.use = ChildProcess::Use::Capture;
+    spec.timeLimit = std::chrono::seconds(100);
+    const ChildProcess::Result result = ChildProcess::run(spec);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 4);
+    const pid_t left = static_cast<pid_t>(std::atol(result.output.c_str()));
+    ASSERT_GT(left, 1);
+    EXPECT_EQ(::kill(left, 0), 0) << "the started process was ended";
+    ::kill(left, SIGKILL);
+}
+
+TEST(ChildProcessResult, LastErrorLinesSkipEmptyLinesAndTrailingBlanks)
+{
+    ChildProcess::Result result;
+    result.errorOutput = "eins\r\n\nzwei  \ndrei\n\n vier";
+    EXPECT_EQ(result.lastErrorLines(3), "zwei\ndrei\n vier\n");
+    EXPECT_EQ(result.lastErrorLines(9), "eins\nzwei\ndrei\n vier\n");
+    EXPECT_EQ(result.lastErrorLines(0), "");
+}
+
+} // namespace
