@@ -10,6 +10,7 @@
 #include "sonnwacht/data/CProjectFile.h"
 #include "sonnwacht/data/CProjectParameters.h"
 
+#include "JobCodes.h"
 #include "Layoutor.h"
 
 #include "platform/MessageService.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-// The job that lays the display out automatically; its number is fixed by the job runner.
-constexpr int kDesignJob = 5;
 const std::string kUnused = "-1";
 
 void requestCursor(int type)
@@ -175,7 +174,7 @@ void CProjectCommands::OpenWithLayout(const std::string& path)
     app->OpenDocumentFile(path);
     app->CreateUserInterfaceOnOpen = true;
     CSonnwachtApp::ReopenPath = path;
-    if (!app->StartJob || !app->StartJob(kDesignJob))
+    if (!app->StartJob || !app->StartJob(JOB_DESIGN_USERINTERFACE))
         PLATFORM_TRACE("Automatische Gestaltung nicht gestartet\n");
 }
 

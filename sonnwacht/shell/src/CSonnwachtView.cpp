@@ -4,11 +4,12 @@
 #include "sonnwacht/shell/CMainFrame.h"
 #include "sonnwacht/shell/CSonnwachtApp.h"
 #include "sonnwacht/shell/CWaitDlg1.h"
-#include "sonnwacht/shell/CommandIds.h"
 
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "JobCodes.h"
 #include "Layoutor.h"
+#include "Plotwerk.h"
 #include "Webpane.h"
 
 #include "platform/MessageMap.h"
@@ -34,9 +35,9 @@ CSonnwachtView::CSonnwachtView(QWidget* parent) : PageEngine(parent)
     connect(this, &PageEngine::documentComplete, this, [this] { EndWaitCursor(); });
     m_handle = platform::WindowHandle::of(this);
     auto* messages = new platform::MessageMap(this);
-    messages->on(cmd::WM_PLOTWERK_COMMAND,
+    messages->on(WM_PLOTWERK_COMMAND,
                  [this](platform::WParam w, platform::LParam l) { return OnPlotwerkCommand(w, l); });
-    messages->on(cmd::WM_REOPEN_PROJECT,
+    messages->on(WM_REOPEN_PROJECT,
                  [this](platform::WParam w, platform::LParam l) { return OnReopenProject(w, l); });
     messages->on(WM_WEBPANE_PAGE_READY,
                  [this](platform::WParam w, platform::LParam l) { return OnWebpanePageReady(w, l); });
