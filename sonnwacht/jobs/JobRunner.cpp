@@ -33,7 +33,7 @@ void JobRunner::setJob(int code, Job job)
 
 bool JobRunner::start(int code)
 {
-    if (m_busy || m_jobs.find(code) == m_jobs.end())
+    if (busy() || m_jobs.find(code) == m_jobs.end())
         return false;
     // Every job starts on the current day; it keeps that day until it ends.
     SonnwachtContext::takeToday();
@@ -45,6 +45,14 @@ bool JobRunner::start(int code)
         std::make_unique<SafeAnswerMessageService>(current, m_stop));
     emit jobStarted(code);
     m_thread = std::thread([this, code, job = m_jobs[code]] { threadProc(code, job); });
+    return true;
+}
+
+bool JobRunner::holdBusy()
+{
+    if (busy())
+        return false;
+    m_held = true;
     return true;
 }
 

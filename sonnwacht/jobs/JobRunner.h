@@ -36,7 +36,14 @@ public:
 
     // False when a job runs already or the code has no job.
     bool start(int code);
-    bool busy() const { return m_busy; }
+    // Work outside the runner that counts as the running job while it lasts (today's yield,
+    // which runs on the GUI thread in two halves): from holdBusy() to releaseBusy() busy() is
+    // true and start() refuses. False when a job runs already.
+    bool holdBusy();
+    void releaseBusy() { m_held = false; }
+    // Whether a job runs: a worker job or the work that holds the runner. The one busy state
+    // of the program; the meter jobs ask it here, the shell through JobStatus.
+    bool busy() const { return m_busy || m_held; }
     int runningCode() const { return m_busy ? m_code : 0; }
     // Asks the running job to end and waits, with the GUI running, until it has.
     void finishBeforeClose();
@@ -54,7 +61,8 @@ private:
     std::map<int, Job> m_jobs;
     platform::WindowHandle m_reopenTarget;
     std::thread m_thread;
-    bool m_busy = false;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_held{false};
     int m_code = 0;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<platform::MessageService> m_previousService;

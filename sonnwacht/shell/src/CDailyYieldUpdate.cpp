@@ -109,11 +109,13 @@ bool CDailyYieldUpdate::ConnectLogger()
     }
 }
 
-void CDailyYieldUpdate::BeginUpdate()
+bool CDailyYieldUpdate::BeginUpdate()
 {
+    if (!JobStatus::holdBusy())
+        return false;
     m_running = true;
-    JobStatus::setBusy(true);
     updateCommands();
+    return true;
 }
 
 void CDailyYieldUpdate::EndUpdate()
@@ -121,7 +123,7 @@ void CDailyYieldUpdate::EndUpdate()
     if (!m_running)
         return;
     m_running = false;
-    JobStatus::setBusy(false);
+    JobStatus::releaseBusy();
     updateCommands();
 }
 
@@ -135,7 +137,11 @@ void CDailyYieldUpdate::StartUpdate()
         Layoutor_ShowUserInterface(true, 0);
         return;
     }
-    BeginUpdate();
+    // A job may have started while the connection was dialled: then it runs, not the update.
+    if (!BeginUpdate()) {
+        Layoutor_ShowUserInterface(true, 0);
+        return;
+    }
     const platform::WindowHandle frame = app->DataBrowser;
     const platform::WindowHandle view = app->View ? app->View->Handle() : platform::WindowHandle();
 

@@ -1,5 +1,6 @@
 #include "sonnwacht/shell/CMainFrame.h"
 #include "sonnwacht/shell/CMeterAdjustCommands.h"
+#include "sonnwacht/shell/CProjectCommands.h"
 
 #include "sonnwacht/shell/CSonnwachtApp.h"
 #include "sonnwacht/shell/CSonnwachtDoc.h"
@@ -108,7 +109,7 @@ QString fromUtf8(const char* text)
 
 } // namespace
 
-CMainFrame::CMainFrame() : m_view(nullptr)
+CMainFrame::CMainFrame() : m_view(nullptr), m_projectCommands(std::make_unique<CProjectCommands>())
 {
     if (CSonnwachtApp* app = CSonnwachtApp::instance())
         app->MainFrame = this;
@@ -180,16 +181,16 @@ void CMainFrame::ConnectCommand(QAction* action, int commandId)
         connect(action, &QAction::triggered, this, [this] { m_view->OnFileCloseProject(); });
         break;
     case ID_FILE_NEW:
-        connect(action, &QAction::triggered, this, [this] { m_view->OnFileNew(); });
+        connect(action, &QAction::triggered, this, [this] { m_projectCommands->OnFileNew(); });
         break;
     case ID_FILE_SAVE:
-        connect(action, &QAction::triggered, this, [this] { m_view->OnFileSave(); });
+        connect(action, &QAction::triggered, this, [this] { m_projectCommands->OnFileSave(); });
         break;
     case ID_FILE_SAVE_AS:
-        connect(action, &QAction::triggered, this, [this] { m_view->OnFileSaveAs(); });
+        connect(action, &QAction::triggered, this, [this] { m_projectCommands->OnFileSaveAs(); });
         break;
     case ID_EXTRAS_SETTINGS:
-        connect(action, &QAction::triggered, this, [this] { m_view->OnExtrasSettings(); });
+        connect(action, &QAction::triggered, this, [this] { m_projectCommands->OnExtrasSettings(); });
         break;
     case ID_APP_EXIT:
         connect(action, &QAction::triggered, this, &QWidget::close);

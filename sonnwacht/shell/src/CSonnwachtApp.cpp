@@ -97,7 +97,6 @@ CSonnwachtApp::~CSonnwachtApp()
     if (m_jobs)
         m_jobs->finishBeforeClose();
     m_closeFilter.reset();
-    JobStatus::setJobEnder({});
     m_meterAdjust.reset();
     m_jobs.reset();
     m_jobUi.reset();
@@ -180,14 +179,12 @@ void CSonnwachtApp::InitJobs()
         const CProjectParameters& project = ProjectParameters();
         CUserInterfaceDesign(ui, DataFolder, project.ProjectPath).DesignUserInterface(project.ChartCount);
     });
-    auto busyChanged = [this](bool busy) {
-        JobStatus::setBusy(busy);
+    auto busyChanged = [this] {
         if (MainFrame)
             MainFrame->UpdateCommandStates();
     };
-    QObject::connect(m_jobs.get(), &JobRunner::jobStarted, [busyChanged] { busyChanged(true); });
-    QObject::connect(m_jobs.get(), &JobRunner::jobEnded, [busyChanged] { busyChanged(false); });
-    JobStatus::setJobEnder([this] { m_jobs->finishBeforeClose(); });
+    QObject::connect(m_jobs.get(), &JobRunner::jobStarted, busyChanged);
+    QObject::connect(m_jobs.get(), &JobRunner::jobEnded, busyChanged);
     m_closeFilter = std::make_unique<JobEndingCloseFilter>(MainFrame);
     if (!StartJob)
         StartJob = [this](int code) { return m_jobs && m_jobs->start(code); };

@@ -1,33 +1,39 @@
 #include "sonnwacht/shell/JobStatus.h"
 
-#include <atomic>
+#include "sonnwacht/shell/CSonnwachtApp.h"
+
+#include "JobRunner.h"
 
 namespace {
-std::atomic<bool> gBusy{false};
-std::function<void()>& ender()
+
+JobRunner* runner()
 {
-    static std::function<void()> theEnder;
-    return theEnder;
+    const CSonnwachtApp* app = CSonnwachtApp::instance();
+    return app ? app->Jobs() : nullptr;
 }
+
 } // namespace
 
 bool JobStatus::isBusy()
 {
-    return gBusy.load();
+    const JobRunner* jobs = runner();
+    return jobs && jobs->busy();
 }
 
-void JobStatus::setBusy(bool busy)
+bool JobStatus::holdBusy()
 {
-    gBusy.store(busy);
+    JobRunner* jobs = runner();
+    return jobs && jobs->holdBusy();
 }
 
-void JobStatus::setJobEnder(std::function<void()> jobEnder)
+void JobStatus::releaseBusy()
 {
-    ender() = std::move(jobEnder);
+    if (JobRunner* jobs = runner())
+        jobs->releaseBusy();
 }
 
 void JobStatus::endRunningJob()
 {
-    if (isBusy() && ender())
-        ender()();
+    if (JobRunner* jobs = runner())
+        jobs->finishBeforeClose();
 }

@@ -130,6 +130,27 @@ TEST_F(JobRunnerTest, ACodeWithoutJobStartsNothing)
     EXPECT_TRUE(ui.events().empty());
 }
 
+// Work outside the runner (today's yield on the GUI thread) holds it: meanwhile the runner is
+// busy, starts no job and grants no second hold; a running job grants no hold either.
+TEST_F(JobRunnerTest, AHoldCountsAsTheRunningJob)
+{
+    runner.setJob(JOB_RECALC_YIELDFILES, [](JobUi&) {});
+    ASSERT_TRUE(runner.holdBusy());
+    EXPECT_TRUE(runner.busy());
+    EXPECT_EQ(runner.runningCode(), 0);
+    EXPECT_FALSE(runner.holdBusy());
+    EXPECT_FALSE(runner.start(JOB_RECALC_YIELDFILES));
+    EXPECT_TRUE(ui.events().empty());
+
+    runner.releaseBusy();
+    EXPECT_FALSE(runner.busy());
+    ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
+    EXPECT_FALSE(runner.holdBusy());
+    waitForEnd();
+    EXPECT_TRUE(runner.holdBusy());
+    runner.releaseBusy();
+}
+
 TEST_F(JobRunnerTest, MessageBoxesOfAJobAreFramedByNormalAndWaitCursor)
 {
     runner.setJob(JOB_RECALC_YIELDFILES, [](JobUi& jobUi) { jobUi.message("Hallo"); });

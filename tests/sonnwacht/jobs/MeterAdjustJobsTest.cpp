@@ -43,6 +43,20 @@ protected:
     }
 };
 
+// While other work holds the runner (today's yield), neither job starts.
+TEST_F(MeterAdjustJobsTest, NeitherJobStartsWhileTheRunnerIsHeld)
+{
+    CZaehleranpassung record;
+    record.StartDate = DateTime(2007, 6, 1);
+    record.EndDate = DateTime(2007, 6, 10);
+    ASSERT_TRUE(runner.holdBusy());
+    EXPECT_FALSE(jobs.startInsert(record));
+    EXPECT_FALSE(jobs.startRemove(record));
+    EXPECT_EQ(runner.runningCode(), 0);
+    runner.releaseBusy();
+    EXPECT_TRUE(ui.events().empty());
+}
+
 TEST_F(MeterAdjustJobsTest, JobThreeGivesTheOpenRecordTheEndDate)
 {
     CZaehleranpassung record;

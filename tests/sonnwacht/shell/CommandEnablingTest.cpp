@@ -114,9 +114,9 @@ TEST_F(MainFrameCommands, TheMenuFollowsTheRulesInTheFourSituations)
     frame.Action(ID_VIEW_USERINTERFACE)->trigger();
     EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
 
-    JobStatus::setBusy(true);
+    ASSERT_TRUE(JobStatus::holdBusy());
     check(JobRunning);
-    JobStatus::setBusy(false);
+    JobStatus::releaseBusy();
     check(ProjectShown);
 }
 

@@ -6,9 +6,13 @@
 #include "FakeDialupBackend.h"
 #include "FakeNmcli.h"
 #include "HttpTestServer.h"
+#include "JobCodes.h"
+#include "JobRunner.h"
 
 #include "sonnwacht/shell/CDailyYieldUpdate.h"
 #include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CMeterAdjustCommands.h"
+#include "sonnwacht/shell/CSonnwachtApp.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
 #include "sonnwacht/shell/CommandIds.h"
 #include "sonnwacht/shell/JobStatus.h"
@@ -246,4 +250,24 @@ TEST_F(DailyYieldTest, ADialThatCannotBeMadeIsExplained)
     std::string after;
     platform::TextFile::readBytes(path, after);
     EXPECT_TRUE(before == after);
+}
+
+// Between its two halves today's yield is the running job for everyone who asks: the enabling
+// rules, the job runner and the meter adjustment's own check. No worker job starts meanwhile,
+// so none writes the yield files the update is about to enter.
+TEST_F(DailyYieldTest, NoWorkerJobStartsWhileTodaysYieldIsBetweenItsHalves)
+{
+    servePage(4711);
+    startUpdate();
+    ASSERT_TRUE(m_app->DailyYieldUpdate->Running());
+    EXPECT_TRUE(JobStatus::isBusy());
+    EXPECT_TRUE(m_app->Jobs()->busy());
+    m_app->MeterAdjust()->Exec = [](QDialog&) { return int(QDialog::Accepted); };
+    EXPECT_FALSE(m_app->MeterAdjust()->OnExtrasMeterAdjustInsert(m_app->MainFrame));
+    EXPECT_FALSE(m_app->StartJob(JOB_FETCH_DAILYFILES));
+    ASSERT_TRUE(waitFor([this] { return !messages().empty() && !JobStatus::isBusy() && !m_app->Jobs()->busy(); }));
+    EXPECT_EQ(messages().back().rfind("Tagesertrag:", 0), 0u) << messages().back();
+    // Once the update has ended, jobs start again.
+    EXPECT_TRUE(m_app->StartJob(JOB_FETCH_DAILYFILES));
+    ASSERT_TRUE(waitFor([this] { return !m_app->Jobs()->busy(); }));
 }

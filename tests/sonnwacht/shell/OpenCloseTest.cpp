@@ -6,6 +6,8 @@
 #include "KillingJobUi.h"
 
 #include "CErtragRecalculation.h"
+#include "JobCodes.h"
+#include "Plotwerk.h"
 
 #include "sonnwacht/shell/CMainFrame.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
@@ -213,12 +215,12 @@ TEST_F(OpenProject, TheReopenMessageReopensOnlyWithLParamOne)
     CSonnwachtApp::ReopenPath = m_demoPath;
     LayoutorDouble::instance().calls.clear();
 
-    platform::postMessage(m_app->View->Handle(), cmd::WM_REOPEN_PROJECT, 0, 0);
-    platform::postMessage(m_app->View->Handle(), cmd::WM_REOPEN_PROJECT, 1, 2);
+    platform::postMessage(m_app->View->Handle(), WM_REOPEN_PROJECT, 0, 0);
+    platform::postMessage(m_app->View->Handle(), WM_REOPEN_PROJECT, 1, 2);
     pump();
     EXPECT_TRUE(LayoutorDouble::instance().calls.empty());
 
-    platform::postMessage(m_app->View->Handle(), cmd::WM_REOPEN_PROJECT, 0, 1);
+    platform::postMessage(m_app->View->Handle(), WM_REOPEN_PROJECT, 0, 1);
     pump();
     EXPECT_EQ(LayoutorDouble::instance().calls, (std::vector<std::string>{"Close", "Open"}));
     EXPECT_TRUE(LayoutorDouble::instance().lastOpen.bCreateUserInterface);
@@ -260,7 +262,7 @@ TEST_F(OpenProject, ChartCommandsReachTheChartsThroughTheView)
     openThroughDialog(m_demoPath);
     LayoutorDouble::instance().handOvers.clear();
     // Money on the plant's day chart: every chart shows its money block.
-    platform::postMessage(m_app->View->Handle(), cmd::WM_PLOTWERK_COMMAND, 2, 2);
+    platform::postMessage(m_app->View->Handle(), WM_PLOTWERK_COMMAND, 2, 2);
     pump();
     const auto& handOvers = LayoutorDouble::instance().handOvers;
     ASSERT_FALSE(handOvers.empty());

@@ -10,6 +10,7 @@
 #include "sonnwacht/shell/CDlg_ProjectParam_Page2.h"
 #include "sonnwacht/shell/CDlg_ProjectParameters.h"
 #include "sonnwacht/shell/CMainFrame.h"
+#include "sonnwacht/shell/CProjectCommands.h"
 #include "sonnwacht/shell/CProjectFolders.h"
 #include "sonnwacht/shell/CProjectParamPages.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
@@ -72,7 +73,7 @@ protected:
     void answerDialogs(std::vector<Fill> fills)
     {
         m_fills = std::move(fills);
-        m_app->View->RunSettingsDialog = [this](CDlg_ProjectParameters& dialog) {
+        m_app->MainFrame->ProjectCommands().RunSettingsDialog = [this](CDlg_ProjectParameters& dialog) {
             if (m_fills.empty())
                 return int(QDialog::Rejected);
             Fill fill = m_fills.front();
@@ -110,7 +111,7 @@ TEST_F(ProjectCommands, BadProjectNamesAreRefusedBeforeAnyFolderIsTouched)
         SCOPED_TRACE(name);
         (*m_messages)->clear();
         answerDialogs({newProject(name)});
-        m_app->View->OnFileNew();
+        m_app->MainFrame->ProjectCommands().OnFileNew();
         const auto shown = messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind("Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t", 0), 0u) << shown[0];
@@ -123,7 +124,7 @@ TEST_F(ProjectCommands, BadProjectNamesAreRefusedBeforeAnyFolderIsTouched)
 TEST_F(ProjectCommands, BlanksAroundANameAreTrimmedOff)
 {
     answerDialogs({newProject("  Dach Süd ")});
-    m_app->View->OnFileNew();
+    m_app->MainFrame->ProjectCommands().OnFileNew();
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Dach Süd");
@@ -147,7 +148,7 @@ TEST_F(ProjectCommands, SaveAsUnderANameOfBlanksKeepsTheOpenProject)
     openThroughDialog(m_demoPath);
     const auto before = snapshot(dataFolder());
     answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("   "); }});
-    m_app->View->OnFileSaveAs();
+    m_app->MainFrame->ProjectCommands().OnFileSaveAs();
     const auto shown = messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t", 0), 0u) << shown[0];
@@ -174,14 +175,14 @@ TEST_F(ProjectCommands, AnExistingProjectIsReplacedOnlyAfterTheOtherChecksAndAYe
     const auto demo = snapshot(projects());
     ASSERT_TRUE(exists("Demo/WrData"));
     answerDialogs({newProject("Demo", 5, 10, "0")});
-    m_app->View->OnFileNew();
+    m_app->MainFrame->ProjectCommands().OnFileNew();
     EXPECT_EQ(messages(), std::vector<std::string>{"Fehler!\n\nEingabe \"Installierte Leistung PV-Anlage\" ist fehlerhaft.\t"});
     EXPECT_EQ(snapshot(projects()), demo);
 
     (*m_messages)->clear();
     (*m_messages)->queueAnswer(platform::IdNo);
     answerDialogs({newProject("Demo")});
-    m_app->View->OnFileNew();
+    m_app->MainFrame->ProjectCommands().OnFileNew();
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], "Es existiert bereits ein Projekt mit dem Namen\n\n\tDemo.\n\nSoll das vorhandene Projekt gelöscht werden?");
     EXPECT_EQ(snapshot(projects()), demo);
@@ -189,7 +190,7 @@ TEST_F(ProjectCommands, AnExistingProjectIsReplacedOnlyAfterTheOtherChecksAndAYe
     (*m_messages)->clear();
     (*m_messages)->queueAnswer(platform::IdYes);
     answerDialogs({newProject("Demo")});
-    m_app->View->OnFileNew();
+    m_app->MainFrame->ProjectCommands().OnFileNew();
     EXPECT_EQ(messages().size(), 1u);
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_EQ(m_app->ProjectParameters().WrNumber, 5);
@@ -212,7 +213,7 @@ TEST_F(ProjectCommands, AProjectIsNeverHalfCreated)
         }
         (*m_messages)->clear();
         answerDialogs({newProject("Neu")});
-        m_app->View->OnFileNew();
+        m_app->MainFrame->ProjectCommands().OnFileNew();
         EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Erstellen des neuen Projektes!"});
         EXPECT_FALSE(exists("Neu"));
         EXPECT_FALSE(exists("Neu.xmk"));
@@ -224,7 +225,7 @@ TEST_F(ProjectCommands, AProjectIsNeverHalfCreated)
 TEST_F(ProjectCommands, ANewProjectWithOneChartPageOpensWithItsWindows)
 {
     answerDialogs({newProject("Klein", 5, 10)});
-    m_app->View->OnFileNew();
+    m_app->MainFrame->ProjectCommands().OnFileNew();
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Klein");
@@ -239,7 +240,7 @@ TEST_F(ProjectCommands, ANewProjectWithOneChartPageOpensWithItsWindows)
 TEST_F(ProjectCommands, ANewProjectWithSeveralPagesIsLaidOutByJobFiveAndReopened)
 {
     answerDialogs({newProject("Gross", 23, 10)});
-    m_app->View->OnFileNew();
+    m_app->MainFrame->ProjectCommands().OnFileNew();
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_EQ(m_app->ProjectParameters().ChartCount, 3);
@@ -259,7 +260,7 @@ TEST_F(ProjectCommands, CancelOfNewLeavesTheOpenProject)
     openThroughDialog(m_demoPath);
     const CProjectParameters old = m_app->ProjectParameters();
     answerDialogs({});
-    m_app->View->OnFileNew();
+    m_app->MainFrame->ProjectCommands().OnFileNew();
     EXPECT_TRUE(m_app->ProjectOpen);
     ExpectSameRecord(m_app->ProjectParameters(), old);
     EXPECT_EQ(LayoutorDouble::instance().calls.back(), "Show 1");
@@ -316,7 +317,7 @@ TEST_F(ProjectCommands, ACopyThatFailsLeavesNoTrace)
     ASSERT_TRUE(platform::TextFile::readBytes(m_demoPath, demoFile));
     fs::remove(m_demoPath);
     answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("Kopie"); }});
-    m_app->View->OnFileSaveAs();
+    m_app->MainFrame->ProjectCommands().OnFileSaveAs();
     EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim speichern des neuen Projektes!"});
     EXPECT_FALSE(exists("Kopie"));
     EXPECT_FALSE(exists("Kopie.xmk"));
@@ -354,7 +355,7 @@ protected:
     void settings(Fill fill)
     {
         answerDialogs({std::move(fill)});
-        m_app->View->OnExtrasSettings();
+        m_app->MainFrame->ProjectCommands().OnExtrasSettings();
     }
 };
 
@@ -403,7 +404,7 @@ TEST_F(Settings, AnotherPageCountResetsTheUserInterfaceFilesAndRunsJobFive)
     ASSERT_TRUE(m_app->ProjectParameters().SetPaths());
     CProjectParameters written = m_app->ProjectParameters();
     ASSERT_TRUE(CProjectFile::ReadWrite("Anlage.xmk", CProjectFile::WriteFile, &written));
-    EXPECT_TRUE(m_app->View->ApplySettings(old));
+    EXPECT_TRUE(m_app->MainFrame->ProjectCommands().ApplySettings(old));
     EXPECT_TRUE(messages().empty());
     std::string reset, shipped;
     ASSERT_TRUE(platform::TextFile::readBytes(own, reset));
@@ -433,7 +434,7 @@ TEST_F(Settings, CancelLeavesRecordAndProject)
     openProject("Anlage", 8, 10);
     const CProjectParameters old = m_app->ProjectParameters();
     answerDialogs({});
-    m_app->View->OnExtrasSettings();
+    m_app->MainFrame->ProjectCommands().OnExtrasSettings();
     ExpectSameRecord(m_app->ProjectParameters(), old);
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_TRUE(LayoutorDouble::instance().calls.empty());

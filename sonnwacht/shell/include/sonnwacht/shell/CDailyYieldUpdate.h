@@ -6,8 +6,9 @@
 // browser's queue is halted, enters them as Today's day yields and shows a summary.
 //
 // From StartUpdate until the values are entered, the load fails or the download box is
-// cancelled, the shell counts as busy (JobStatus): the job commands, this command and the
-// recent files are disabled, so no job writes the yield files meanwhile.
+// cancelled, the update holds the job runner (JobStatus::holdBusy): it counts as the running
+// job, the job commands, this command and the recent files are disabled, and no worker job
+// starts, so none writes the yield files meanwhile.
 
 #include "platform/DateTime.h"
 #include "platform/WindowHandle.h"
@@ -53,6 +54,7 @@ public:
     void EndUpdate();
 
 private:
-    void BeginUpdate();
+    // False when a job runs already.
+    bool BeginUpdate();
     bool m_running = false;
 };

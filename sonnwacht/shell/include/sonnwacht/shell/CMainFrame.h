@@ -5,9 +5,11 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CProjectCommands;
 class CSonnwachtView;
 class QAction;
 class QLabel;
@@ -22,6 +24,8 @@ public:
     ~CMainFrame() override;
 
     CSonnwachtView* View() const { return m_view; }
+    // "&Neu", "&Speichern", "Speichern &unter..." and "Einstellungen".
+    CProjectCommands& ProjectCommands() const { return *m_projectCommands; }
     // The action of a command of the menu or toolbar; nullptr for an unknown id.
     QAction* Action(int commandId) const;
     // The entries of the recent-file list in the "&Datei" menu, newest first.
@@ -47,6 +51,7 @@ private:
     void ConnectCommand(QAction* action, int commandId);
 
     CSonnwachtView* m_view;
+    std::unique_ptr<CProjectCommands> m_projectCommands;
     std::map<int, QAction*> m_actions;
     std::vector<QAction*> m_recentActions;
     QMenu* m_fileMenu = nullptr;

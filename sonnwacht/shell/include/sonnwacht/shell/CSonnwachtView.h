@@ -13,12 +13,9 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 
-#include <functional>
 #include <memory>
 #include <string>
 
-class CDlg_ProjectParameters;
-class CProjectParameters;
 class QPrinter;
 
 class CSonnwachtView : public PageEngine {
@@ -88,31 +85,11 @@ public:
     void KillDailyTimer();
     // "Mo. 05.03.2007 22:30 Uhr" (hour and minute without leading zeros). Always true.
     static bool FormatNextUpdateTime(const platform::DateTime& date, std::string& text);
-    // "&Neu": a new project from the templates, set up in "Projekteinstellungen".
-    void OnFileNew();
-    // "Speichern &unter...": a copy of the open project under a new name becomes the open one.
-    void OnFileSaveAs();
-    // "&Speichern" does what "Speichern &unter..." does.
-    void OnFileSave() { OnFileSaveAs(); }
-    // "Einstellungen": the open project's settings.
-    void OnExtrasSettings();
-    // Makes the folders and files of the project the record describes and opens it (with the
-    // automatic layout when it needs more than one chart page). False: nothing was made.
-    bool CreateProject();
-    // Brings the display in line after the open project's settings changed from old.
-    bool ApplySettings(const CProjectParameters& old);
-
-    // Runs the settings dialog and returns its result; tests answer it themselves.
-    std::function<int(CDlg_ProjectParameters&)> RunSettingsDialog;
 
 private:
     void OpenHelpFrame(const char* title, const char* page);
     void EndWaitCursor();
     QPrinter& Printer();
-
-    int RunDialog(CDlg_ProjectParameters& dialog);
-    // Opens the project file of this path as a new or reconfigured project is opened.
-    void OpenWithLayout(const std::string& path);
 
     platform::WindowHandle m_handle;
     std::string m_currentPage;

@@ -31,10 +31,6 @@ inline constexpr int ID_EDIT_CUT = 57635;
 inline constexpr int ID_EDIT_COPY = 57634;
 inline constexpr int ID_EDIT_PASTE = 57637;
 
-// Window messages the view receives.
-inline constexpr unsigned WM_PLOTWERK_COMMAND = 1033;
-inline constexpr unsigned WM_REOPEN_PROJECT = 1039;
-
 // The number of entries of the recent-file list.
 inline constexpr int RecentFileCount = 4;
 

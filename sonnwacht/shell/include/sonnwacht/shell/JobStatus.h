@@ -1,15 +1,17 @@
 #pragma once
-// Whether a worker job runs (JobBusy). Only one job runs at a time; the worker sets the flag
-// before it starts and clears it when it ends, the GUI thread reads it for the enabling rules
-// and calls endRunningJob() when the main window closes.
-
-#include <functional>
+// Whether a job runs (JobBusy), as the shell asks it. The application's JobRunner keeps that
+// state, the one place the meter jobs ask too: a worker job runs, or today's yield holds the
+// runner while it runs on the GUI thread. Only one job runs at a time. The GUI thread reads it
+// for the enabling rules and calls endRunningJob() when the main window closes.
 
 class JobStatus {
 public:
+    // False while the application has no job runner.
     static bool isBusy();
-    static void setBusy(bool busy);
-    // What ends a running job and waits for it; installed by the jobs. Without one nothing runs.
-    static void setJobEnder(std::function<void()> ender);
+    // Today's yield counts as the running job from holdBusy() to releaseBusy(). False when a
+    // job runs already or there is no job runner.
+    static bool holdBusy();
+    static void releaseBusy();
+    // Ends a running worker job and waits for it.
     static void endRunningJob();
 };
