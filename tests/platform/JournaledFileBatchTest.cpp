@@ -1,6 +1,7 @@
 // A journaled batch killed at any step leaves, after recover(), either every old or every new
 // file, and no temporary.
 
+#include "ForkSafety.h"
 #include "KillPoint.h"
 
 #include "platform/AtomicFileBatch.h"
@@ -106,6 +107,7 @@ class KilledJournaledBatch : public JournaledBatch, public ::testing::WithParamI
 TEST_P(KilledJournaledBatch, RecoveryEndsInTheOldOrTheNewState)
 {
     g_kill = GetParam();
+    ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
     EXPECT_EXIT(
         {
             AtomicFileBatch::setStepHookForTesting(&killAt);

@@ -1,3 +1,5 @@
+#include "ForkSafety.h"
+
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -102,6 +104,7 @@ TEST(Paths, PrivateTempFolderIsOursOrAFallbackOfOurOwn)
         struct stat planted {};
         const bool plantedSomething = ::lstat(place.c_str(), &planted) == 0;
         const std::string record = tmpdir + "/made.txt";
+        ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
         EXPECT_EXIT(
             {
                 ::setenv("TMPDIR", tmpdir.c_str(), 1);

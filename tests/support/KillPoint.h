@@ -1,7 +1,8 @@
 #pragma once
-// A step of an atomic file batch at which a death test kills its child: the tests that prove
+// A step of an atomic file batch at which a kill test kills its child: the tests that prove
 // a batch ends in the old or the new state set g_kill, then install killAt with
-// platform::AtomicFileBatch::setStepHookForTesting inside EXPECT_EXIT.
+// platform::AtomicFileBatch::setStepHookForTesting in the child (a FreshChild, or inside
+// EXPECT_EXIT where the process has no other thread).
 
 #include <gtest/gtest.h>
 

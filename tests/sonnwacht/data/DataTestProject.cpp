@@ -12,6 +12,7 @@
 #include <sstream>
 
 DataTestProject::DataTestProject(int inverters, int intervall, const platform::DateTime& today)
+    : m_dataFolder(m_folder.path().toStdString() + "/Data")
 {
     SonnwachtContext::setDataFolder(dataFolder());
     CProjectParameters& project = SonnwachtContext::project();
@@ -36,7 +37,14 @@ DataTestProject::~DataTestProject()
 
 std::string DataTestProject::dataFolder() const
 {
-    return m_folder.path().toStdString() + "/Data";
+    return m_dataFolder;
+}
+
+void DataTestProject::adoptDataFolder(const std::string& folder)
+{
+    m_dataFolder = folder;
+    SonnwachtContext::setDataFolder(folder);
+    SonnwachtContext::project().SetPaths();
 }
 
 std::string DataTestProject::projectPath() const

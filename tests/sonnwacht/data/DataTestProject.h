@@ -18,6 +18,9 @@ public:
     DataTestProject& operator=(const DataTestProject&) = delete;
 
     std::string dataFolder() const;
+    // Points the open project at the data folder of a project made the same way, in the fresh
+    // child of a kill test that works on its parent's files; nothing is written.
+    void adoptDataFolder(const std::string& folder);
     std::string projectPath() const;
     // Creates "WrData/<year>" in the project folder and returns it.
     std::string wrDataYearFolder(int year) const;
@@ -39,4 +42,5 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    std::string m_dataFolder;
 };

@@ -3,11 +3,14 @@
 // byte for byte what an uninterrupted run leaves, and no temporary.
 #include "MailAccessFixture.h"
 
+#include "FreshChild.h"
 #include "KillPoint.h"
 #include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -62,6 +65,17 @@ protected:
 
 TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
 {
+    g_kill = GetParam().point;
+    g_killBatch = GetParam().batch;
+    g_batches = 0;
+    if (FreshChild::isChild()) {
+        // The job on the parent's project and mails, killed in the batch at the step.
+        m_project.adoptDataFolder(FreshChild::value("data"));
+        setUpMaildirProfile(kProfile, FreshChild::value("maildir"));
+        platform::AtomicFileBatch::setStepHookForTesting(&killInBatch);
+        runJob();
+        std::_Exit(0);
+    }
     const auto before = m_project.snapshot();
     deliverTenDays();
     runJob();
@@ -71,16 +85,8 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
     emptyMaildir();
     deliverTenDays();
 
-    g_kill = GetParam().point;
-    g_killBatch = GetParam().batch;
-    g_batches = 0;
-    EXPECT_EXIT(
-        {
-            platform::AtomicFileBatch::setStepHookForTesting(&killInBatch);
-            runJob();
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    const FreshChild::Ending child = FreshChild::run({{"data", m_project.dataFolder()}, {"maildir", m_maildir}});
+    EXPECT_TRUE(child.killedBy(SIGKILL)) << child.describe();
     // The mail of the day the kill interrupted and the later ones are still unread.
     EXPECT_EQ(unreadCount(), std::size_t(11 - GetParam().batch));
 

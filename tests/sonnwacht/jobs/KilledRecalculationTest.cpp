@@ -2,12 +2,14 @@
 // day-yield files back from "Ertrag_tmp" and ends with the same files as a run never stopped.
 
 #include "CErtragRecalculation.h"
-#include "RecalculationProject.h"
+#include "FreshChild.h"
 #include "KillingJobUi.h"
+#include "RecalculationProject.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -29,6 +31,13 @@ class KilledRecalculation : public ::testing::TestWithParam<int> {};
 TEST_P(KilledRecalculation, TheNextRunsEndAsAnUninterruptedRun)
 {
     RecalculationProject project;
+    if (FreshChild::isChild()) {
+        // The run on the parent's project, killed at the progress.
+        project.adoptDataFolder(FreshChild::value("data"));
+        KillingJobUi killing(GetParam());
+        CErtragRecalculation::Recalculate(true, killing);
+        std::_Exit(0);
+    }
     RecordingJobUi ui;
     ASSERT_EQ(CErtragRecalculation::Recalculate(true, ui), RecalculationProject::Days);
     const auto reference = project.yieldFiles();
@@ -37,13 +46,8 @@ TEST_P(KilledRecalculation, TheNextRunsEndAsAnUninterruptedRun)
     fs::remove(project.yekPath(platform::DateTime(2005, 12, 2)));
     project.editYieldFile(platform::DateTime(2006, 1, 8), "2: 480.000;", "2: 1.000;");
 
-    EXPECT_EXIT(
-        {
-            KillingJobUi killing(GetParam());
-            CErtragRecalculation::Recalculate(true, killing);
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    const FreshChild::Ending child = FreshChild::run({{"data", project.dataFolder()}});
+    EXPECT_TRUE(child.killedBy(SIGKILL)) << child.describe();
 
     EXPECT_TRUE(fs::exists(project.projectPath() + "Ertrag_tmp"));
     EXPECT_EQ(loggerFiles(project), logger);

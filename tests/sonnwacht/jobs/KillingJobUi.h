@@ -1,6 +1,6 @@
 #pragma once
 // A RecordingJobUi that kills the process when a job reports the given progress: the tests of
-// killed jobs run the job in a death test's child with it.
+// killed jobs run the job with it in the child they kill (FreshChild).
 
 #include "RecordingJobUi.h"
 

@@ -3,6 +3,7 @@
 
 #include "CMailAccess.h"
 #include "CZaehleranpassung.h"
+#include "FreshChild.h"
 #include "KillPoint.h"
 #include "MeterProject.h"
 #include "ProjectJournal.h"
@@ -393,29 +394,38 @@ TEST_F(MeterAdjustment, TheRemovalPassesOverDaysWithoutALoggerFile)
     EXPECT_DOUBLE_EQ(energy(DateTime(2007, 6, 5), 0, 39), 0.0);
 }
 
-class KilledAdjustment : public MeterAdjustment, public ::testing::WithParamInterface<KillPoint> {};
+class KilledAdjustment : public MeterAdjustment, public ::testing::WithParamInterface<KillPoint> {
+protected:
+    // Twenty kWh more than the files hold on 10 June.
+    static CZaehleranpassung killedAdjustment()
+    {
+        CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
+        record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
+        return record;
+    }
+};
 
 TEST_P(KilledAdjustment, EndsInTheOldOrTheNewStateOnceTheProjectIsOpenedAgain)
 {
+    g_kill = GetParam();
+    if (FreshChild::isChild()) {
+        // The adjustment of the parent's project, killed at the step.
+        project.adoptDataFolder(FreshChild::value("data"));
+        platform::ScriptedMessageService::Guard messages;
+        platform::AtomicFileBatch::setStepHookForTesting(&killAt);
+        killedAdjustment().RunInsertJob(ui);
+        std::_Exit(0);
+    }
     const auto oldState = project.snapshot();
-    CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
-    record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
     {
         platform::ScriptedMessageService::Guard messages;
-        ASSERT_TRUE(CZaehleranpassung(record).RunInsertJob(ui));
+        ASSERT_TRUE(killedAdjustment().RunInsertJob(ui));
     }
     const auto newState = project.snapshot();
     project.restore(oldState);
 
-    g_kill = GetParam();
-    EXPECT_EXIT(
-        {
-            platform::ScriptedMessageService::Guard messages;
-            platform::AtomicFileBatch::setStepHookForTesting(&killAt);
-            CZaehleranpassung(record).RunInsertJob(ui);
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    const FreshChild::Ending child = FreshChild::run({{"data", project.dataFolder()}});
+    EXPECT_TRUE(child.killedBy(SIGKILL)) << child.describe();
     EXPECT_TRUE(ProjectJournal::Recover());
     const auto after = project.snapshot();
     EXPECT_TRUE(after == oldState || after == newState);

@@ -10,8 +10,8 @@
 
 #include "platform/AtomicFileBatch.h"
 
-#include <QThreadPool>
-
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -30,25 +30,21 @@ protected:
 TEST_P(KilledDailyYield, TheUpdateRunAgainEndsAsAnUninterruptedOne)
 {
     servePage(4711);
+    g_kill = GetParam();
+    if (FreshChild::isChild()) {
+        // The update of the parent's project, killed at the step.
+        platform::AtomicFileBatch::setStepHookForTesting(&killAt);
+        startUpdate();
+        waitFor([this] { return !messages().empty(); });
+        std::_Exit(0);
+    }
     const std::string folder = SonnwachtContext::project().ProjectPath;
     const auto before = DataTestProject::snapshotOf(folder);
 
-    g_kill = GetParam();
-    // The forked child has none of this process's other threads. Qt's raster painting hands
-    // large fills to the global thread pool and waits for them, so a pool whose threads were
-    // left behind in the fork would hang the child's first paint of the dial dialog: the pool is
-    // emptied first, and the child starts threads of its own.
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EXIT(
-        {
-            platform::AtomicFileBatch::setStepHookForTesting(&killAt);
-            startUpdate();
-            waitFor([this] { return !messages().empty(); });
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
-
     m_app->CloseProject();
+    const FreshChild::Ending child = runFreshChild();
+    EXPECT_TRUE(child.killedBy(SIGKILL)) << child.describe();
+
     openThroughDialog(m_demoPath);
     ASSERT_TRUE(m_app->ProjectOpen);
     const auto recovered = DataTestProject::snapshotOf(folder);

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -426,6 +427,12 @@ TEST_F(OpenProject, TheMessageAboutAProjectOpenElsewhereIsLegible)
 TEST_F(OpenProject, GivesBackTheDaysAKilledRecalculationLeftAside)
 {
     openThroughDialog(m_demoPath);
+    if (FreshChild::isChild()) {
+        // The run on the parent's project, killed half-way.
+        KillingJobUi killing(50);
+        CErtragRecalculation::Recalculate(true, killing);
+        std::_Exit(0);
+    }
     const std::string project = dataFolder() + "/Projekte/Demo/";
     // A first run writes every file as a run writes it: the killed run then moves the same bytes.
     RecordingJobUi ui;
@@ -433,17 +440,12 @@ TEST_F(OpenProject, GivesBackTheDaysAKilledRecalculationLeftAside)
     const auto yields = DataTestProject::snapshotOf(project + "Ertrag");
     const auto result = DataTestProject::readFile(project + "Result.zab");
 
-    EXPECT_EXIT(
-        {
-            KillingJobUi killing(50);
-            CErtragRecalculation::Recalculate(true, killing);
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    m_app->CloseProject();
+    const FreshChild::Ending child = runFreshChild();
+    EXPECT_TRUE(child.killedBy(SIGKILL)) << child.describe();
     ASSERT_TRUE(std::filesystem::exists(project + "Ertrag_tmp"));
     ASSERT_NE(DataTestProject::snapshotOf(project + "Ertrag").size(), yields.size());
 
-    m_app->CloseProject();
     LayoutorDouble::instance().handOvers.clear();
     openThroughDialog(m_demoPath);
     EXPECT_TRUE(m_app->ProjectOpen);

@@ -2,6 +2,7 @@
 
 #include "DemoProject.h"
 #include "EventPump.h"
+#include "FreshChild.h"
 
 #include "sonnwacht/shell/CMainFrame.h"
 
@@ -22,14 +23,21 @@ void ShellFixture::SetUp()
     LayoutorDouble::instance().reset();
     platform::Clock::setFixed(platform::DateTime(2006, 1, 9, 12, 0, 0));
     ASSERT_TRUE(m_dir.isValid());
-    m_root = m_dir.path().toStdString();
-    fs::create_directories(binFolder());
-    fs::copy(DemoProject::ProgramPagesFolder(), binFolder(), fs::copy_options::recursive);
     for (const std::string& path : platform::Settings().recentFiles())
         platform::Settings().removeRecentFile(path);
-    if (m_withDemo) {
-        m_demoPath = DemoProject::CreateWithData(dataFolder());
-        ASSERT_FALSE(m_demoPath.empty());
+    if (FreshChild::isChild()) {
+        // The fresh child of a kill test works in its parent's run tree.
+        m_root = FreshChild::value("shellRoot");
+        m_demoPath = FreshChild::value("demoPath");
+        ASSERT_FALSE(m_root.empty());
+    } else {
+        m_root = m_dir.path().toStdString();
+        fs::create_directories(binFolder());
+        fs::copy(DemoProject::ProgramPagesFolder(), binFolder(), fs::copy_options::recursive);
+        if (m_withDemo) {
+            m_demoPath = DemoProject::CreateWithData(dataFolder());
+            ASSERT_FALSE(m_demoPath.empty());
+        }
     }
     m_previousFolder = QDir::currentPath().toStdString();
     QDir::setCurrent(QString::fromStdString(binFolder()));
@@ -68,4 +76,9 @@ void ShellFixture::openThroughDialog(const std::string& path)
     m_app->ChooseProjectFile = [path] { return path; };
     m_app->OnFileOpen();
     pump();
+}
+
+FreshChild::Ending ShellFixture::runFreshChild() const
+{
+    return FreshChild::run({{"shellRoot", m_root}, {"demoPath", m_demoPath}});
 }
