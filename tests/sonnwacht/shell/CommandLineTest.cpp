@@ -197,7 +197,8 @@ TEST(CommandLine, AFailureNamesTheFileAndTheReasonOnce)
             "Fehler beim Öffnen der Datei!\n\n" + c.target + "/" + c.failedFile + "\n\n" + c.reason;
         EXPECT_EQ(end.err.rfind(message, 0), 0u) << end.err;
         EXPECT_EQ(occurrences(end.err, "Fehler beim Öffnen der Datei!"), 1u) << end.err;
-        if (fs::is_directory(c.target))
+        if (fs::is_directory(c.target)) {
             EXPECT_EQ(entriesIn(c.target), c.written);
+        }
     }
 }
