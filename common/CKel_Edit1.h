@@ -17,7 +17,7 @@ inline constexpr unsigned WM_KEL_EDIT_NOTIFY = 1029;
 inline constexpr int KEL_EDIT_NOTIFY_WPARAM = 110;
 inline constexpr int KEL_EDIT_NOTIFY_LPARAM = 100;
 
-class __attribute__((visibility("default"))) CKel_Edit1 : public QLineEdit {
+class CKel_Edit1 : public QLineEdit {
 public:
     // Text alignment codes.
     static constexpr unsigned ALIGN_LEFT = 0;
