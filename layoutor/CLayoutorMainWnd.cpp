@@ -147,21 +147,25 @@ bool CLayoutorMainWnd::SetPlotwerkWindows(int nParameterID, CLayoutor_PARAMETERS
 {
     if (!p)
         return false;
-    // A chart window may write into the caller's grid: each chart starts from the caller's data.
-    const std::vector<SctLayoutor_PARAMETERS> list = CLayoutorApp::instance().ElementList();
-    std::optional<layoutor::StringGrid> original;
-    if (p->pSafeArray)
-        original = *p->pSafeArray;
+    // The windows as the list holds them now (a window may change the list), without copying
+    // the whole list for every chart.
     bool found = false;
-    for (const SctLayoutor_PARAMETERS& entry : list) {
+    std::vector<WindowHandle> windows;
+    for (const SctLayoutor_PARAMETERS& entry : CLayoutorApp::instance().ElementList()) {
         if (entry.nParameterID != nParameterID)
             continue;
         found = true;
-        if (!entry.pElementWnd)
-            continue;
+        if (entry.pElementWnd)
+            windows.push_back(entry.pElementWnd);
+    }
+    // A chart window may write into the caller's grid: each chart starts from the caller's data.
+    std::optional<layoutor::StringGrid> original;
+    if (p->pSafeArray && !windows.empty())
+        original = *p->pSafeArray;
+    for (const WindowHandle& window : windows) {
         if (original)
             *p->pSafeArray = *original;
-        Plotwerk_SetSingleWindow(entry.pElementWnd, p);
+        Plotwerk_SetSingleWindow(window, p);
     }
     return found;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace layoutor {
 namespace {
@@ -53,6 +54,39 @@ struct CUserInterfaceFile::YoungDocument {
     std::string path;
     Stamp stamp;
     XmlDocument document;
+
+    // What findElement would give, looked up instead of searched: the first element of each
+    // Objekt-ID in document order, and element n of the first `Root_Element` that has n.
+    // Made on the first read, since opening reads every element twice.
+    XmlNode find(bool bById, std::string_view chObjektID, int nPos)
+    {
+        if (!indexed)
+            index();
+        if (!bById)
+            return nPos >= 1 && nPos <= static_cast<int>(byPosition.size()) ? byPosition[static_cast<std::size_t>(nPos - 1)]
+                                                                            : XmlNode();
+        const auto found = byId.find(chObjektID);
+        return found == byId.end() ? XmlNode() : found->second;
+    }
+
+private:
+    void index()
+    {
+        for (const XmlNode& root : document.selectAll("Root_Element")) {
+            const std::vector<XmlNode> elements = grafikObjekte(root);
+            for (std::size_t i = byPosition.size(); i < elements.size(); ++i)
+                byPosition.push_back(elements[i]);
+            for (const XmlNode& element : elements) {
+                for (const XmlNode& id : element.selectNodes("Objekt-ID"))
+                    byId.emplace(id.rawText(), element);
+            }
+        }
+        indexed = true;
+    }
+
+    bool indexed = false;
+    std::vector<XmlNode> byPosition;
+    std::map<std::string, XmlNode, std::less<>> byId;
 };
 
 CUserInterfaceFile::YoungFileHold::YoungFileHold(CUserInterfaceFile& file)
@@ -247,7 +281,7 @@ bool CUserInterfaceFile::readYoungElement(CLayoutor_PARAMETERS* pRecord, bool bB
         young->stamp = stamp;
         m_pYoung = std::move(young);
     }
-    const XmlNode element = findElement(m_pYoung->document, bById, chObjektID, nPos);
+    const XmlNode element = m_pYoung->find(bById, chObjektID, nPos);
     if (!element)
         return false;
     readElement(element, *pRecord);
