@@ -78,9 +78,10 @@ bool CLayoutorMainWnd::OpenNewProject(const CLayoutor_PARAMETERS* p)
     m_ProjectBlock.bUseMdiServer = p->bUseMdiServer;
     app.Locations().SetBlocks(&m_HostBlock, &m_ProjectBlock);
 
-    // Every element is read twice below (list, then window); right after job 5 the file is
-    // too young for its buffer.
+    // Every element is read twice below (list, then window), with its data-properties row;
+    // right after job 5 both files are too young for their buffers.
     const layoutor::CUserInterfaceFile::YoungFileHold hold(app.UserInterfaceFile());
+    const layoutor::CDataPropertiesFile::YoungFileHold rowsHold(app.DataPropertiesFile());
     bool ok = loadDescriptionFiles();
     if (ok && p->bCreateUserInterface)
         ok = app.InitProject();

@@ -2,6 +2,7 @@
 
 #include "BufferingIndicator.h"
 #include "FileLocations.h"
+#include "FileStamp.h"
 #include "ObjektId.h"
 #include "UserInterfaceDocument.h"
 #include "UserInterfaceRows.h"
@@ -34,25 +35,11 @@ std::vector<XmlNode> grafikObjekte(const XmlNode& root)
 
 } // namespace
 
-// The file's time to the nanosecond and its size, taken before its content: a young file may
-// be written again within the same second.
+// The file's stamp is taken before its content: a young file may be written again within the
+// same second.
 struct CUserInterfaceFile::YoungDocument {
-    struct Stamp {
-        std::filesystem::file_time_type time;
-        std::uintmax_t size = 0;
-        bool operator==(const Stamp& other) const { return time == other.time && size == other.size; }
-    };
-    static bool stampOf(const std::string& path, Stamp& stamp)
-    {
-        std::error_code error;
-        stamp.time = std::filesystem::last_write_time(path, error);
-        if (!error)
-            stamp.size = std::filesystem::file_size(path, error);
-        return !error;
-    }
-
     std::string path;
-    Stamp stamp;
+    FileStamp stamp;
     XmlDocument document;
 
     // What findElement would give, looked up instead of searched: the first element of each
@@ -270,8 +257,8 @@ bool CUserInterfaceFile::readYoungElement(CLayoutor_PARAMETERS* pRecord, bool bB
                                           int nPos)
 {
     const std::string path = GetActiveFilePath();
-    YoungDocument::Stamp stamp;
-    if (m_nYoungHolds == 0 || !pRecord || !YoungDocument::stampOf(path, stamp))
+    FileStamp stamp;
+    if (m_nYoungHolds == 0 || !pRecord || !FileStamp::Of(path, stamp))
         return ReadWriteElement(true, pRecord, bById, chObjektID, nPos);
     if (!m_pYoung || m_pYoung->path != path || !(m_pYoung->stamp == stamp)) {
         m_pYoung.reset();
