@@ -4,6 +4,7 @@
 #include "DataPropertiesColumns.h"
 #include "DataPropertiesText.h"
 #include "FileLocations.h"
+#include "FileStamp.h"
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/Clock.h"
@@ -26,6 +27,24 @@ std::string withFileName(const char* before, const std::string& name, const char
 }
 
 } // namespace
+
+struct CDataPropertiesFile::YoungText {
+    std::string path;
+    FileStamp stamp;
+    DataPropertiesText text;
+};
+
+CDataPropertiesFile::YoungFileHold::YoungFileHold(CDataPropertiesFile& file)
+    : m_file(file)
+{
+    ++m_file.m_nYoungHolds;
+}
+
+CDataPropertiesFile::YoungFileHold::~YoungFileHold()
+{
+    if (--m_file.m_nYoungHolds == 0)
+        m_file.m_pYoung.reset();
+}
 
 CDataPropertiesFile::CDataPropertiesFile()
     : m_arrColumnNames(kMaxColumns + 1), m_BufferStamp(platform::Clock::now())
@@ -232,7 +251,31 @@ bool CDataPropertiesFile::ReadDataSet(bool bUseBuffer, bool bById, CLayoutor_PAR
             return false;
         return ReadBufferedDataSet(bById, pRecord, nParameterID, nLine);
     }
-    return ReadDataSetFromFile(bById, pRecord, nParameterID, nLine);
+    return readYoungDataSet(bById, pRecord, nParameterID, nLine);
+}
+
+// Without a hold, or for a file whose stamp could not be read, every read loads the file. The
+// header is mapped on every read, as from the file: another file may have been mapped since.
+bool CDataPropertiesFile::readYoungDataSet(bool bById, CLayoutor_PARAMETERS* pRecord, int nParameterID, int nLine)
+{
+    const std::string path = GetFilePath();
+    FileStamp stamp;
+    if (m_nYoungHolds == 0 || !pRecord || path.empty() || !FileStamp::Of(path, stamp))
+        return ReadDataSetFromFile(bById, pRecord, nParameterID, nLine);
+    if (!m_pYoung || m_pYoung->path != path || !(m_pYoung->stamp == stamp)) {
+        m_pYoung.reset();
+        auto young = std::make_unique<YoungText>();
+        if (!load(young->text))
+            return false;
+        young->path = path;
+        young->stamp = stamp;
+        m_pYoung = std::move(young);
+    }
+    const DataPropertiesText& text = m_pYoung->text;
+    if (!mapHeader(text))
+        return false;
+    const int line = findLine(text, bById, nParameterID, nLine);
+    return line != 0 && storeRow(text, line, *pRecord);
 }
 
 bool CDataPropertiesFile::IsFileChanged(platform::DateTime& modified)
@@ -305,6 +348,7 @@ int CDataPropertiesFile::insertionLine(const DataPropertiesText& text, int nPara
 
 bool CDataPropertiesFile::WriteDataSet(bool bById, const CLayoutor_PARAMETERS* pRecord, int nParameterID, int nLine)
 {
+    m_pYoung.reset();
     if (!pRecord)
         return false;
     DataPropertiesText text;

@@ -14,6 +14,7 @@
 #include "CLayoutor_PARAMETERS.h"
 #include "platform/DateTime.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,7 +86,25 @@ public:
     // Makes the file's content durable; false when it cannot.
     bool SyncFile() const;
 
+    // While one lives, a file too young for its buffer is read once and its lines kept as long
+    // as the file's time (to the nanosecond) and size stay and nothing is written, instead of
+    // read once per row asked for. Opening a project reads a row per element right after job 5
+    // wrote the file.
+    class YoungFileHold {
+    public:
+        explicit YoungFileHold(CDataPropertiesFile& file);
+        ~YoungFileHold();
+        YoungFileHold(const YoungFileHold&) = delete;
+        YoungFileHold& operator=(const YoungFileHold&) = delete;
+
+    private:
+        CDataPropertiesFile& m_file;
+    };
+
 private:
+    struct YoungText;
+
+    bool readYoungDataSet(bool bById, CLayoutor_PARAMETERS* pRecord, int nParameterID, int nLine);
     bool load(DataPropertiesText& text) const;
     int countColumns(const DataPropertiesText& text) const;
     bool mapHeader(const DataPropertiesText& text);
@@ -110,6 +129,8 @@ private:
     bool m_bDeferSync = false;
     std::vector<SctLayoutor_PARAMETERS> m_arrBuffer;
     const FileLocations* m_pLocations = nullptr;
+    int m_nYoungHolds = 0;
+    std::unique_ptr<YoungText> m_pYoung;    // while held: the young file last read
 };
 
 } // namespace layoutor

@@ -78,9 +78,10 @@ bool CLayoutorMainWnd::OpenNewProject(const CLayoutor_PARAMETERS* p)
     m_ProjectBlock.bUseMdiServer = p->bUseMdiServer;
     app.Locations().SetBlocks(&m_HostBlock, &m_ProjectBlock);
 
-    // Every element is read twice below (list, then window); right after job 5 the file is
-    // too young for its buffer.
+    // Every element is read twice below (list, then window), with its data-properties row;
+    // right after job 5 both files are too young for their buffers.
     const layoutor::CUserInterfaceFile::YoungFileHold hold(app.UserInterfaceFile());
+    const layoutor::CDataPropertiesFile::YoungFileHold rowsHold(app.DataPropertiesFile());
     bool ok = loadDescriptionFiles();
     if (ok && p->bCreateUserInterface)
         ok = app.InitProject();
@@ -147,21 +148,25 @@ bool CLayoutorMainWnd::SetPlotwerkWindows(int nParameterID, CLayoutor_PARAMETERS
 {
     if (!p)
         return false;
-    // A chart window may write into the caller's grid: each chart starts from the caller's data.
-    const std::vector<SctLayoutor_PARAMETERS> list = CLayoutorApp::instance().ElementList();
-    std::optional<layoutor::StringGrid> original;
-    if (p->pSafeArray)
-        original = *p->pSafeArray;
+    // The windows as the list holds them now (a window may change the list), without copying
+    // the whole list for every chart.
     bool found = false;
-    for (const SctLayoutor_PARAMETERS& entry : list) {
+    std::vector<WindowHandle> windows;
+    for (const SctLayoutor_PARAMETERS& entry : CLayoutorApp::instance().ElementList()) {
         if (entry.nParameterID != nParameterID)
             continue;
         found = true;
-        if (!entry.pElementWnd)
-            continue;
+        if (entry.pElementWnd)
+            windows.push_back(entry.pElementWnd);
+    }
+    // A chart window may write into the caller's grid: each chart starts from the caller's data.
+    std::optional<layoutor::StringGrid> original;
+    if (p->pSafeArray && !windows.empty())
+        original = *p->pSafeArray;
+    for (const WindowHandle& window : windows) {
         if (original)
             *p->pSafeArray = *original;
-        Plotwerk_SetSingleWindow(entry.pElementWnd, p);
+        Plotwerk_SetSingleWindow(window, p);
     }
     return found;
 }

@@ -2,6 +2,7 @@
 
 #include "BufferingIndicator.h"
 #include "FileLocations.h"
+#include "FileStamp.h"
 #include "ObjektId.h"
 #include "UserInterfaceDocument.h"
 #include "UserInterfaceRows.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace layoutor {
 namespace {
@@ -33,26 +35,45 @@ std::vector<XmlNode> grafikObjekte(const XmlNode& root)
 
 } // namespace
 
-// The file's time to the nanosecond and its size, taken before its content: a young file may
-// be written again within the same second.
+// The file's stamp is taken before its content: a young file may be written again within the
+// same second.
 struct CUserInterfaceFile::YoungDocument {
-    struct Stamp {
-        std::filesystem::file_time_type time;
-        std::uintmax_t size = 0;
-        bool operator==(const Stamp& other) const { return time == other.time && size == other.size; }
-    };
-    static bool stampOf(const std::string& path, Stamp& stamp)
+    std::string path;
+    FileStamp stamp;
+    XmlDocument document;
+
+    // What findElement would give, looked up instead of searched: the first element of each
+    // Objekt-ID in document order, and element n of the first `Root_Element` that has n.
+    // Made on the first read, since opening reads every element twice.
+    XmlNode find(bool bById, std::string_view chObjektID, int nPos)
     {
-        std::error_code error;
-        stamp.time = std::filesystem::last_write_time(path, error);
-        if (!error)
-            stamp.size = std::filesystem::file_size(path, error);
-        return !error;
+        if (!indexed)
+            index();
+        if (!bById)
+            return nPos >= 1 && nPos <= static_cast<int>(byPosition.size()) ? byPosition[static_cast<std::size_t>(nPos - 1)]
+                                                                            : XmlNode();
+        const auto found = byId.find(chObjektID);
+        return found == byId.end() ? XmlNode() : found->second;
     }
 
-    std::string path;
-    Stamp stamp;
-    XmlDocument document;
+private:
+    void index()
+    {
+        for (const XmlNode& root : document.selectAll("Root_Element")) {
+            const std::vector<XmlNode> elements = grafikObjekte(root);
+            for (std::size_t i = byPosition.size(); i < elements.size(); ++i)
+                byPosition.push_back(elements[i]);
+            for (const XmlNode& element : elements) {
+                for (const XmlNode& id : element.selectNodes("Objekt-ID"))
+                    byId.emplace(id.rawText(), element);
+            }
+        }
+        indexed = true;
+    }
+
+    bool indexed = false;
+    std::vector<XmlNode> byPosition;
+    std::map<std::string, XmlNode, std::less<>> byId;
 };
 
 CUserInterfaceFile::YoungFileHold::YoungFileHold(CUserInterfaceFile& file)
@@ -236,8 +257,8 @@ bool CUserInterfaceFile::readYoungElement(CLayoutor_PARAMETERS* pRecord, bool bB
                                           int nPos)
 {
     const std::string path = GetActiveFilePath();
-    YoungDocument::Stamp stamp;
-    if (m_nYoungHolds == 0 || !pRecord || !YoungDocument::stampOf(path, stamp))
+    FileStamp stamp;
+    if (m_nYoungHolds == 0 || !pRecord || !FileStamp::Of(path, stamp))
         return ReadWriteElement(true, pRecord, bById, chObjektID, nPos);
     if (!m_pYoung || m_pYoung->path != path || !(m_pYoung->stamp == stamp)) {
         m_pYoung.reset();
@@ -247,7 +268,7 @@ bool CUserInterfaceFile::readYoungElement(CLayoutor_PARAMETERS* pRecord, bool bB
         young->stamp = stamp;
         m_pYoung = std::move(young);
     }
-    const XmlNode element = findElement(m_pYoung->document, bById, chObjektID, nPos);
+    const XmlNode element = m_pYoung->find(bById, chObjektID, nPos);
     if (!element)
         return false;
     readElement(element, *pRecord);

@@ -42,22 +42,48 @@ QString plain(const std::string& text)
 
 CPlotwerkChartControl::CPlotwerkChartControl(QWidget* parent)
     : QChartView(new QChart, parent)
-    , m_axisX(new QCategoryAxis)
-    , m_axisY(new QValueAxis)
 {
-    chart()->setAnimationOptions(QChart::NoAnimation);
-    chart()->legend()->setAlignment(Qt::AlignRight);
+    QChart* base = QChartView::chart();
+    base->setAnimationOptions(QChart::NoAnimation);
+    base->legend()->setAlignment(Qt::AlignRight);
     // Values on the axis read as the rest of the display: German, with a decimal comma.
-    chart()->setLocale(QLocale(QLocale::German, QLocale::Germany));
-    chart()->setLocalizeNumbers(true);
-    chart()->legend()->setVisible(false);
+    base->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    base->setLocalizeNumbers(true);
+    base->legend()->setVisible(false);
     setRenderHint(QPainter::Antialiasing);
     setInteractive(false);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QChart* CPlotwerkChartControl::chart() const
+{
+    // Asking for the chart is reading what the control shows: it is built first.
+    const_cast<CPlotwerkChartControl*>(this)->build();
+    return QChartView::chart();
+}
+
+void CPlotwerkChartControl::showEvent(QShowEvent* event)
+{
+    build();
+    QChartView::showEvent(event);
+}
+
+// Axes, titles and series from the kept state, once; from then on every change goes to the
+// chart as it comes.
+void CPlotwerkChartControl::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    QChart* base = QChartView::chart();
+    m_axisX = new QCategoryAxis;
+    m_axisY = new QValueAxis;
     m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-    chart()->addAxis(m_axisX, Qt::AlignBottom);
-    chart()->addAxis(m_axisY, Qt::AlignLeft);
+    base->addAxis(m_axisX, Qt::AlignBottom);
+    base->addAxis(m_axisY, Qt::AlignLeft);
+    base->setTitle(plain(m_title));
+    base->legend()->setVisible(m_showLegend);
     rebuild();
 }
 
@@ -67,7 +93,8 @@ void CPlotwerkChartControl::setChartType(int type)
     if (type == m_chartType)
         return;
     m_chartType = type;
-    rebuild();
+    if (m_built)
+        rebuild();
 }
 
 // New numbers for the same series change the points in place: the series stay attached to
@@ -75,6 +102,8 @@ void CPlotwerkChartControl::setChartType(int type)
 void CPlotwerkChartControl::setChartData(const layoutor::StringGrid& grid)
 {
     m_data = CPlotwerkChartData::fromGrid(grid);
+    if (!m_built)
+        return;
     if (replacePoints())
         setUpAxes();
     else
@@ -83,12 +112,16 @@ void CPlotwerkChartControl::setChartData(const layoutor::StringGrid& grid)
 
 void CPlotwerkChartControl::setTitleText(const std::string& text)
 {
-    chart()->setTitle(plain(text));
+    m_title = text;
+    if (m_built)
+        chart()->setTitle(plain(text));
 }
 
 void CPlotwerkChartControl::setShowLegend(bool show)
 {
-    chart()->legend()->setVisible(show);
+    m_showLegend = show;
+    if (m_built)
+        chart()->legend()->setVisible(show);
 }
 
 void CPlotwerkChartControl::setSeriesLabelCount(int count)
@@ -123,13 +156,15 @@ std::string CPlotwerkChartControl::seriesLabel(int series) const
 void CPlotwerkChartControl::setAxisTitle(Axis axis, const std::string& text)
 {
     m_axisTitles[axis] = text;
-    (axis == AxisX ? static_cast<QAbstractAxis*>(m_axisX) : m_axisY)->setTitleText(plain(text));
+    if (m_built)
+        (axis == AxisX ? static_cast<QAbstractAxis*>(m_axisX) : m_axisY)->setTitleText(plain(text));
 }
 
 void CPlotwerkChartControl::setLabelSpacing(int spacing)
 {
     m_labelSpacing = std::max(1, spacing);
-    labelCategories();
+    if (m_built)
+        labelCategories();
 }
 
 QString CPlotwerkChartControl::seriesName(int index) const
@@ -273,6 +308,8 @@ void CPlotwerkChartControl::addAreaSeries(int series)
 // The series in the order rebuild() adds them, as bar sets or series, get their labels.
 void CPlotwerkChartControl::nameSeries()
 {
+    if (!m_built)
+        return;
     int index = 0;
     for (QAbstractSeries* s : chart()->series()) {
         if (auto* bars = qobject_cast<QBarSeries*>(s)) {

@@ -23,6 +23,11 @@ public:
 
     explicit CPlotwerkChartControl(QWidget* parent = nullptr);
 
+    // The chart with everything the control was given. A control that was never shown keeps
+    // what it is given and builds axes and series on its first show or when its chart is asked
+    // for: a display of many register pages makes most of its charts without ever showing them.
+    QChart* chart() const;
+
     // 1 bar, 3 line, 5 area, 7 step, 9 bars with lines; the three-dimensional 2, 4, 6 and 8
     // are drawn as their flat counterparts. The number given is the one kept.
     void setChartType(int type);
@@ -45,7 +50,11 @@ public:
     void setLabelSpacing(int spacing);
     int labelSpacing() const { return m_labelSpacing; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void build();
     void rebuild();
     bool replacePoints();
     QList<QPointF> linePoints(int series, bool stepped) const;
@@ -58,8 +67,11 @@ private:
     void nameSeries();
     QString seriesName(int index) const;
 
-    QCategoryAxis* m_axisX;
-    QValueAxis* m_axisY;
+    bool m_built = false;
+    QCategoryAxis* m_axisX = nullptr;
+    QValueAxis* m_axisY = nullptr;
+    std::string m_title;
+    bool m_showLegend = false;
     int m_chartType = 1;
     int m_labelSpacing = 1;
     CPlotwerkChartData m_data;

@@ -95,11 +95,22 @@ QRect CTafelixTabBar::tabRect(int index) const
 
 QSize CTafelixTabBar::TabSize(int index) const
 {
+    const QString text = tabText(index);
+    const auto known = m_tabSizes.constFind(text);
+    if (known != m_tabSizes.constEnd())
+        return *known;
+    const QSize size = MeasureTab(text);
+    m_tabSizes.insert(text, size);
+    return size;
+}
+
+QSize CTafelixTabBar::MeasureTab(const QString& tabText) const
+{
     const QFontMetrics metrics(font());
     QStyleOptionTab option;
     option.initFrom(this);
     option.shape = QTabBar::RoundedNorth;
-    option.text = tabText(index);
+    option.text = tabText;
     const QSize text = metrics.size(Qt::TextShowMnemonic, option.text);
     const int hspace = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
     const int vspace = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
@@ -187,8 +198,10 @@ void CTafelixTabBar::resizeEvent(QResizeEvent* event)
 void CTafelixTabBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_tabSizes.clear();
         ItemsChanged();
+    }
 }
 
 void CTafelixTabBar::mousePressEvent(QMouseEvent* event)

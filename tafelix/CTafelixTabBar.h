@@ -7,6 +7,7 @@
 // paints the selected tab's header over them.
 
 #include <QString>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -60,11 +61,15 @@ private:
     // The tabs of each row in order, row 0 first, for a width.
     std::vector<std::vector<int>> Rows(int width) const;
     QSize TabSize(int index) const;
+    QSize MeasureTab(const QString& tabText) const;
     void Relayout();
     void ItemsChanged();
 
     std::vector<QString> m_texts;
     std::vector<QRect> m_rects;
+    // Tab sizes by text for the current font and style: every change of the tabs lays out all
+    // of them again, and measuring a text means shaping it.
+    mutable QHash<QString, QSize> m_tabSizes;
     int m_current = -1;
     std::function<void(QPainter&)> m_headerPainter;
     std::function<void()> m_rowsChanged;

@@ -63,6 +63,10 @@ bool OverlayWindow::create(WindowHandle owner)
     hide(); // children of a visible parent would otherwise show with it
     m_owner = owner;
     m_created = true;
+    if (auto* ownerWindow = dynamic_cast<OverlayWindow*>(ownerObject)) {
+        std::erase_if(ownerWindow->m_createdOwned, [](const QPointer<OverlayWindow>& window) { return !window; });
+        ownerWindow->m_createdOwned.emplace_back(this);
+    }
     adoptOwner(ownerObject);
     return true;
 }
@@ -80,8 +84,10 @@ std::vector<OverlayWindow*> OverlayWindow::ownedWindows() const
     auto* layer = dynamic_cast<OverlayLayer*>(parentWidget());
     if (!layer || !m_created)
         return owned;
-    for (OverlayWindow* window : layer->windows()) {
-        if (window->m_owner == m_handle && !window->m_destroyed)
+    // The windows of this layer whose owner this is: only windows created with it as owner
+    // can be.
+    for (const QPointer<OverlayWindow>& window : m_createdOwned) {
+        if (window && window->parentWidget() == layer && window->m_owner == m_handle && !window->m_destroyed)
             owned.push_back(window);
     }
     // Creation order: handles grow with creation.

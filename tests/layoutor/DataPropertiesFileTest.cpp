@@ -554,6 +554,49 @@ TEST_F(DataPropertiesFileTest, BufferedReadsFollowTheFileTime)
     EXPECT_EQ(m_messages->count(), 0u);
 }
 
+// Right after job 5 the file is too young for the buffer; while a hold lives (opening a
+// project) it is read once and its rows answered from that as long as its time and size stay;
+// a new time, another size or a write reads the file again, and without a hold every read goes
+// to the file.
+TEST_F(DataPropertiesFileTest, AHeldYoungFileIsReadOncePerTime)
+{
+    const auto time = std::filesystem::file_time_type::clock::now();
+    keepTime(path(), time);
+    const auto nameOf = [&](int id) {
+        CLayoutor_PARAMETERS rec;
+        return m_file.ReadDataSet(true, true, &rec, id, 0) ? rec.chName.str() : std::string("-");
+    };
+    const auto rewrite = [&](const char* name, std::filesystem::file_time_type at) {
+        std::string changed = fixture("DataProperties.csv");
+        changed.replace(changed.find("200;Leistung"), 12, std::string("200;") + name);
+        writeBytes(path(), changed);
+        keepTime(path(), at);
+    };
+    {
+        const CDataPropertiesFile::YoungFileHold hold(m_file);
+        EXPECT_EQ(nameOf(200), "Leistung");
+        rewrite("Leistunx", time); // same time, same size: the held lines
+        EXPECT_EQ(nameOf(200), "Leistung");
+        CLayoutor_PARAMETERS third;
+        ASSERT_TRUE(m_file.ReadDataSet(true, false, &third, 0, 3));
+        EXPECT_EQ(third.nParameterID, 300);
+        rewrite("Zweite", time + std::chrono::milliseconds(10));
+        EXPECT_EQ(nameOf(200), "Zweite");
+        rewrite("Drittes", time + std::chrono::milliseconds(10)); // same time, another size
+        EXPECT_EQ(nameOf(200), "Drittes");
+
+        CLayoutor_PARAMETERS written;
+        ASSERT_TRUE(m_file.ReadDataSetFromFile(true, &written, 200, 0));
+        written.chName = "Viertes";
+        ASSERT_TRUE(m_file.WriteDataSet(true, &written, 200, 0));
+        keepTime(path(), time + std::chrono::milliseconds(10));
+        EXPECT_EQ(nameOf(200), "Viertes");
+    }
+    rewrite("Ohne", time + std::chrono::milliseconds(10));
+    EXPECT_EQ(nameOf(200), "Ohne");
+    EXPECT_EQ(m_messages->count(), 0u);
+}
+
 TEST_F(DataPropertiesFileTest, BufferingShowsProgressOverTheHostWindow)
 {
     RecordingIndicator indicator;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <functional>
@@ -251,11 +252,26 @@ void addAllChartWindows(Windows& windows)
     }
 }
 
-double millisecondsIn(const std::function<void()>& work)
+// Wall and CPU time of this thread (all the windows' work is on it), in milliseconds.
+struct Spent {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void timeInto(Spent& spent, const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMilliseconds();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    spent.cpu += threadCpuMilliseconds() - cpuStart;
+    spent.wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The first and the second hand-over of all eight charts' blocks to 59 new chart windows (the
@@ -264,47 +280,46 @@ double millisecondsIn(const std::function<void()>& work)
 void BM_HandOverToNewChartWindows(benchmark::State& state)
 {
     tenYears();
-    double first = 0.0;
-    double second = 0.0;
-    double direct = 0.0;
+    Spent first, second, direct;
     for (auto _ : state) {
         auto windows = std::make_unique<PlotwerkChartWindows>();
         addAllChartWindows(*windows);
         CChartSet charts;
-        double inWindows = 0.0;
+        Spent* into = &first;
         charts.setHandOver([&](int number, CLayoutor_PARAMETERS* rec) {
             bool applied = false;
-            inWindows += millisecondsIn([&] { applied = windows->apply(number, rec); });
+            timeInto(*into, [&] { applied = windows->apply(number, rec); });
             return applied;
         });
         charts.SelectedDate = Selected;
         charts.RefreshCharts(true);
-        first += inWindows;
         dropReplacedChartItems();
-        inWindows = 0.0;
+        into = &second;
         charts.RefreshCharts(true);
-        second += inWindows;
         dropReplacedChartItems();
 
         DirectCharts views;
         addAllChartWindows(views);
         CChartSet directSet;
-        double inViews = 0.0;
         directSet.setHandOver([&](int number, CLayoutor_PARAMETERS* rec) {
             bool applied = false;
-            inViews += millisecondsIn([&] { applied = views.apply(number, rec); });
+            timeInto(direct, [&] { applied = views.apply(number, rec); });
             return applied;
         });
         directSet.SelectedDate = Selected;
         directSet.RefreshCharts(true);
-        direct += inViews;
         dropReplacedChartItems();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["first_ms"] = first / n;
-    state.counters["second_ms"] = second / n;
-    state.counters["direct_qt_charts_ms"] = direct / n;
-    state.counters["first_ratio"] = direct > 0.0 ? first / direct : 0.0;
+    state.counters["first_ms"] = first.wall / n;
+    state.counters["second_ms"] = second.wall / n;
+    state.counters["direct_qt_charts_ms"] = direct.wall / n;
+    state.counters["first_ratio"] = direct.wall > 0.0 ? first.wall / direct.wall : 0.0;
+    // The same in CPU time of the GUI thread, steadier on a loaded machine.
+    state.counters["first_cpu_ms"] = first.cpu / n;
+    state.counters["second_cpu_ms"] = second.cpu / n;
+    state.counters["direct_cpu_ms"] = direct.cpu / n;
+    state.counters["first_cpu_ratio"] = direct.cpu > 0.0 ? first.cpu / direct.cpu : 0.0;
 }
 BENCHMARK(BM_HandOverToNewChartWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -4,6 +4,7 @@
 // (inserting the 547 rows, the design, the eight register moves) as counters in seconds.
 #include "CUserInterfaceDesign.h"
 #include "JobUi.h"
+#include "LayoutorBenchHost.h"
 #include "SilentJobUi.h"
 
 #include "CLayoutor_PARAMETERS.h"
@@ -25,28 +26,9 @@
 
 namespace {
 
-// The offscreen application and a host frame with its view, initialised once.
 void initialiseHost()
 {
-    static bool done = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "jobs_design_benchmarks";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        auto* frame = new QWidget;
-        frame->setGeometry(0, 0, 1200, 800);
-        auto* view = new QWidget(frame);
-        view->setGeometry(0, 0, 1200, 800);
-        frame->show();
-        CLayoutor_PARAMETERS init;
-        init.pszAppName = "Sonnwacht";
-        init.pParent = platform::WindowHandle::of(view);
-        init.hFrameWnd = platform::WindowHandle::of(frame);
-        init.hViewWnd = platform::WindowHandle::of(view);
-        return Layoutor_InitGraficManagement(&init);
-    }();
-    (void)done;
+    bench::initialiseLayoutorHost(true);
 }
 
 struct Project {
@@ -78,19 +60,7 @@ struct Project {
     ~Project() { Layoutor_CloseProject(); }
 };
 
-// Runs fn on a worker thread while the GUI thread serves the bridge.
-template <typename Fn>
-void onWorker(Fn fn)
-{
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        fn();
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    worker.join();
-}
+using bench::onWorker;
 
 double seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {

@@ -24,6 +24,7 @@
 #include "platform/WindowStyle.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -111,6 +112,9 @@ private:
     bool m_destroyed = false;
     std::optional<QPoint> m_dragOffset;
     QMetaObject::Connection m_ownerGone;
+    // The windows created with this one as their owner, so that finding them needs no walk
+    // over every window of the layer (a display has more than a thousand).
+    std::vector<QPointer<OverlayWindow>> m_createdOwned;
 };
 
 } // namespace platform

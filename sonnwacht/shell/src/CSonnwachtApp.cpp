@@ -40,12 +40,14 @@
 #include "platform/Trace.h"
 #include "platform/WholeFile.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +83,23 @@ void removeAdjustmentScratch(const std::string& fileName)
         if (name == scratch || (name.size() == temporaryLength && name.compare(0, temporary.size(), temporary) == 0))
             ::unlink(it->path().c_str());
     }
+}
+
+// For the start benchmark: with SONNWACHT_END_WHEN_SHOWN set, the program prints "Sonnwacht:
+// angezeigt" when its event loop first waits after the project of the command line was opened
+// (or after start-up without one), then closes its main frame as "Datei › Beenden" does.
+void endWhenShownIfAsked(QWidget* frame)
+{
+    if (!frame || qEnvironmentVariableIsEmpty("SONNWACHT_END_WHEN_SHOWN"))
+        return;
+    QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, frame,
+        [frame] {
+            std::fputs("Sonnwacht: angezeigt\n", stdout);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
 }
 
 } // namespace
@@ -256,7 +275,10 @@ void CSonnwachtApp::OpenFromCommandLine(const QStringList& arguments)
         QTimer::singleShot(0, MainFrame, [this, path] {
             CreateUserInterfaceOnOpen = true;
             OpenDocumentFile(path);
+            endWhenShownIfAsked(MainFrame);
         });
+    } else {
+        endWhenShownIfAsked(MainFrame);
     }
     if (dailyMode) {
         QTimer::singleShot(0, MainFrame, [this] {

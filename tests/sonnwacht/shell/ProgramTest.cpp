@@ -30,9 +30,12 @@ struct ProgramEnd {
 
 class ProgramRun {
 public:
-    ProgramRun(const QString& runTree, const QString& configFolder, const QStringList& arguments)
+    ProgramRun(const QString& runTree, const QString& configFolder, const QStringList& arguments,
+               const QStringList& extraEnvironment = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : extraEnvironment)
+            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", configFolder);
         env.insert("SONNWACHT_TRACE", "1");
@@ -133,6 +136,27 @@ TEST_F(SonnwachtProgram, OpensTheProjectOnItsCommandLineAndEndsOnSigterm)
     if (getenv("SW_SHOW_OUTPUT"))
         std::printf("%s\n", end.output.toUtf8().constData());
     expectCleanEnd(end);
+}
+
+// The start benchmark's mark: asked to, the program says when the project of its command line
+// is shown and then ends by itself as "Datei › Beenden" ends it; without a project it says so
+// once it has started.
+TEST_F(SonnwachtProgram, AskedToItSaysWhenTheProjectIsShownAndEnds)
+{
+    const std::string project = DemoProject::Create(m_root.toStdString() + "/Sonnwacht/Data", DemoProject::Record());
+    ASSERT_FALSE(project.empty());
+    for (const QStringList& arguments : {QStringList{QString::fromStdString(project)}, QStringList{}}) {
+        ProgramRun program(m_root, m_config, arguments, {"SONNWACHT_END_WHEN_SHOWN=1"});
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForOutput("Sonnwacht: angezeigt")) << program.output().toStdString();
+        const ProgramEnd end = program.stop(0); // no signal: it ends by itself
+        expectCleanEnd(end);
+        if (!arguments.isEmpty()) {
+            const auto opened = end.output.indexOf("Titel: Demo.xmk - Sonnwacht");
+            EXPECT_GE(opened, 0) << end.output.toStdString();
+            EXPECT_GT(end.output.indexOf("Sonnwacht: angezeigt"), opened) << end.output.toStdString();
+        }
+    }
 }
 
 TEST_F(SonnwachtProgram, WithoutAProjectEndsOnSigint)
