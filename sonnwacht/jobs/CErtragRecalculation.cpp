@@ -115,18 +115,10 @@ public:
     {
         if (!m_folders.restoreLeftOver() || !m_folders.moveAside())
             return end(-1);
-        const std::int64_t days = std::max<std::int64_t>(1, first.daysTo(SonnwachtContext::today()));
-        // Only the day's energy is summed; the later days' files are read while a day is entered.
-        const CProjectParameters& project = SonnwachtContext::project();
-        LoggerDayPrefetch loggerDays(loggerPaths(first, last), project.WrNumber, project.Intervall,
-                                     WrColumns::E_D_WR);
-        std::int64_t i = 0;
-        for (platform::DateTime c = first; c <= last; c = c.addDays(1), ++i) {
-            if (m_ui.stopRequested())
-                return abandon();
-            if (!enterDay(c, loggerDays.take(static_cast<std::size_t>(i))))
-                return fail();
-            m_ui.setProgress(static_cast<int>(std::min<std::int64_t>(100, (i + 1) * 100 / days)));
+        switch (enterDays(first, last)) {
+        case Entering::Stopped: return abandon();
+        case Entering::WriteFailed: return fail();
+        case Entering::Done: break;
         }
         if (!CResultDataFile::Write(&m_yields.running()))
             return fail();
@@ -141,6 +133,39 @@ public:
     }
 
 private:
+    enum class Entering { Done, Stopped, WriteFailed };
+
+    // Enters the days in date order. The later days' logger files are read, and their old
+    // day-yield files moved back and read, on the reader threads meanwhile; they are done
+    // with when this returns, so the folders are the caller's again.
+    Entering enterDays(const platform::DateTime& first, const platform::DateTime& last)
+    {
+        const std::int64_t days = std::max<std::int64_t>(1, first.daysTo(SonnwachtContext::today()));
+        const CProjectParameters& project = SonnwachtContext::project();
+        // Only the day's energy is summed.
+        LoggerDayPrefetch loggerDays(loggerPaths(first, last), project.WrNumber, project.Intervall, WrColumns::E_D_WR,
+                                     [this, first](std::size_t index, LoggerDayPrefetch::Day& day) {
+                                         takeBackOldFile(first.addDays(static_cast<std::int64_t>(index)), day);
+                                     });
+        std::int64_t i = 0;
+        for (platform::DateTime c = first; c <= last; c = c.addDays(1), ++i) {
+            if (m_ui.stopRequested())
+                return Entering::Stopped;
+            if (!enterDay(c, loggerDays.take(static_cast<std::size_t>(i))))
+                return Entering::WriteFailed;
+            m_ui.setProgress(static_cast<int>(std::min<std::int64_t>(100, (i + 1) * 100 / days)));
+        }
+        return Entering::Done;
+    }
+
+    // On a reader thread: the old day-yield file of date goes back into "Ertrag" and is read.
+    // Moved back ahead of its day, it is where a stopped run would have put it back.
+    void takeBackOldFile(const platform::DateTime& date, LoggerDayPrefetch::Day& day) const
+    {
+        m_folders.moveBack(date);
+        day.yieldsRead = CErtragFile::Read(date, day.yields.get());
+    }
+
     // The logger files of the days first to last; none where the project path is not usable.
     static std::vector<std::string> loggerPaths(const platform::DateTime& first, const platform::DateTime& last)
     {
@@ -151,11 +176,11 @@ private:
         return paths;
     }
 
-    // One day with its logger file read: returns false only when its file cannot be written.
+    // One day with its logger file and its old day-yield file read: returns false only when
+    // its file cannot be written.
     bool enterDay(const platform::DateTime& c, const LoggerDayPrefetch::Day& loggerDay)
     {
         CErtragValues computed;
-        CErtragValues stored;
         bool changed = false;
         if (m_yields.newYear(c))
             m_folders.makeYearFolder(c.year());
@@ -163,8 +188,8 @@ private:
         const CProjectParameters& project = SonnwachtContext::project();
         const bool dataOk = CWrDataFile::Report(loggerDay.outcome, project.WrNumber, project.Intervall);
         const CWrDayData* record = loggerDay.record.get();
-        m_folders.moveBack(c);
-        const bool fileOk = CErtragFile::Read(c, &stored);
+        const CErtragValues& stored = *loggerDay.yields;
+        const bool fileOk = loggerDay.yieldsRead;
         if (dataOk && !fileOk) {
             ++m_count;
             changed = true;

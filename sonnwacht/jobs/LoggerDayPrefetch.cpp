@@ -1,5 +1,6 @@
 #include "LoggerDayPrefetch.h"
 
+#include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CWrDayData.h"
 
 #include "platform/WholeFile.h"
@@ -18,17 +19,22 @@ int readerCount()
 
 } // namespace
 
-LoggerDayPrefetch::LoggerDayPrefetch(std::vector<std::string> paths, int wrNumber, int intervall, unsigned columns)
+LoggerDayPrefetch::LoggerDayPrefetch(std::vector<std::string> paths, int wrNumber, int intervall, unsigned columns,
+                                     DayStep step)
     : m_paths(std::move(paths))
     , m_wrNumber(wrNumber)
     , m_intervall(intervall)
     , m_columns(columns)
+    , m_step(std::move(step))
 {
     const int readers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(readerCount()),
                                                                 std::max<std::size_t>(1, m_paths.size())));
     m_slots.resize(static_cast<std::size_t>(2 * readers));
-    for (Slot& slot : m_slots)
+    for (Slot& slot : m_slots) {
         slot.day.record = std::make_unique<CWrDayData>();
+        if (m_step)
+            slot.day.yields = std::make_unique<CErtragValues>();
+    }
     for (int i = 0; i < readers; ++i)
         m_threads.emplace_back([this] { readDays(); });
 }
@@ -73,6 +79,8 @@ void LoggerDayPrefetch::readDays()
         const std::string& path = m_paths[index];
         if (!path.empty() && file.read(path))
             outcome = CWrDataFile::ReadQuietly(file.bytes(), slot.day.record.get(), m_wrNumber, m_intervall, m_columns);
+        if (m_step)
+            m_step(index, slot.day);
 
         lock.lock();
         slot.day.outcome = outcome;

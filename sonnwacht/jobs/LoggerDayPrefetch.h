@@ -4,17 +4,21 @@
 // At most a few days are read ahead, each into a record that is used again, so a project of
 // 500 inverters does not hold a year of day records. Nothing here shows a message: a file that
 // does not fit the project leaves its outcome, which the caller reports when it enters the day.
+// A caller may have more of each day done on the reader threads (a day step), such as reading
+// the day's other files.
 
 #include "sonnwacht/data/CWrDataFile.h"
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+class CErtragValues;
 class CWrDayData;
 
 class LoggerDayPrefetch {
@@ -22,11 +26,18 @@ public:
     struct Day {
         CWrDataFile::Outcome outcome;
         std::unique_ptr<CWrDayData> record;
+        // For the day step: the day's yield values and whether they were read.
+        std::unique_ptr<CErtragValues> yields;
+        bool yieldsRead = false;
     };
+    // Runs on a reader thread after day `index`'s logger file was read, before the day is
+    // taken; days are not stepped in order.
+    using DayStep = std::function<void(std::size_t index, Day& day)>;
 
     // paths: the day files in the order they are taken; an empty path is a day without a file.
-    LoggerDayPrefetch(std::vector<std::string> paths, int wrNumber, int intervall, unsigned columns);
-    // Stops the reading; a file being read is read to its end first.
+    LoggerDayPrefetch(std::vector<std::string> paths, int wrNumber, int intervall, unsigned columns,
+                      DayStep step = {});
+    // Stops the reading; a file being read is read, and its day stepped, to the end first.
     ~LoggerDayPrefetch();
     LoggerDayPrefetch(const LoggerDayPrefetch&) = delete;
     LoggerDayPrefetch& operator=(const LoggerDayPrefetch&) = delete;
@@ -49,6 +60,7 @@ private:
     const int m_wrNumber;
     const int m_intervall;
     const unsigned m_columns;
+    const DayStep m_step;
 
     std::mutex m_mutex;
     std::condition_variable m_readable; // a slot came free, or stop

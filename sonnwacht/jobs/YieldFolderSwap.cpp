@@ -80,7 +80,11 @@ bool YieldFolderSwap::moveBack(const platform::DateTime& date) const
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(from, ec)))
         return false;
-    fs::rename(from, m_yield + relative, ec);
+    const std::string to = m_yield + relative;
+    fs::rename(from, to, ec);
+    // Days are moved back ahead of their entering, so a new year's folder may not exist yet.
+    if (ec == std::errc::no_such_file_or_directory && makeYearFolder(date.year()))
+        fs::rename(from, to, ec);
     return !ec;
 }
 

@@ -18,7 +18,8 @@ public:
     bool moveAside() const;
     // Creates the year folder of the new "Ertrag".
     bool makeYearFolder(int year) const;
-    // Moves the old day-yield file of date back into the new folder; false when there was none.
+    // Moves the old day-yield file of date back into the new folder, making its year folder
+    // when missing; false when there was none. Safe to call for different dates at once.
     bool moveBack(const platform::DateTime& date) const;
     // Removes "Ertrag_tmp" with whatever it still holds.
     bool removeAside() const;

@@ -28,13 +28,19 @@ namespace {
 const platform::DateTime Day(2006, 6, 21);
 const platform::DateTime Today(2006, 12, 31, 12, 0, 0);
 
-void readDayFile(benchmark::State& state, unsigned columns = WrColumns::All)
+// Into a new record each time (a caller that reads one day), or into one record again and
+// again (the recalculation's readers, which keep their records).
+enum class Record { New, Reused };
+
+void readDayFile(benchmark::State& state, unsigned columns = WrColumns::All, Record kind = Record::New)
 {
+    auto reused = std::make_unique<CWrDayData>();
     for (auto _ : state) {
-        auto record = std::make_unique<CWrDayData>();
-        if (!CWrDataFile::Read(Day, record.get(), columns))
+        auto record = kind == Record::New ? std::make_unique<CWrDayData>() : nullptr;
+        CWrDayData* into = record ? record.get() : reused.get();
+        if (!CWrDataFile::Read(Day, into, columns))
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(record->DayTotal);
+        benchmark::DoNotOptimize(into->DayTotal);
     }
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(CWrDataFile::PathOf(Day)));
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -86,6 +92,20 @@ void BM_ReadDayFileEnergyOnly_500x288(benchmark::State& state)
     readDayFile(state, WrColumns::E_D_WR);
 }
 BENCHMARK(BM_ReadDayFileEnergyOnly_500x288)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDayFileIntoUsedRecord_500x288(benchmark::State& state)
+{
+    const auto project = openDay(DayFile::Full500);
+    readDayFile(state, WrColumns::All, Record::Reused);
+}
+BENCHMARK(BM_ReadDayFileIntoUsedRecord_500x288)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDayFileEnergyOnlyIntoUsedRecord_500x288(benchmark::State& state)
+{
+    const auto project = openDay(DayFile::Full500);
+    readDayFile(state, WrColumns::E_D_WR, Record::Reused);
+}
+BENCHMARK(BM_ReadDayFileEnergyOnlyIntoUsedRecord_500x288)->Unit(benchmark::kMillisecond);
 
 void BM_CatDayFile_500x288(benchmark::State& state)
 {

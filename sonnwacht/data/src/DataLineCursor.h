@@ -1,20 +1,33 @@
 #pragma once
 // Reads the ";"-separated fields of one logger data line from left to right, number by
-// number, without splitting the line first. Which fields exist follows the data files'
+// number, without splitting the line into copies. Which fields exist follows the data files'
 // field reader (see LineFields.h): a field exists once the separators before it were
 // passed, except an empty last field of a line that had no line end.
+//
+// The separators of the line are found at once (SeparatorScan), so stepping over a field
+// not asked for costs a few instructions, and a value of the logger's usual form is converted
+// without looking at it digit by digit (FieldNumbers::readShortDecimal).
 
 #include "FieldNumbers.h"
+#include "SeparatorScan.h"
 
-#include <cstring>
 #include <string_view>
 
 class DataLineCursor {
 public:
-    DataLineCursor(std::string_view line, bool hadLineEnd)
+    // bufferEnd: the end of the bytes the line lies in; reads of a few bytes past the line's
+    // end stay before it.
+    DataLineCursor(std::string_view line, bool hadLineEnd, const char* bufferEnd)
         : m_position(line.data())
         , m_end(line.data() + line.size())
+        , m_bufferEnd(bufferEnd)
         , m_hadLineEnd(hadLineEnd)
+        , m_separators(line, bufferEnd, ';')
+    {
+    }
+
+    DataLineCursor(std::string_view line, bool hadLineEnd)
+        : DataLineCursor(line, hadLineEnd, line.data() + line.size())
     {
     }
 
@@ -25,49 +38,59 @@ public:
     std::string_view takeText()
     {
         const char* start = m_position;
-        const char* separator = findSeparator(m_position);
-        std::string_view text(start, static_cast<std::size_t>((separator ? separator : m_end) - start));
+        const char* separator = m_separators.takeNext(m_position);
         moveBehind(separator);
-        return text;
+        return std::string_view(start, static_cast<std::size_t>((separator ? separator : m_end) - start));
     }
 
     // The leading number of the current field (0 when none); moves on to the next field.
     double takeDouble()
     {
-        const char* stop = nullptr;
-        const double value = FieldNumbers::readDoubleAt(m_position, m_end, stop);
-        moveBehind(findSeparator(stop));
+        const char* separator = m_separators.takeNext(m_position);
+        const char* end = separator ? separator : m_end;
+        double value = 0.0;
+        if (!FieldNumbers::readShortDecimal(m_position, end, m_bufferEnd, value)) {
+            const char* stop = nullptr;
+            value = FieldNumbers::readDoubleAt(m_position, end, stop);
+        }
+        moveBehind(separator);
         return value;
-    }
-
-    // Steps over the current field without reading it. Fields are a few characters long: a
-    // plain loop finds their end sooner than a call to memchr.
-    void skip()
-    {
-        const char* position = m_position;
-        while (position != m_end && *position != ';')
-            ++position;
-        moveBehind(position != m_end ? position : nullptr);
     }
 
     int takeInt()
     {
+        const char* separator = m_separators.takeNext(m_position);
         const char* stop = nullptr;
-        const int value = FieldNumbers::readIntAt(m_position, m_end, stop);
-        moveBehind(findSeparator(stop));
+        const int value = FieldNumbers::readIntAt(m_position, separator ? separator : m_end, stop);
+        moveBehind(separator);
         return value;
     }
 
-private:
-    // The next ";" from here, or nullptr; a number usually stops right at it.
-    const char* findSeparator(const char* from) const
+    // Steps over the current field without reading it.
+    void skip() { moveBehind(m_separators.takeNext(m_position)); }
+
+    // Steps over n fields as hasField() and skip() n times would: false at the first field
+    // that does not exist.
+    bool skip(int n)
     {
-        if (from != m_end && *from == ';')
-            return from;
-        const std::size_t left = static_cast<std::size_t>(m_end - from);
-        return left == 0 ? nullptr : static_cast<const char*>(std::memchr(from, ';', left));
+        if (n <= 0)
+            return true;
+        if (!hasField())
+            return false;
+        // The fields before the n-th end at a separator, so they exist; the n-th exists as any.
+        if (n > 1) {
+            const char* separator = m_separators.takeNext(m_position, n - 1);
+            moveBehind(separator);
+            if (separator == nullptr)
+                return false;
+            if (!hasField())
+                return false;
+        }
+        skip();
+        return true;
     }
 
+private:
     void moveBehind(const char* separator)
     {
         m_started = separator != nullptr;
@@ -76,6 +99,8 @@ private:
 
     const char* m_position;
     const char* m_end;
+    const char* m_bufferEnd;
     bool m_hadLineEnd;
     bool m_started = true;
+    SeparatorScan m_separators;
 };

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,56 @@ public:
         }
         stop = result.ptr;
         return value;
+    }
+
+    // A field that is exactly the logger's usual number form, "ddd.ddd", "ddd" or either with a
+    // leading minus, at most eight characters behind the sign: the value, as readDoubleAt gives
+    // it, and true. Looks at the eight bytes from the first digit at once, so they must lie
+    // before bufferEnd; false for anything else (the caller then reads the field as usual).
+    static bool readShortDecimal(const char* first, const char* last, const char* bufferEnd, double& value)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        const bool negative = first != last && *first == '-';
+        const char* start = negative ? first + 1 : first;
+        const auto length = last - start;
+        if (length < 1 || length > 8 || bufferEnd - start < 8)
+            return false;
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, start, sizeof bytes);
+        const std::uint64_t inField = ~std::uint64_t{0} >> (8 * (8 - length));
+        // Digits become 0 to 9; any other byte has a bit in its high half, then or after adding 6.
+        std::uint64_t digits = (bytes ^ 0x3030303030303030u) & inField;
+        const std::uint64_t notDigit = (digits | (digits + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u & inField;
+        auto count = length;
+        int decimals = 0;
+        if (notDigit != 0) {
+            const int point = __builtin_ctzll(notDigit) / 8;
+            const std::uint64_t pointByte = std::uint64_t{0xFF} << (8 * point);
+            if (start[point] != '.' || (notDigit & ~pointByte) != 0 || length == 1)
+                return false;
+            // The digits behind the point move down by one byte, onto it.
+            const std::uint64_t before = digits & ((std::uint64_t{1} << (8 * point)) - 1);
+            const std::uint64_t behind = point == 7 ? 0 : (digits >> (8 * (point + 1))) << (8 * point);
+            digits = before | behind;
+            count = length - 1;
+            decimals = static_cast<int>(count) - point;
+        }
+        // The first digit is the highest: with zeros in front, the eight bytes read as a number
+        // two, four and eight digits at a time.
+        digits <<= 8 * (8 - count);
+        digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+        digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+        digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+        const double magnitude = static_cast<double>(digits) / PowersOfTen[decimals];
+        value = negative ? -magnitude : magnitude;
+        return true;
+#else
+        (void)first;
+        (void)last;
+        (void)bufferEnd;
+        (void)value;
+        return false;
+#endif
     }
 
     static int readIntAt(const char* first, const char* last, const char*& stop)
@@ -81,11 +132,12 @@ private:
     // The common "-123.456" without exponent, at most 15 digits and 22 decimals: the digits
     // as an integer divided by a power of ten are exact operands, so the one division is
     // correctly rounded and gives what from_chars gives. False leaves the rest to from_chars.
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
     static bool plainDecimal(const char* position, const char* last, double& value, const char*& stop)
     {
-        static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const bool negative = position != last && *position == '-';
         if (negative)
             ++position;

@@ -49,6 +49,7 @@ bool containsPlantWord(std::string_view text)
 WrDayFileReader::WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record,
                                  unsigned columns)
     : m_cursor(bytes)
+    , m_bytesEnd(bytes.data() + bytes.size())
     , m_wrNumber(std::clamp(wrNumber, 0, MAX_WR_NUMBER))
     , m_intervall(intervall)
     , m_record(record)
@@ -214,7 +215,7 @@ void WrDayFileReader::clearRowsFrom(int row, int nextInverter)
 
 bool WrDayFileReader::readLineInto(int j, WrIntervalRow& row, Result& failure)
 {
-    DataLineCursor fields(m_line, m_hadLineEnd);
+    DataLineCursor fields(m_line, m_hadLineEnd, m_bytesEnd);
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -253,12 +254,15 @@ bool WrDayFileReader::readLineInto(int j, WrIntervalRow& row, Result& failure)
 // lacks it is still a bad line.
 bool WrDayFileReader::readValues(DataLineCursor& fields, WrIntervalRow& row) const
 {
-    if (!fields.hasField())
-        return false;
-    if (m_columns & WrColumns::Address)
+    // Fields not asked for in a row are stepped over together.
+    int skipped = 0;
+    if (m_columns & WrColumns::Address) {
+        if (!fields.hasField())
+            return false;
         row.address = fields.takeInt();
-    else
-        fields.skip();
+    } else {
+        skipped = 1;
+    }
 
     struct Value {
         unsigned column;
@@ -270,14 +274,16 @@ bool WrDayFileReader::readValues(DataLineCursor& fields, WrIntervalRow& row) con
         {WrColumns::I_AC_0, &WrIntervalRow::I_AC_0},   {WrColumns::P_AC_WR, &WrIntervalRow::P_AC_WR},
         {WrColumns::T_WR, &WrIntervalRow::T_WR},       {WrColumns::E_D_WR, &WrIntervalRow::E_D_WR}};
     for (const Value& value : values) {
-        if (!fields.hasField())
+        if (!(m_columns & value.column)) {
+            ++skipped;
+            continue;
+        }
+        if (!fields.skip(skipped) || !fields.hasField())
             return false;
-        if (m_columns & value.column)
-            row.*value.member = fields.takeDouble();
-        else
-            fields.skip();
+        skipped = 0;
+        row.*value.member = fields.takeDouble();
     }
-    return true;
+    return fields.skip(skipped);
 }
 
 bool WrDayFileReader::readTime(std::string_view text, int& hour, int& minute, int& second)

@@ -50,6 +50,7 @@ private:
     void clearDaySums();
 
     TextLineCursor m_cursor;
+    const char* m_bytesEnd;
     std::string_view m_line;
     bool m_hadLineEnd = false;
     const int m_wrNumber;

@@ -1,6 +1,7 @@
 #include "CErtragRecalculation.h"
 #include "RecalculationProject.h"
 #include "RecordingJobUi.h"
+#include "YieldFolderSwap.h"
 
 #include "platform/ScriptedMessageService.h"
 #include "sonnwacht/data/CErtragFile.h"
@@ -284,6 +285,24 @@ TEST_F(RecalculationDialog, FilesThatDoNotFitAreReportedInDateOrder)
                              "300 s.\nDie Projekteinstellung ist 900 s.\nBitte passen Sie die Projekteinstellung an.");
     EXPECT_FALSE(fs::exists(project.yekPath(early)));
     EXPECT_FALSE(fs::exists(project.yekPath(late)));
+}
+
+// The reader threads move a day's old file back ahead of the entering, so the new "Ertrag"
+// may not have the day's year folder yet: moving back makes it.
+TEST(YieldFolderSwap, MovesADayBackIntoAYearFolderNotMadeYet)
+{
+    RecalculationProject project;
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    const DateTime day(2006, 1, 5);
+    const std::string bytes = project.readFile(project.yekPath(day));
+    const YieldFolderSwap folders(project.projectPath());
+    ASSERT_TRUE(folders.moveAside());
+    ASSERT_FALSE(fs::exists(project.projectPath() + "Ertrag/2006"));
+
+    EXPECT_TRUE(folders.moveBack(day));
+    EXPECT_EQ(project.readFile(project.yekPath(day)), bytes);
+    EXPECT_FALSE(folders.moveBack(DateTime(2006, 1, 10))); // a day without a file
+    ASSERT_TRUE(folders.restoreLeftOver());
 }
 
 } // namespace
