@@ -9,12 +9,13 @@
 
 namespace {
 
-// Parsing a day file costs many times reading it; a few threads keep the entering busy
-// without taking the machine.
+// Parsing a day file costs many times reading it, and the readers set the pace: every core but
+// the entering thread's reads, up to seven (ten years of 23 inverters took 0.3 s with four
+// readers and 0.15 to 0.19 s with seven on an idle eight-core machine).
 int readerCount()
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 4);
+    return std::clamp(cores - 1, 1, 7);
 }
 
 } // namespace
