@@ -17,6 +17,7 @@
 
 #include "platform/TextFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -318,6 +319,45 @@ TEST_F(SettingsDialog, SaveAsModeLeavesOnlyTheNameEditable)
     EXPECT_FALSE(dialog->Page2()->AddButton()->isEnabled());
     EXPECT_FALSE(dialog->Page4()->PermanentBox()->isEnabled());
     EXPECT_FALSE(dialog->Page7()->NewMeterEdit()->isEnabled());
+}
+
+// "Datei › Neu" and "Speichern unter..." open with the keyboard in the name field and its text
+// selected, so typing replaces the placeholder; the open project's settings, whose name is fixed,
+// do not. OK with the placeholder names it once in its own quotation marks.
+TEST_F(SettingsDialog, ANameToGiveHasTheKeyboardAndThePlaceholderIsRefusedByName)
+{
+    const struct {
+        const char* mode;
+        bool existing;
+        bool nameOnly;
+        bool nameFocused;
+    } modes[] = {
+        {"Datei › Neu", false, false, true},
+        {"Speichern unter...", false, true, true},
+        {"Einstellungen", true, false, false},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        (*m_messages)->clear();
+        m_record = CProjectParameters();
+        auto dialog = open(m.existing, m.nameOnly);
+        if (m.nameOnly)
+            dialog->SetProjectNameText(CProjectParameters::kPlaceholderName);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return dialog->isActiveWindow(); }));
+        QLineEdit* name = dialog->Page1()->NameEdit();
+        EXPECT_EQ(QApplication::focusWidget() == name, m.nameFocused);
+        if (m.nameFocused) {
+            EXPECT_EQ(name->selectedText().toStdString(), CProjectParameters::kPlaceholderName);
+            EXPECT_FALSE(dialog->OnOK());
+            EXPECT_EQ(messages(), std::vector<std::string>{
+                                      "Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t\n\n"
+                                      "Der Projektname \"N E U E R    P R O J E K T N A M E\" ist nur ein Platzhalter: "
+                                      "Bitte geben Sie dem Projekt einen Namen."});
+        }
+        dialog->reject();
+    }
 }
 
 TEST_F(SettingsDialog, ConnectionNamesFollowTheirCheckBoxes)
