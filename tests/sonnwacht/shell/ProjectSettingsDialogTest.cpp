@@ -15,10 +15,12 @@
 #include "sonnwacht/data/DataLimits.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -358,6 +362,25 @@ TEST_F(SettingsDialog, ANameToGiveHasTheKeyboardAndThePlaceholderIsRefusedByName
         }
         dialog->reject();
     }
+}
+
+// The manual's mail set-up names the fields of the "E-Mail" page as the dialog labels them.
+TEST_F(SettingsDialog, TheManualNamesTheMailFieldsAsTheDialogLabelsThem)
+{
+    std::ifstream in(binFolder() + "/Dokumentation/Sonnwacht_Manual_D.htm", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const QString manual = QString::fromStdString(platform::Cp1252::toUtf8(bytes.str())).simplified();
+    auto dialog = open();
+    EXPECT_EQ(dialog->Tabs()->tabText(3).toStdString(), "E-Mail");
+    QStringList labels;
+    for (const QLabel* label : dialog->Page4()->findChildren<QLabel*>())
+        labels << label->text();
+    for (const QCheckBox* box : dialog->Page4()->findChildren<QCheckBox*>())
+        labels << box->text();
+    EXPECT_EQ(labels.size(), 5) << labels.join(", ").toStdString();
+    for (const QString& label : labels)
+        EXPECT_TRUE(manual.contains("<b>" + label + "</b>")) << label.toStdString();
 }
 
 TEST_F(SettingsDialog, ConnectionNamesFollowTheirCheckBoxes)
