@@ -210,20 +210,49 @@ TEST_F(StampfixProgram, WritesTodayAndEnds)
 
 TEST_F(StampfixProgram, MissingAndMalformedFileTellAndChangeNothing)
 {
-    // Without a display the box's caption and text go to standard error.
+    // Without a display the box's caption and text go to standard error; the exit code says
+    // that nothing was stamped.
     Run result = run(false);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.errors.find("FEHLER: Fehler beim Oeffnen der XML-Datei!"), std::string::npos) << result.errors;
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     const QString path = config("malformed.xml");
     const std::string before = readAll(path);
     result = run(false);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.errors.find("FEHLER: Fehler beim Oeffnen der XML-Datei!"), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find("Fehlerhafte Zeile; 5"), std::string::npos) << result.errors;
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Config.xml"});
+}
+
+// The exit code tells a script whether the file was stamped: 0 when it was, or when it holds no
+// "Stand" to stamp; 1 after every failure, which leaves the file as it was.
+TEST_F(StampfixProgram, EveryFailureEndsWithExitCodeOne)
+{
+    const struct {
+        const char* fixture; // nullptr: no Config.xml at all
+        int exitCode;
+    } cases[] = {
+        {"two_roots.xml", 0},
+        {"no_stand.xml", 0},
+        {nullptr, 1},
+        {"malformed.xml", 1},
+        {"broken_declaration.xml", 1},
+        {"usascii_garbled.xml", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture ? c.fixture : "kein Config.xml");
+        QFile::remove(dir.filePath("Config.xml"));
+        const std::string before = c.fixture ? readAll(config(c.fixture)) : std::string("<fehlt>");
+        const Run result = run(false);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(result.errors.empty());
+            EXPECT_EQ(readAll(dir.filePath("Config.xml")), before);
+        }
+    }
 }
 
 TEST_F(StampfixProgram, ReadOnlyConfigStaysAndFails)

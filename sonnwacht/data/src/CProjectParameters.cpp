@@ -12,7 +12,15 @@
 namespace {
 // The logger's address as it leaves the factory.
 const char* const DefaultLoggerAddress = "http://192.168.0.200";
+
+// A name in quotation marks for a message; one that brings its own (the placeholder) keeps them.
+std::string quoted(const std::string& name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        return name;
+    return "\"" + name + "\"";
 }
+} // namespace
 
 CProjectParameters::CProjectParameters()
     : ProjectName(kPlaceholderName)
@@ -65,15 +73,15 @@ bool CProjectParameters::CheckProjectName(std::string& name, std::string* refusa
     }
     if (!plain) {
         if (refusal)
-            *refusal = "Der Projektname \"" + typed
-                + "\" ist ungültig: Er darf nicht leer, \".\" oder \"..\" sein und keine Zeichen \"/\", "
+            *refusal = "Der Projektname " + quoted(typed)
+                + " ist ungültig: Er darf nicht leer, \".\" oder \"..\" sein und keine Zeichen \"/\", "
                   "\"\\\" oder Steuerzeichen enthalten.";
         return false;
     }
     // The text a new name starts with (with or without its quotation marks) names no project.
     if (name == kPlaceholderName || "\"" + name + "\"" == kPlaceholderName) {
         if (refusal)
-            *refusal = "Der Projektname \"" + typed + "\" ist nur ein Platzhalter: Bitte geben Sie dem Projekt einen Namen.";
+            *refusal = "Der Projektname " + quoted(name) + " ist nur ein Platzhalter: Bitte geben Sie dem Projekt einen Namen.";
         return false;
     }
     return true;

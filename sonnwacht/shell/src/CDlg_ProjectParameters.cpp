@@ -65,6 +65,8 @@ CDlg_ProjectParameters::CDlg_ProjectParameters(QWidget* parent, CProjectParamete
 
     if (ExistingProject)
         m_page1->LockName();
+    else
+        FocusName();
     if (NameOnly) {
         for (CProjectParamPage* page : std::initializer_list<CProjectParamPage*>{
                  m_page1, m_page2, m_page3, m_page4, m_page5, m_page6, m_page7})
@@ -76,6 +78,15 @@ CDlg_ProjectParameters::CDlg_ProjectParameters(QWidget* parent, CProjectParamete
 void CDlg_ProjectParameters::SetProjectNameText(const std::string& name)
 {
     m_page1->NameEdit()->setText(QString::fromStdString(name));
+    FocusName();
+}
+
+// A name to give: the field has the keyboard when the dialog opens, its text selected so the
+// first key typed replaces the placeholder.
+void CDlg_ProjectParameters::FocusName()
+{
+    m_page1->NameEdit()->selectAll();
+    m_page1->NameEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void CDlg_ProjectParameters::accept()

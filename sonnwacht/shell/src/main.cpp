@@ -7,6 +7,7 @@
 #include "ProgramArguments.h"
 
 #include "platform/MessageService.h"
+#include "platform/QtArguments.h"
 #include "platform/QtTranslations.h"
 
 #include <QApplication>
@@ -20,38 +21,54 @@ const char* const kUsage =
     "Überwacht den Ertrag einer Photovoltaikanlage.\n"
     "  <Projektdatei>  öffnet dieses Projekt (<Name>.xmk) beim Start\n"
     "  --daily-mode    wartet nach dem Öffnen im Tagesbetrieb: liest um 22:30 den\n"
-    "                  Tagesertrag und schaltet dann den Rechner aus\n"
+    "                  Tagesertrag und schaltet dann den Rechner aus; nur mit\n"
+    "                  einer Projektdatei\n"
     "  --help, -h      zeigt diese Hilfe\n";
 
-// The arguments Qt left over (its own, such as -platform, are gone): an unknown option, an
-// empty argument or a second file are refused, and nothing starts.
-bool acceptable(const QStringList& arguments)
+// An unknown option, an empty argument, a second file or the daily mode without a project
+// (it would wait for a yield that has no project to go to) are refused, and nothing starts.
+bool acceptable(const std::vector<std::string>& line)
+{
+    ProgramArguments parsed({CSonnwachtApp::DailyModeOption});
+    std::string error;
+    if (!parsed.parse(line))
+        error = parsed.error();
+    else if (parsed.has(CSonnwachtApp::DailyModeOption) && parsed.operand().empty())
+        error = std::string(CSonnwachtApp::DailyModeOption) + " ohne Projektdatei";
+    if (error.empty())
+        return true;
+    std::fprintf(stderr, "sonnwacht: %s\n%s", error.c_str(), kUsage);
+    return false;
+}
+
+std::vector<std::string> standardStrings(const QStringList& arguments)
 {
     std::vector<std::string> line;
     for (const QString& argument : arguments)
         line.push_back(argument.toStdString());
-    ProgramArguments parsed({CSonnwachtApp::DailyModeOption});
-    if (parsed.parse(line))
-        return true;
-    std::fprintf(stderr, "sonnwacht: %s\n%s", parsed.error().c_str(), kUsage);
-    return false;
+    return line;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Answered before the application is made, which needs a screen.
-    if (ProgramArguments::asksForHelp(ProgramArguments::of(argc, argv))) {
+    // The line is answered and checked before the application is made: that needs a screen,
+    // and without one Qt ends the process. Qt's own options are left to the application.
+    const std::vector<std::string> line = platform::QtArguments::withoutQtOptions(ProgramArguments::of(argc, argv));
+    if (ProgramArguments::asksForHelp(line)) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!acceptable(line))
+        return 2;
     QApplication application(argc, argv);
     QApplication::setApplicationName(CSonnwachtApp::AppName);
     platform::MessageService::setApplicationName(CSonnwachtApp::AppName);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    if (!acceptable(arguments))
+    // What Qt really left: an option it takes only on X11 (-geometry) stays elsewhere.
+    if (!acceptable(standardStrings(arguments)))
         return 2;
     platform::QtTranslations::installGerman();
 

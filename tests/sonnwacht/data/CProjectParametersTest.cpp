@@ -125,7 +125,13 @@ TEST(CProjectParameters, ProjectNamesAreTrimmedAndThoseThatAreNoPlainFolderNameA
             // A name as it stands passes only when the check leaves it unchanged.
             EXPECT_EQ(CProjectParameters::IsProjectName(c.name), name == c.name);
         } else {
-            EXPECT_NE(refusal.find(std::string("\"") + c.name + "\""), std::string::npos) << refusal;
+            // The refusal names the name once in quotation marks; the placeholder brings its own.
+            const std::string typed = c.name;
+            if (typed.find("N E U E R    P R O J E K T N A M E") != std::string::npos)
+                EXPECT_EQ(refusal, "Der Projektname \"N E U E R    P R O J E K T N A M E\" ist nur ein Platzhalter: "
+                                   "Bitte geben Sie dem Projekt einen Namen.");
+            else
+                EXPECT_NE(refusal.find("Der Projektname \"" + typed + "\" ist "), std::string::npos) << refusal;
             EXPECT_FALSE(CProjectParameters::IsProjectName(c.name));
         }
     }

@@ -1,7 +1,8 @@
 // The command lines of the built programs "sonnwacht" and "sonnwacht-testdata", run as a user
-// runs them: "--help" prints the usage and exits 0 (without a screen too), a line they do not
-// understand is refused with exit 2 before anything is written, and the generator keeps day
-// files that stand there already unless told "--force", naming a failure's file and reason once.
+// runs them: "--help" prints the usage and exits 0, a line they do not understand is refused
+// with exit 2 before anything is written, with a screen and without one, and the generator keeps
+// day files that stand there already unless told "--force", naming a failure's file and reason
+// once.
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,10 +34,10 @@ ProgramEnd run(const char* program, const QStringList& arguments, const QString&
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (screen == Screen::None) {
-        // Qt's X11 platform without a display: a program that made its application would abort.
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
+        // No display and no platform named: Qt would take X11, and a program that made its
+        // application would be aborted by Qt.
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
     } else {
         env.insert("QT_QPA_PLATFORM", "offscreen");
     }
@@ -94,37 +95,47 @@ TEST(CommandLine, HelpAndRefusedLines)
     const struct {
         const char* program;
         QStringList arguments;
-        Screen screen;
         int exitCode;
         const char* out; // the start of standard output
         const char* err; // a part of standard error ("" for none at all)
     } cases[] = {
-        {sonnwacht, {"--help"}, Screen::None, 0, "Aufruf: sonnwacht [--daily-mode] [<Projektdatei>]\n", ""},
-        {sonnwacht, {"-h"}, Screen::None, 0, "Aufruf: sonnwacht ", ""},
-        {sonnwacht, {"Anlage.xmk", "--help"}, Screen::None, 0, "Aufruf: sonnwacht ", ""},
-        {sonnwacht, {"--hilfe"}, Screen::Offscreen, 2, "", "sonnwacht: unbekannte Option \"--hilfe\"\nAufruf: sonnwacht "},
-        {sonnwacht, {""}, Screen::Offscreen, 2, "", "sonnwacht: leeres Argument\nAufruf: sonnwacht "},
-        {sonnwacht, {"--daily-mode", "-x"}, Screen::Offscreen, 2, "", "unbekannte Option \"-x\""},
-        {sonnwacht, {"A.xmk", "B.xmk"}, Screen::Offscreen, 2, "", "mehr als ein Argument: \"A.xmk\" und \"B.xmk\""},
-        {testdata, {"--help"}, Screen::None, 0, "Aufruf: sonnwacht-testdata [--force] <Ordner>\n", ""},
-        {testdata, {}, Screen::None, 2, "", "sonnwacht-testdata: kein Ordner angegeben\nAufruf: sonnwacht-testdata "},
-        {testdata, {""}, Screen::None, 2, "", "sonnwacht-testdata: leeres Argument\nAufruf: "},
-        {testdata, {"--forse", "Testdaten"}, Screen::None, 2, "", "unbekannte Option \"--forse\""},
-        {testdata, {"Testdaten", "Mehr"}, Screen::None, 2, "", "mehr als ein Argument"},
+        {sonnwacht, {"--help"}, 0, "Aufruf: sonnwacht [--daily-mode] [<Projektdatei>]\n", ""},
+        {sonnwacht, {"-h"}, 0, "Aufruf: sonnwacht ", ""},
+        {sonnwacht, {"Anlage.xmk", "--help"}, 0, "Aufruf: sonnwacht ", ""},
+        {sonnwacht, {"-platform", "offscreen", "--help"}, 0, "Aufruf: sonnwacht ", ""},
+        {sonnwacht, {"--hilfe"}, 2, "", "sonnwacht: unbekannte Option \"--hilfe\"\nAufruf: sonnwacht "},
+        {sonnwacht, {"--bogus"}, 2, "", "sonnwacht: unbekannte Option \"--bogus\"\nAufruf: sonnwacht "},
+        {sonnwacht, {""}, 2, "", "sonnwacht: leeres Argument\nAufruf: sonnwacht "},
+        {sonnwacht, {"Anlage.xmk", ""}, 2, "", "sonnwacht: leeres Argument\n"},
+        {sonnwacht, {"--daily-mode", "-x"}, 2, "", "unbekannte Option \"-x\""},
+        {sonnwacht, {"A.xmk", "B.xmk"}, 2, "", "mehr als ein Argument: \"A.xmk\" und \"B.xmk\""},
+        {sonnwacht, {"--daily-mode"}, 2, "", "sonnwacht: --daily-mode ohne Projektdatei\nAufruf: sonnwacht "},
+        // Qt's own options are no project file, and they do not hide a fault of the rest.
+        {sonnwacht, {"-platform", "offscreen", "--bogus"}, 2, "", "unbekannte Option \"--bogus\""},
+        {sonnwacht, {"-style", "Fusion", "A.xmk", "B.xmk"}, 2, "", "mehr als ein Argument: \"A.xmk\" und \"B.xmk\""},
+        {sonnwacht, {"-qwindowtitle", "Anlage", "--daily-mode"}, 2, "", "--daily-mode ohne Projektdatei"},
+        {testdata, {"--help"}, 0, "Aufruf: sonnwacht-testdata [--force] <Ordner>\n", ""},
+        {testdata, {}, 2, "", "sonnwacht-testdata: kein Ordner angegeben\nAufruf: sonnwacht-testdata "},
+        {testdata, {""}, 2, "", "sonnwacht-testdata: leeres Argument\nAufruf: "},
+        {testdata, {"--forse", "Testdaten"}, 2, "", "unbekannte Option \"--forse\""},
+        {testdata, {"Testdaten", "Mehr"}, 2, "", "mehr als ein Argument"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString());
-        QTemporaryDir working;
-        const ProgramEnd end = run(c.program, c.arguments, working.path(), c.screen);
-        ASSERT_TRUE(end.finished);
-        EXPECT_EQ(end.exitCode, c.exitCode) << end.err;
-        EXPECT_EQ(end.out.rfind(c.out, 0), 0u) << end.out;
-        if (*c.err == '\0')
-            EXPECT_EQ(end.err, "");
-        else
-            EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
-        // Nothing is written where the program was started: no "./--help", no day files.
-        EXPECT_EQ(entriesIn(working.path().toStdString()), 0);
+    for (const Screen screen : {Screen::None, Screen::Offscreen}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString()
+                         + (screen == Screen::None ? " (ohne Bildschirm)" : " (offscreen)"));
+            QTemporaryDir working;
+            const ProgramEnd end = run(c.program, c.arguments, working.path(), screen);
+            ASSERT_TRUE(end.finished);
+            EXPECT_EQ(end.exitCode, c.exitCode) << end.err;
+            EXPECT_EQ(end.out.rfind(c.out, 0), 0u) << end.out;
+            if (*c.err == '\0')
+                EXPECT_EQ(end.err, "");
+            else
+                EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
+            // Nothing is written where the program was started: no "./--help", no day files.
+            EXPECT_EQ(entriesIn(working.path().toStdString()), 0);
+        }
     }
 }
 

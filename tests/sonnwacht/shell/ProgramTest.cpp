@@ -34,13 +34,18 @@ public:
                const QStringList& extraEnvironment = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& entry : extraEnvironment)
-            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", configFolder);
         env.insert("SONNWACHT_TRACE", "1");
         if (!env.contains("LSAN_OPTIONS"))
             env.insert("LSAN_OPTIONS", QString("suppressions=%1/tests/support/lsan.supp").arg(SW_SOURCE_DIR));
+        // "NAME=value" sets a variable, a bare "NAME" removes it.
+        for (const QString& entry : extraEnvironment) {
+            if (entry.contains('='))
+                env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+            else
+                env.remove(entry);
+        }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setWorkingDirectory(runTree + "/Sonnwacht/bin");
@@ -157,6 +162,22 @@ TEST_F(SonnwachtProgram, AskedToItSaysWhenTheProjectIsShownAndEnds)
             EXPECT_GT(end.output.indexOf("Sonnwacht: angezeigt"), opened) << end.output.toStdString();
         }
     }
+}
+
+// Qt's own options on the command line still reach Qt: without any display in the environment,
+// "-platform offscreen" lets the program start, show itself and end.
+TEST_F(SonnwachtProgram, QtsOwnOptionsStillReachQt)
+{
+    const std::string project = DemoProject::Create(m_root.toStdString() + "/Sonnwacht/Data", DemoProject::Record());
+    ASSERT_FALSE(project.empty());
+    ProgramRun program(m_root, m_config,
+                       {"-platform", "offscreen", "-style", "Fusion", QString::fromStdString(project)},
+                       {"SONNWACHT_END_WHEN_SHOWN=1", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForOutput("Sonnwacht: angezeigt")) << program.output().toStdString();
+    const ProgramEnd end = program.stop(0);
+    expectCleanEnd(end);
+    EXPECT_GE(end.output.indexOf("Titel: Demo.xmk - Sonnwacht"), 0) << end.output.toStdString();
 }
 
 TEST_F(SonnwachtProgram, WithoutAProjectEndsOnSigint)

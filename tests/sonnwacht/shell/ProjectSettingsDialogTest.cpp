@@ -15,9 +15,12 @@
 #include "sonnwacht/data/DataLimits.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,6 +29,8 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -318,6 +323,64 @@ TEST_F(SettingsDialog, SaveAsModeLeavesOnlyTheNameEditable)
     EXPECT_FALSE(dialog->Page2()->AddButton()->isEnabled());
     EXPECT_FALSE(dialog->Page4()->PermanentBox()->isEnabled());
     EXPECT_FALSE(dialog->Page7()->NewMeterEdit()->isEnabled());
+}
+
+// "Datei › Neu" and "Speichern unter..." open with the keyboard in the name field and its text
+// selected, so typing replaces the placeholder; the open project's settings, whose name is fixed,
+// do not. OK with the placeholder names it once in its own quotation marks.
+TEST_F(SettingsDialog, ANameToGiveHasTheKeyboardAndThePlaceholderIsRefusedByName)
+{
+    const struct {
+        const char* mode;
+        bool existing;
+        bool nameOnly;
+        bool nameFocused;
+    } modes[] = {
+        {"Datei › Neu", false, false, true},
+        {"Speichern unter...", false, true, true},
+        {"Einstellungen", true, false, false},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        (*m_messages)->clear();
+        m_record = CProjectParameters();
+        auto dialog = open(m.existing, m.nameOnly);
+        if (m.nameOnly)
+            dialog->SetProjectNameText(CProjectParameters::kPlaceholderName);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return dialog->isActiveWindow(); }));
+        QLineEdit* name = dialog->Page1()->NameEdit();
+        EXPECT_EQ(QApplication::focusWidget() == name, m.nameFocused);
+        if (m.nameFocused) {
+            EXPECT_EQ(name->selectedText().toStdString(), CProjectParameters::kPlaceholderName);
+            EXPECT_FALSE(dialog->OnOK());
+            EXPECT_EQ(messages(), std::vector<std::string>{
+                                      "Fehler!\n\nEingabe \"Projektname\" ist fehlerhaft.\t\n\n"
+                                      "Der Projektname \"N E U E R    P R O J E K T N A M E\" ist nur ein Platzhalter: "
+                                      "Bitte geben Sie dem Projekt einen Namen."});
+        }
+        dialog->reject();
+    }
+}
+
+// The manual's mail set-up names the fields of the "E-Mail" page as the dialog labels them.
+TEST_F(SettingsDialog, TheManualNamesTheMailFieldsAsTheDialogLabelsThem)
+{
+    std::ifstream in(binFolder() + "/Dokumentation/Sonnwacht_Manual_D.htm", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const QString manual = QString::fromStdString(platform::Cp1252::toUtf8(bytes.str())).simplified();
+    auto dialog = open();
+    EXPECT_EQ(dialog->Tabs()->tabText(3).toStdString(), "E-Mail");
+    QStringList labels;
+    for (const QLabel* label : dialog->Page4()->findChildren<QLabel*>())
+        labels << label->text();
+    for (const QCheckBox* box : dialog->Page4()->findChildren<QCheckBox*>())
+        labels << box->text();
+    EXPECT_EQ(labels.size(), 5) << labels.join(", ").toStdString();
+    for (const QString& label : labels)
+        EXPECT_TRUE(manual.contains("<b>" + label + "</b>")) << label.toStdString();
 }
 
 TEST_F(SettingsDialog, ConnectionNamesFollowTheirCheckBoxes)

@@ -9,14 +9,21 @@
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
 #include "platform/WindowHandle.h"
 
 #include "EventPump.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using StartUp = ShellFixture;
 
@@ -39,6 +46,75 @@ TEST_F(StartUp, InTheProgramFolderFindsDataShowsTheBackgroundAndStartsLayoutor)
     EXPECT_EQ(layoutor.init.hViewWnd, m_app->View->Handle());
     EXPECT_EQ(layoutor.init.hFrameWnd, platform::WindowHandle::of(m_app->MainFrame));
     EXPECT_FALSE(m_app->ProjectOpen);
+}
+
+namespace {
+
+// A menu text as the user reads it: without its "&" and its shortcut.
+QString shown(QString text)
+{
+    return text.remove('&').section('\t', 0, 0);
+}
+
+// The action of a menu path such as {"Datei", "Neu"} or {"Extras", "Stromzähleranpassung",
+// "einfügen"}; null when the frame has no such command.
+QAction* commandOf(const CMainFrame& frame, const QStringList& path)
+{
+    QList<QAction*> actions = frame.menuBar()->actions();
+    for (int level = 0; level < path.size(); ++level) {
+        QAction* found = nullptr;
+        for (QAction* action : actions) {
+            if (shown(action->text()) == path[level])
+                found = action;
+        }
+        if (!found)
+            return nullptr;
+        if (level + 1 == path.size())
+            return found;
+        if (!found->menu())
+            return nullptr;
+        actions = found->menu()->actions();
+    }
+    return nullptr;
+}
+
+// Every menu path a shipped page names in bold ("<b>Datei › Neu</b>").
+QStringList menuPathsIn(const QString& page)
+{
+    static const QRegularExpression bold(QString::fromUtf8("<b>([^<]+ › [^<]+)</b>"));
+    QStringList paths;
+    for (auto it = bold.globalMatch(page); it.hasNext();)
+        paths << it.next().captured(1).simplified();
+    return paths;
+}
+
+QString shippedPage(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return QString::fromStdString(platform::Cp1252::toUtf8(bytes.str()));
+}
+
+} // namespace
+
+// The start page and the manual send the user to menu commands: each one they name exists. The
+// start page names how a project is made and where mail import is explained.
+TEST_F(StartUp, TheStartPageAndTheManualNameMenuCommandsThatExist)
+{
+    const QString start = shippedPage(binFolder() + "/Background.htm");
+    const QString manual = shippedPage(binFolder() + "/Dokumentation/Sonnwacht_Manual_D.htm");
+    const QStringList startPaths = menuPathsIn(start);
+    EXPECT_TRUE(startPaths.contains(QString::fromUtf8("Datei › Neu"))) << startPaths.join(", ").toStdString();
+    EXPECT_TRUE(m_app->View->toPlainText().contains("E-Mail-Import einrichten"));
+    EXPECT_TRUE(manual.contains("6. E-Mail-Import einrichten"));
+    const QStringList manualPaths = menuPathsIn(manual);
+    EXPECT_GE(manualPaths.size(), 15);
+    EXPECT_EQ(commandOf(*m_app->MainFrame, {"Datei", "Gibt es nicht"}), nullptr);
+    for (const QString& path : startPaths + manualPaths) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_NE(commandOf(*m_app->MainFrame, path.split(QString::fromUtf8(" › "))), nullptr);
+    }
 }
 
 TEST_F(StartUp, TheNextDailyUpdateIsTodayAtHalfPastTenEvenLateAtNight)

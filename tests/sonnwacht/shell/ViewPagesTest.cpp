@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPrintPreviewDialog>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -137,6 +138,33 @@ TEST_F(ViewPagesTest, EachHelpCommandOpensItsOwnFrameOverTheView)
         }
     }
     saveScreenshot(*framesTitled("Dokumentation").front(), "sonnwacht_help_dokumentation.png");
+    EXPECT_TRUE(messages().empty());
+}
+
+// The manual's mail set-up, as the user scrolls to it: getmail first, then the mail profile
+// and the project's settings.
+TEST_F(ViewPagesTest, TheManualExplainsTheMailImport)
+{
+    trigger(cmd::ID_HELP_DOCUMENTATION);
+    ASSERT_TRUE(waitFor([] { return framesTitled("Dokumentation").size() == 1; }));
+    CWebpaneFrame* frame = framesTitled("Dokumentation").front();
+    ASSERT_TRUE(waitFor([&] { return !frame->view()->isLoading() && frame->view()->hasPage(); }));
+    const QString text = frame->view()->toPlainText();
+    for (const char* part : {"6. E-Mail-Import einrichten", "Postfach.ini", "Kontoname Internetkonto",
+                             "Text Betreffzeile Tagesfiles-E-Mails", "Permanente Internetverbindung",
+                             "user = anna", "SONNWACHT_TRACE=1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    const struct {
+        const char* anchor;
+        const char* screenshot;
+    } views[] = {{"email", "sonnwacht_help_email_1.png"}, {"email-profil", "sonnwacht_help_email_2.png"}};
+    for (const auto& v : views) {
+        const int before = frame->view()->verticalScrollBar()->value();
+        frame->view()->scrollToAnchor(v.anchor);
+        pump();
+        EXPECT_GT(frame->view()->verticalScrollBar()->value(), before) << v.anchor;
+        saveScreenshot(*frame, v.screenshot);
+    }
     EXPECT_TRUE(messages().empty());
 }
 

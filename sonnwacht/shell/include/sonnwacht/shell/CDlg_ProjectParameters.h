@@ -30,7 +30,8 @@ public:
     bool OnOK();
     void accept() override;
 
-    // Puts this text into the name field (save-as starts with the placeholder name).
+    // Puts this text into the name field (save-as starts with the placeholder name). Unless the
+    // name is fixed, the name field has the keyboard focus when the dialog opens.
     void SetProjectNameText(const std::string& name);
 
     // The record as it was when the dialog opened.
@@ -51,6 +52,7 @@ public:
     const bool NameOnly;
 
 private:
+    void FocusName();
     bool CheckInput();
     bool MakeRoomForProject();
 
