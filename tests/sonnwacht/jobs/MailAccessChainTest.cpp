@@ -18,6 +18,7 @@
 #include "platform/Trace.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <sys/stat.h>
 #include <QMessageBox>
@@ -169,29 +170,55 @@ TEST_F(MailAccessChainTest, APermanentConnectionFetchesWithoutDialling)
 
 // A wrong password, over a permanent line or over a home network with no dial-up entry for the
 // internet connection: one message that names the refused log-on; nothing is dialled or hung up
-// and no dial-up box appears.
+// and no dial-up box appears. When the internet connection is a dial-up entry, or a dial-up line
+// of another name is up, the job still gives that line up and dials once, and then names the
+// refused log-on all the same.
 TEST_F(MailAccessChainTest, AWrongPasswordIsNamedAndNothingIsDialled)
 {
-    for (const bool permanent : {true, false}) {
-        SonnwachtContext::project().PermanentInternet = permanent;
-        m_dialup->phonebook = {"Sonnlog"};
-        m_dialup->active = {{"Kabel", "fake", false}};
+    const struct {
+        const char* what;
+        bool permanent;
+        std::vector<std::string> phonebook;
+        std::vector<DialupConnection> active;
+        std::vector<std::string> dialled;
+        std::vector<std::string> hungUp;
+        std::size_t boxes;
+    } cases[] = {
+        {"permanent line", true, {"Sonnlog"}, {{"Kabel", "fake", false}}, {}, {}, 1},
+        {"home network", false, {"Sonnlog"}, {{"Kabel", "fake", false}}, {}, {}, 1},
+        {"internet entry", false, {"Internet", "Sonnlog"}, {{"Kabel", "fake", false}}, {"Internet"}, {}, 1},
+        // "Internet" is no entry: its dial fails with a box of its own, the phonebook is closed.
+        {"another dial-up line", false, {"Sonnlog", "Mobil"}, {{"Mobil", "fake"}}, {}, {"Mobil"}, 2},
+    };
+    QTimer closePhonebook;
+    QObject::connect(&closePhonebook, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closePhonebook.start(50);
+    for (const auto& c : cases) {
+        SonnwachtContext::project().PermanentInternet = c.permanent;
+        m_dialup->phonebook = c.phonebook;
+        m_dialup->active = c.active;
+        m_dialup->dialled.clear();
+        m_dialup->hungUp.clear();
         m_boxes.service().clear();
         deliverToServer(platform::DateTime(2005, 12, 10));
         useAccount("falsch");
         runJob();
 
-        ASSERT_EQ(messages().size(), 1u) << permanent << "\n" << m_trace;
-        const std::string text = messages()[0];
+        const std::vector<std::string> shown = messages();
+        ASSERT_EQ(shown.size(), c.boxes) << c.what << "\n" << m_trace;
+        const std::string text = shown.back();
         EXPECT_EQ(text.rfind("Fehler beim Herunterladen der Mails vom Server!\n\nDer Mailserver hat die Anmeldung "
                              "abgewiesen: Benutzername oder Passwort stimmen nicht.", 0),
                   0u)
-            << text;
+            << c.what << ": " << text;
         EXPECT_NE(text.find("Authentication failed"), std::string::npos) << text;
         EXPECT_EQ(text.find("falsch"), std::string::npos) << text;
-        EXPECT_TRUE(m_dialup->dialled.empty()) << permanent;
-        EXPECT_TRUE(m_dialup->hungUp.empty()) << permanent;
-        EXPECT_FALSE(exists(projectFile("WrData/2005"))) << permanent;
+        EXPECT_EQ(m_dialup->dialled, c.dialled) << c.what;
+        EXPECT_EQ(m_dialup->hungUp, c.hungUp) << c.what;
+        EXPECT_FALSE(exists(projectFile("WrData/2005"))) << c.what;
     }
 }
 
