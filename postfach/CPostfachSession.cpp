@@ -2,6 +2,7 @@
 
 #include "AttachmentName.h"
 #include "CommandLine.h"
+#include "FetchFailureText.h"
 #include "MailComposer.h"
 #include "MailMessage.h"
 #include "MapiCodes.h"
@@ -69,16 +70,6 @@ bool namesLogonFailure(std::string errorOutput)
         || errorOutput.find("invalid credentials") != std::string::npos;
 }
 
-// A secret must not reach the trace, even when a program echoes it.
-std::string masked(std::string text, const std::string& secret)
-{
-    if (secret.empty())
-        return text;
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), "***");
-    return text;
-}
-
 void traceProgramEnd(const char* what, const ChildProcess::Result& result, const std::string& secret)
 {
     if (!result.started)
@@ -89,7 +80,8 @@ void traceProgramEnd(const char* what, const ChildProcess::Result& result, const
         PLATFORM_TRACE("%s command ended by signal %d\n", what, result.signal);
     else
         PLATFORM_TRACE("%s command ended with exit code %d\n", what, result.exitCode);
-    const std::string lines = masked(result.lastErrorLines(kTracedErrorLines), secret);
+    // A secret must not reach the trace, even when a program echoes it.
+    const std::string lines = FetchFailureText::lastLines(result.lastErrorLines(kTracedErrorLines), secret);
     if (!lines.empty())
         PLATFORM_TRACE("%s", lines.c_str());
 }
@@ -150,53 +142,64 @@ void CPostfachSession::UnloadMapi()
     m_loaded = false;
 }
 
-unsigned CPostfachSession::openStore(const std::string& profileName)
+unsigned CPostfachSession::openStore(const std::string& profileName, std::string& failure)
 {
     m_profile = MailProfile::find(profileName);
-    if (!m_profile)
+    if (!m_profile) {
+        failure = FetchFailureText::unknownProfile(profileName);
         return MAPI_E_LOGIN_FAILURE;
+    }
     if (!Maildir(m_profile->maildir).isValid()) {
         PLATFORM_TRACE("The mail store of profile %s is no Maildir: %s\n", profileName.c_str(),
                        m_profile->maildir.c_str());
+        failure = FetchFailureText::noMaildir(*m_profile);
         m_profile.reset();
         return MAPI_E_FAILURE;
     }
     return SUCCESS_SUCCESS;
 }
 
-CPostfachSession::Fetch CPostfachSession::runFetch(const std::string& password)
+CPostfachSession::Fetch CPostfachSession::runFetch(const std::string& password, std::string& failure)
 {
     const auto arguments = CommandLine::split(m_profile->fetchCommand);
     if (!arguments || arguments->empty()) {
         PLATFORM_TRACE("Profile %s has no usable fetch command\n", m_profile->name.c_str());
+        failure = FetchFailureText::noCommand(*m_profile);
         return Fetch::Missing;
     }
     const ChildProcess::Result result = runMailProgram(*arguments, std::nullopt, std::chrono::seconds(m_profile->fetchTimeoutSeconds));
     traceProgramEnd("Fetch", result, password);
-    if (!result.started)
-        return Fetch::Missing;
     if (result.succeeded())
         return Fetch::Done;
-    if (!result.timedOut && namesLogonFailure(result.errorOutput))
-        return Fetch::AuthenticationFailed;
-    return Fetch::Failed;
+    const bool refused = result.started && !result.timedOut && namesLogonFailure(result.errorOutput);
+    failure = FetchFailureText::failed(*m_profile, fs::path(arguments->front()).filename().string(), result, refused, password);
+    if (!result.started)
+        return Fetch::Missing;
+    return refused ? Fetch::AuthenticationFailed : Fetch::Failed;
 }
 
 int CPostfachSession::Logon(CPostfach_PARAMETERS* rec)
 {
     Logoff();
-    unsigned code = openStore(rec->strProfileName);
+    rec->strErrorText.clear();
+    std::string failure;
+    unsigned code = openStore(rec->strProfileName, failure);
     if (code != SUCCESS_SUCCESS && code != MAPI_USER_ABORT) {
         PLATFORM_TRACE("Failed to logon to MAPI using a new session, trying to acquire a shared one\n");
-        // A shared session needs no profile, and there is no store without one.
-        code = openStore(std::string());
+        // A shared session needs no profile, and there is no store without one; the user is
+        // told why the named profile failed.
+        std::string shared;
+        code = openStore(std::string(), shared);
         if (code != SUCCESS_SUCCESS)
             PLATFORM_TRACE("Failed to logon to MAPI using a shared session, Error:%d\n", code);
     }
     if (code == SUCCESS_SUCCESS && rec->bForceDownload) {
-        switch (runFetch(rec->strPassword)) {
+        switch (runFetch(rec->strPassword, failure)) {
         case Fetch::Done: break;
-        case Fetch::Missing: m_profile.reset(); return 0;
+        case Fetch::Missing:
+            m_profile.reset();
+            rec->strErrorText = failure;
+            return 0;
         case Fetch::AuthenticationFailed: code = MAPI_E_LOGIN_FAILURE; break;
         case Fetch::Failed: code = MAPI_E_FAILURE; break;
         }
@@ -204,6 +207,7 @@ int CPostfachSession::Logon(CPostfach_PARAMETERS* rec)
     m_lastError = code;
     if (code != SUCCESS_SUCCESS) {
         m_profile.reset();
+        rec->strErrorText = failure;
         return logonResult(code);
     }
     m_session = gNextSession++;

@@ -36,7 +36,8 @@ public:
     // 1 logged on; 0 the profile has no fetch command (or it cannot be started);
     // -2 failure (a fetch failure or time-out among them); -4 logon failure (an unknown profile
     // or a missing Maildir, for which no shared session can stand in, or an authentication
-    // failure reported by the fetch program); -1, -3, -5, -10 as the codes say.
+    // failure reported by the fetch program); -1, -3, -5, -10 as the codes say. On every
+    // result but 1 rec->strErrorText says why, for the user (FetchFailureText).
     int Logon(CPostfach_PARAMETERS* rec);
     // True when a session was held.
     bool Logoff();
@@ -53,8 +54,9 @@ public:
 private:
     enum class Fetch { Done, Missing, AuthenticationFailed, Failed };
 
-    unsigned openStore(const std::string& profileName);
-    Fetch runFetch(const std::string& password);
+    // Opens the profile's store; failure names why in failure.
+    unsigned openStore(const std::string& profileName, std::string& failure);
+    Fetch runFetch(const std::string& password, std::string& failure);
     bool findMail(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
     std::optional<std::vector<postfach::MaildirEntry>> searchable(CPostfach_PARAMETERS* rec, bool& failed);
     void markReadUnlessPeek(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);

@@ -51,4 +51,5 @@ public:
     std::vector<std::string> astrHeaderMessageID;
     std::vector<std::string> astrHeaderSize;     // POP3 only
     std::vector<std::string> astrHeaderRest;     // POP3 only
+    std::string strErrorText;                    // out of DownloadMails: why it failed, in German ("" on success)
 };

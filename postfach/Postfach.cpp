@@ -2,6 +2,7 @@
 
 #include "CPostfachPop3Client.h"
 #include "CPostfachSession.h"
+#include "FetchFailureText.h"
 
 #include <functional>
 #include <memory>
@@ -136,6 +137,7 @@ int Postfach_DownloadMails(CPostfach_PARAMETERS* rec)
         return 0;
     const std::uint8_t callersFlag = rec->bForceDownload;
     rec->bForceDownload = 1;
+    rec->strErrorText.clear();
     // An object left by a failed logon holds no session to close; it is simply replaced.
     if (gSession && !gSession->IsLoggedOn())
         gSession.reset();
@@ -145,6 +147,8 @@ int Postfach_DownloadMails(CPostfach_PARAMETERS* rec)
     }
     gSession = std::make_unique<CPostfachSession>();
     int result = 0;
+    if (!gSession->IsMapiInstalled())
+        rec->strErrorText = postfach::FetchFailureText::mailOff();
     if (gSession->IsMapiInstalled()) {
         result = gSession->Logon(rec);
         if (rec->bLogOffAfterCall) {

@@ -72,8 +72,10 @@ bool Postfach_SaveAttachments(CPostfach_PARAMETERS* rec);
 //       opened, and there is no shared session to fall back on), or the fetch program
 //       reports an authentication failure
 //   -6  the log-off after the call (bLogOffAfterCall 1) failed
-// The fetch program's exit status and the last lines of its error output go to the debug
-// trace; no password is ever written there.
+// On every result but 1, strErrorText says why in German, for the user: the profile or Maildir
+// that is missing, or how the fetch command ended (not started, exit code, signal, time limit,
+// a refused log-on) with the last lines of its error output (FetchFailureText). The exit status
+// and those lines also go to the debug trace; no password is ever written to either.
 int Postfach_DownloadMails(CPostfach_PARAMETERS* rec);
 // False without a session.
 bool Postfach_LogOff(CPostfach_PARAMETERS* rec);

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr const char* kProgram = "nmcli";
+// nmcli's exit status when the NetworkManager service is not running.
+constexpr int kNotRunning = 8;
 
 // Splits one terse line at its unescaped colons.
 std::vector<std::string> splitTerse(const std::string& line)
@@ -32,7 +34,7 @@ bool NmcliBackend::isDialupType(const std::string& type)
 
 bool NmcliBackend::isNetworkType(const std::string& type)
 {
-    return type == "802-3-ethernet" || type == "802-11-wireless" || type == "vpn" || type == "wireguard";
+    return !type.empty() && type != "loopback" && !isDialupType(type);
 }
 
 std::vector<DialupConnection> NmcliBackend::parseActive(const std::string& output)
@@ -77,9 +79,19 @@ std::vector<std::string> NmcliBackend::entries()
 
 bool NmcliBackend::activeConnections(std::vector<DialupConnection>& out, int& error)
 {
+    bool running = false;
+    return activeConnections(out, error, running);
+}
+
+bool NmcliBackend::activeConnections(std::vector<DialupConnection>& out, int& error, bool& running)
+{
+    running = false;
     if (!isAvailable())
         return true; // no NetworkManager: no connection of its own
     const platform::ChildProcess::Result r = runProgram({kProgram, "-t", "-f", "NAME,TYPE", "connection", "show", "--active"});
+    if (r.started && r.exitCode == kNotRunning)
+        return true; // installed, but the service is off: the network is run by something else
+    running = true;
     if (!r.started || r.exitCode != 0) {
         error = r.started ? r.exitCode : kErrorProgramMissing;
         return false;

@@ -42,15 +42,38 @@ long PppdBackend::pidOf(const std::string& name) const
     return alive ? pid : 0;
 }
 
-bool PppdBackend::activeConnections(std::vector<DialupConnection>& out, int&)
+std::vector<std::string> PppdBackend::activeNames() const
 {
+    std::vector<std::string> names;
     const QDir dir(QString::fromStdString(m_run));
     for (const QString& file : dir.entryList({QStringLiteral("ppp-*.pid")}, QDir::Files, QDir::Name)) {
         const std::string name = file.mid(4, file.size() - 8).toStdString();
         if (isSafeName(name) && pidOf(name) > 0)
-            out.push_back({name, "pppd"});
+            names.push_back(name);
     }
+    return names;
+}
+
+bool PppdBackend::activeConnections(std::vector<DialupConnection>& out, int&)
+{
+    for (const std::string& name : activeNames())
+        out.push_back({name, "pppd"});
     return true;
+}
+
+std::vector<std::string> PppdBackend::linkDevices() const
+{
+    std::vector<std::string> devices;
+    for (const std::string& name : activeNames()) {
+        QFile file(QDir(QString::fromStdString(m_run)).filePath(QStringLiteral("ppp-%1.pid").arg(QString::fromStdString(name))));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(32);
+        const std::string device = QString::fromLatin1(file.readLine(64)).trimmed().toStdString();
+        if (!device.empty())
+            devices.push_back(device);
+    }
+    return devices;
 }
 
 bool PppdBackend::dial(const std::string& name, int& error)

@@ -1,9 +1,11 @@
 #include "SystemDialupBackend.h"
 
+#include "DefaultRoutes.h"
+
 #include <algorithm>
 
-SystemDialupBackend::SystemDialupBackend(std::string peersFolder, std::string runFolder)
-    : m_pppd(std::move(peersFolder), std::move(runFolder))
+SystemDialupBackend::SystemDialupBackend(std::string peersFolder, std::string runFolder, std::string routeFolder)
+    : m_pppd(std::move(peersFolder), std::move(runFolder)), m_routes(std::move(routeFolder))
 {
 }
 
@@ -18,7 +20,18 @@ std::vector<std::string> SystemDialupBackend::entries()
 
 bool SystemDialupBackend::activeConnections(std::vector<DialupConnection>& out, int& error)
 {
-    return m_nm.activeConnections(out, error) && m_pppd.activeConnections(out, error);
+    bool networkManager = false;
+    if (!m_nm.activeConnections(out, error, networkManager) || !m_pppd.activeConnections(out, error))
+        return false;
+    if (networkManager)
+        return true;
+    const std::vector<std::string> links = m_pppd.linkDevices();
+    for (const std::string& device : DefaultRoutes::devices(m_routes)) {
+        const bool dialupOwn = device.rfind("ppp", 0) == 0 || std::find(links.begin(), links.end(), device) != links.end();
+        if (!dialupOwn)
+            out.push_back({device, "route", false});
+    }
+    return true;
 }
 
 bool SystemDialupBackend::dial(const std::string& name, int& error)
@@ -35,5 +48,9 @@ bool SystemDialupBackend::dial(const std::string& name, int& error)
 
 bool SystemDialupBackend::hangUp(const DialupConnection& connection, int& error)
 {
+    if (!connection.dialup) {
+        error = kErrorUnknownEntry;
+        return false;
+    }
     return connection.origin == "nmcli" ? m_nm.hangUp(connection, error) : m_pppd.hangUp(connection, error);
 }

@@ -13,7 +13,7 @@
 // Window modes 1-6 and rcWindow of Webpane_InitFrameWnd are placement hints: frames are
 // ordinary top-level windows, and a window manager may place them differently.
 //
-// Every export except the dial-up four runs on the GUI thread. The dial-up exports may also be
+// Every export except the dial-up ones runs on the GUI thread. The dial-up exports may also be
 // called from a worker thread; their dialogs then run on the GUI thread.
 
 #include "CWebpane_PARAMETERS.h"
@@ -59,10 +59,14 @@ void Webpane_ShowFrame(platform::WindowHandle frame, CWebpane_PARAMETERS* rec);
 // Dials pszConnectionName; a dial that fails or cannot start ends in a message saying why.
 bool Webpane_StartNetConnection(CWebpane_PARAMETERS* rec);
 bool Webpane_StartNetConnection_ByDialog(CWebpane_PARAMETERS* rec);
-// Hangs up the dial-up connections only; Ethernet, Wi-Fi and VPN stay up.
+// Hangs up the dial-up connections only; Ethernet, Wi-Fi, VPN and every other network stay up.
 bool Webpane_EndNetConnection(CWebpane_PARAMETERS* rec);
 // Appends the names of the active connections: dial-up ones and the other network connections
-// up (Ethernet, Wi-Fi, VPN), so a caller sees that some connection is present.
+// up (Ethernet, Wi-Fi, VPN, a bridge, ...; without NetworkManager each device with a default
+// route), so a caller sees that some connection is present.
 int Webpane_GetNetConnections(CWebpane_PARAMETERS* rec);
+// Appends the names of the dial-up entries that can be dialled (the phonebook) to
+// pConnectionNames and gives their number; -1 when there is an entry but no list.
+int Webpane_GetNetConnectionEntries(CWebpane_PARAMETERS* rec);
 
 } // extern "C"

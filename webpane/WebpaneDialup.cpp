@@ -1,4 +1,4 @@
-// The four dial-up exports. Callable from the GUI thread and from a worker thread; the dialogs
+// The dial-up exports. Callable from the GUI thread and from a worker thread; the dialogs
 // always run on the GUI thread.
 #include "Webpane.h"
 
@@ -115,6 +115,16 @@ int Webpane_GetNetConnections(CWebpane_PARAMETERS* rec)
     for (const DialupConnection& connection : active)
         rec->pConnectionNames->push_back(connection.name);
     return int(active.size());
+}
+
+int Webpane_GetNetConnectionEntries(CWebpane_PARAMETERS* rec)
+{
+    const std::vector<std::string> entries = DialupBackend::instance().entries();
+    if (!entries.empty() && (!rec || !rec->pConnectionNames))
+        return -1;
+    for (const std::string& entry : entries)
+        rec->pConnectionNames->push_back(entry);
+    return int(entries.size());
 }
 
 } // extern "C"

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 
 namespace {
@@ -163,12 +164,13 @@ void CMailAccess::UpdateDailyFiles()
         m_ui.hideProgress();
     }
 
-    if (m_missing > 0 && !project().PermanentInternet && !m_ui.stopRequested()) {
+    if (m_missing > 0 && !m_ui.stopRequested()) {
         CPostfach_PARAMETERS download = mailRecord();
         const int result = DownloadMails(download);
         PLATFORM_TRACE("Ergebnis beim Herunterladen der Mails vom Server:\t%d\n", result);
         if (result <= 0) {
-            Message(kDownloadError);
+            Message(download.strErrorText.empty() ? std::string(kDownloadError)
+                                                  : std::string(kDownloadError) + "\n\n" + download.strErrorText);
             m_ui.refreshCharts(true);
             return;
         }
@@ -509,6 +511,29 @@ bool CMailAccess::DialInternet(bool dialogOnly)
     return up;
 }
 
+bool CMailAccess::ProfileFetches()
+{
+    const std::optional<postfach::MailProfile> profile = postfach::MailProfile::find(project().MailUserProfileName);
+    return profile && !trimmed(profile->fetchCommand).empty();
+}
+
+bool CMailAccess::DialupCouldHelp()
+{
+    std::vector<std::string> entries;
+    CWebpane_PARAMETERS record;
+    record.pConnectionNames = &entries;
+    Webpane_GetNetConnectionEntries(&record);
+    auto isEntry = [&entries](const std::string& name) {
+        return std::find(entries.begin(), entries.end(), name) != entries.end();
+    };
+    if (isEntry(project().InternetConnectionName))
+        return true;
+    std::vector<std::string> active;
+    record.pConnectionNames = &active;
+    Webpane_GetNetConnections(&record);
+    return std::any_of(active.begin(), active.end(), isEntry);
+}
+
 int CMailAccess::DownloadMails(CPostfach_PARAMETERS& record)
 {
     auto download = [this, &record] {
@@ -526,6 +551,13 @@ int CMailAccess::DownloadMails(CPostfach_PARAMETERS& record)
         return up ? download() : -99;
     };
 
+    // A permanent line is always up: the mail is fetched over it, nothing is dialled or hung up.
+    // A profile without a fetch command is filled by another program; its store is read as it is.
+    if (project().PermanentInternet) {
+        record.bForceDownload = 1;
+        return ProfileFetches() ? download() : 1;
+    }
+
     const int state = ConnectionState();
     record.bForceDownload = 1;
     switch (state) {
@@ -536,8 +568,13 @@ int CMailAccess::DownloadMails(CPostfach_PARAMETERS& record)
     case 2:
         return hangUpAndRedial();
     default: {
+        // Another connection is up. When the fetch fails over it, dialling the internet
+        // connection helps only if there is one to dial or a dial-up line to give up; on a home
+        // network without either the fetch's own failure is the answer.
         const int result = download();
-        return result > 0 ? result : hangUpAndRedial();
+        if (result > 0 || !DialupCouldHelp())
+            return result;
+        return hangUpAndRedial();
     }
     }
 }

@@ -55,7 +55,11 @@ public:
     static bool GetDateFromFileName(const std::string& name, platform::DateTime& date, int variant);
 
     // Brings up the internet connection and lets the mail client fetch new mail: the result
-    // of Postfach_DownloadMails, or -99 when no connection could be made.
+    // of Postfach_DownloadMails (record.strErrorText then says why it failed), or -99 when no
+    // connection could be made. With the project's PermanentInternet nothing is dialled or
+    // hung up: the profile's fetch command runs, and a profile without one gives 1 at once.
+    // With another connection up (state -1) a failed fetch hangs up and dials only when the
+    // internet connection is a dial-up entry or a dial-up line is up.
     int DownloadMails(CPostfach_PARAMETERS& record);
 
     // An attachment name that may be used inside the private folder: not empty, not "." or
@@ -63,8 +67,8 @@ public:
     static bool IsSafeAttachmentName(const std::string& name);
 
     // The connection up now: 0 none, 1 the internet connection, 2 the logger's, -1 another
-    // (an Ethernet, Wi-Fi or VPN connection among them). Today's yield asks it too before it
-    // dials the logger.
+    // (any network that is not dial-up: Ethernet, Wi-Fi, VPN, a bridge, or without
+    // NetworkManager a default route). Today's yield asks it too before it dials the logger.
     static int ConnectionState();
 
 private:
@@ -83,6 +87,11 @@ private:
     int Message(const std::string& text);
 
     bool DialInternet(bool dialogOnly);
+    // The project's mail profile has a fetch command.
+    static bool ProfileFetches();
+    // Hanging up and dialling may bring the mail: the internet connection is a dial-up entry,
+    // or one of the connections up is a dial-up line.
+    static bool DialupCouldHelp();
 
     JobUi& m_ui;
     std::string m_tempFolder;

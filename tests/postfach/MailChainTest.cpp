@@ -98,9 +98,15 @@ TEST_F(MailChainTest, AWrongPasswordAndAStoppedServerAreToldApart)
     CPostfach_PARAMETERS rec = record();
     EXPECT_EQ(Postfach_DownloadMails(&rec), -4) << traceText();
     EXPECT_FALSE(traced("falsch")) << traceText();
+    // The user is told what getmail6 said, without the password of its configuration.
+    EXPECT_EQ(rec.strErrorText.rfind("Der Mailserver hat die Anmeldung abgewiesen", 0), 0u) << rec.strErrorText;
+    EXPECT_NE(rec.strErrorText.find("Authentication failed"), std::string::npos) << rec.strErrorText;
+    EXPECT_EQ(rec.strErrorText.find("falsch"), std::string::npos) << rec.strErrorText;
 
     useAccount("testpass");
     m_server.stop();
     EXPECT_EQ(Postfach_DownloadMails(&rec), -2) << traceText();
+    EXPECT_EQ(rec.strErrorText.find("abgewiesen"), std::string::npos) << rec.strErrorText;
+    EXPECT_NE(rec.strErrorText.find("Connection refused"), std::string::npos) << rec.strErrorText;
     EXPECT_EQ(Postfach_GetMessageNumberComplete(&rec), 0);
 }

@@ -1,5 +1,6 @@
 // The four dial-up exports with a fake service, and the system service against nmcli and pppd
 // stubs that record their argument lists.
+#include "DefaultRoutes.h"
 #include "FakeDialupBackend.h"
 #include "FakeNmcli.h"
 #include "Screenshot.h"
@@ -84,6 +85,20 @@ TEST_F(DialupTest, ListingConnections)
     fake->listError = 610;
     EXPECT_EQ(Webpane_GetNetConnections(&rec), 0);
     EXPECT_NE(traces.find("RasEnumConnections failed: Error = 610\n"), std::string::npos);
+}
+
+TEST_F(DialupTest, ListingThePhonebook)
+{
+    CWebpane_PARAMETERS rec;
+    EXPECT_EQ(Webpane_GetNetConnectionEntries(&rec), 0);
+    fake->phonebook = {"Internet", "Sonnlog"};
+    std::vector<std::string> names{"alt"};
+    rec.pConnectionNames = &names;
+    EXPECT_EQ(Webpane_GetNetConnectionEntries(&rec), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"alt", "Internet", "Sonnlog"}));
+    rec.pConnectionNames = nullptr;
+    EXPECT_EQ(Webpane_GetNetConnectionEntries(&rec), -1);
+    EXPECT_TRUE(fake->dialled.empty());
 }
 
 TEST_F(DialupTest, HangingUpWaitsUntilTheLinesAreReleased)
@@ -233,6 +248,95 @@ TEST_F(SystemDialupTest, OnlyDialupKindsAreHungUpButEveryNetworkCounts)
     EXPECT_TRUE(downMobil);
     EXPECT_FALSE(anyCallContains("Kabel"));
     EXPECT_FALSE(anyCallContains("WLAN"));
+}
+
+// Whatever NetworkManager calls a connection, it counts as a network when it is neither a
+// dial-up kind nor the loopback: a bridge (br0) carries the machine's network as well as a cable.
+TEST_F(SystemDialupTest, EveryKindButDialupAndLoopbackCountsAsANetwork)
+{
+    const struct {
+        const char* type;
+        int listed; // 1 dial-up, 0 a network, -1 not listed
+    } cases[] = {
+        {"802-3-ethernet", 0}, {"802-11-wireless", 0}, {"vpn", 0}, {"wireguard", 0}, {"bridge", 0},
+        {"bond", 0},           {"vlan", 0},            {"tun", 0}, {"infiniband", 0}, {"gsm", 1},
+        {"cdma", 1},           {"pppoe", 1},           {"adsl", 1}, {"loopback", -1},
+    };
+    for (const auto& c : cases) {
+        const auto listed = NmcliBackend::parseActive(std::string("x:") + c.type + "\n");
+        if (c.listed < 0) {
+            EXPECT_TRUE(listed.empty()) << c.type;
+            continue;
+        }
+        ASSERT_EQ(listed.size(), 1u) << c.type;
+        EXPECT_EQ(listed[0].dialup, c.listed == 1) << c.type;
+    }
+
+    writeFile("nm-active", "br0:bridge\nlo:loopback\n");
+    auto previous = DialupBackend::install(nm.backend());
+    CWebpane_PARAMETERS rec;
+    std::vector<std::string> names;
+    rec.pConnectionNames = &names;
+    EXPECT_EQ(Webpane_GetNetConnections(&rec), 1);
+    EXPECT_EQ(names, std::vector<std::string>{"br0"});
+    EXPECT_FALSE(Webpane_EndNetConnection(nullptr)); // the bridge stays up
+    DialupBackend::install(std::move(previous));
+    EXPECT_FALSE(anyCallContains("down"));
+}
+
+// The kernel's default routes from a routing table of a machine with a cable, a pppd line and a
+// WireGuard tunnel: routes that are down, reject routes and the loopback do not count.
+TEST(DefaultRoutesTest, DevicesWithADefaultRouteThatIsUp)
+{
+    EXPECT_EQ(DefaultRoutes::devices(SW_TEST_DATA_DIR "/webpane/proc-net"),
+              (std::vector<std::string>{"ppp0", "eth0", "wg0"}));
+    EXPECT_TRUE(DefaultRoutes::devices(SW_TEST_DATA_DIR "/webpane/no-such-folder").empty());
+    // A table with the header line only, and lines cut short.
+    EXPECT_TRUE(DefaultRoutes::parseIpv4("Iface\tDestination\tGateway\tFlags\n").empty());
+    EXPECT_TRUE(DefaultRoutes::parseIpv4("eth0\t00000000\t0100A8C0\t0003\n").empty());
+    EXPECT_TRUE(DefaultRoutes::parseIpv6("00000000000000000000000000000000 00 0000\n").empty());
+}
+
+// Without NetworkManager (no nmcli, or its service off) the network is some other program's:
+// a default route over a device that is no dial-up line's own is a connection that is up, and
+// it is never hung up. A pppd line is still listed as dial-up, and only it is hung up.
+TEST(SystemDialupWithoutNetworkManagerTest, ADefaultRouteIsAConnection)
+{
+    for (const bool nmcliInstalled : {false, true}) {
+        FakeNmcli nm(nmcliInstalled);
+        ASSERT_TRUE(nm.isValid());
+        if (nmcliInstalled) {
+            ASSERT_TRUE(nm.writeFile("nm-not-running", ""));
+            ASSERT_TRUE(nm.writeFile("nm-active", "Kabel:802-3-ethernet\n"));
+        }
+        QFile table(SW_TEST_DATA_DIR "/webpane/proc-net/route");
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        // The pppd line "isp" runs over the device isp0 (its pid file says so).
+        ASSERT_TRUE(nm.writeFile("proc-net/route", table.readAll() + "isp0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n"));
+        ASSERT_TRUE(QFile::copy(SW_TEST_DATA_DIR "/webpane/proc-net/ipv6_route", nm.path() + "/proc-net/ipv6_route"));
+        QProcess link;
+        link.start("/bin/sleep", {"30"});
+        ASSERT_TRUE(link.waitForStarted());
+        ASSERT_TRUE(nm.writeFile("run/ppp-isp.pid", QByteArray::number(link.processId()) + "\nisp0\n"));
+
+        auto previous = DialupBackend::install(nm.backend());
+        CWebpane_PARAMETERS rec;
+        std::vector<std::string> names;
+        rec.pConnectionNames = &names;
+        EXPECT_EQ(Webpane_GetNetConnections(&rec), 3) << nmcliInstalled;
+        EXPECT_EQ(names, (std::vector<std::string>{"isp", "eth0", "wg0"})) << nmcliInstalled;
+        // Hung up from a worker, so that this thread's events reap the ended link meanwhile.
+        std::atomic<int> hungUp{-1};
+        std::thread worker([&] { hungUp = Webpane_EndNetConnection(nullptr) ? 1 : 0; });
+        while (hungUp < 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        worker.join();
+        EXPECT_EQ(hungUp, 1) << nmcliInstalled;
+        DialupBackend::install(std::move(previous));
+        EXPECT_EQ(link.state(), QProcess::NotRunning) << nmcliInstalled;
+        EXPECT_FALSE(nm.anyCallContains("down")) << nmcliInstalled;
+        EXPECT_FALSE(nm.anyDial()) << nmcliInstalled;
+    }
 }
 
 TEST_F(SystemDialupTest, NamesStayOneArgumentOrAreRefused)

@@ -2,8 +2,11 @@
 // Stand-ins for nmcli and pppd on PATH, for the system dial-up service: nmcli answers
 // "connection show" from the files nm-all and nm-active of its folder and takes a connection
 // down by removing its line from nm-active, and fails to bring one up while the file nm-fail-up
-// exists; pppd succeeds. Every call's arguments are logged.
-// Without nmcli (withNmcli false) the machine has no NetworkManager. PATH is restored at the end.
+// exists; while the file nm-not-running exists it answers as nmcli does when the NetworkManager
+// service is off (exit status 8). pppd succeeds. Every call's arguments are logged.
+// Without nmcli (withNmcli false) the machine has no NetworkManager. The kernel's routing tables
+// are the files proc-net/route and proc-net/ipv6_route of the folder (none at first: no default
+// route). PATH is restored at the end.
 
 #include "SystemDialupBackend.h"
 
@@ -24,8 +27,10 @@ public:
         QDir(m_dir.path()).mkpath("bin");
         QDir(m_dir.path()).mkpath("peers");
         QDir(m_dir.path()).mkpath("run");
+        QDir(m_dir.path()).mkpath("proc-net");
         if (withNmcli) {
             writeStub("nmcli", R"(
+if [ -e "$STUB_DIR/nm-not-running" ]; then echo 'Error: NetworkManager is not running.' >&2; exit 8; fi
 case "$*" in
   *--active*) cat "$STUB_DIR/nm-active" ;;
   *"connection show"*) cat "$STUB_DIR/nm-all" ;;
@@ -53,11 +58,13 @@ exit 0
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
 
-    // The system service over these stand-ins, with pppd's peers and pid files in this folder.
+    // The system service over these stand-ins, with pppd's peers and pid files and the routing
+    // tables in this folder.
     std::unique_ptr<SystemDialupBackend> backend() const
     {
         return std::make_unique<SystemDialupBackend>((m_dir.path() + "/peers").toStdString(),
-                                                     (m_dir.path() + "/run").toStdString());
+                                                     (m_dir.path() + "/run").toStdString(),
+                                                     (m_dir.path() + "/proc-net").toStdString());
     }
 
     bool writeFile(const QString& name, const QByteArray& text)
@@ -100,20 +107,25 @@ exit 0
         return false;
     }
 
+    // Makes a program of the machine reachable on PATH (a fetch program, say); false when the
+    // machine has none.
+    bool addTool(const char* tool)
+    {
+        for (const char* folder : {"/usr/local/bin/", "/usr/bin/", "/bin/"}) {
+            const QString program = QString(folder) + tool;
+            if (QFile::exists(program))
+                return QFile::link(program, m_dir.filePath(QString("tools/") + tool));
+        }
+        return false;
+    }
+
 private:
     // A folder of its own with links to the few tools the stubs use.
     QString toolsFolder()
     {
         QDir(m_dir.path()).mkpath("tools");
-        for (const char* tool : {"sh", "cat", "grep", "mv", "printf"}) {
-            for (const char* folder : {"/usr/bin/", "/bin/"}) {
-                const QString program = QString(folder) + tool;
-                if (QFile::exists(program)) {
-                    QFile::link(program, m_dir.filePath(QString("tools/") + tool));
-                    break;
-                }
-            }
-        }
+        for (const char* tool : {"sh", "cat", "grep", "mv", "printf"})
+            addTool(tool);
         return m_dir.path() + "/tools";
     }
 

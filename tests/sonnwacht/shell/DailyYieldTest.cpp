@@ -189,17 +189,32 @@ TEST_F(DailyYieldTest, TagesfilesRunsJobOneOnTheWorker)
     EXPECT_TRUE(m_app->MainFrame->Action(cmd::ID_UPDATE_DAILYFILES)->isEnabled());
 }
 
-// The system dial-up service over a stand-in nmcli: with Ethernet, Wi-Fi or a VPN up some
-// connection is present, so the page is read without dialling anything.
+// The system dial-up service over a stand-in nmcli (and none of the machine's on PATH): with
+// Ethernet, Wi-Fi, a VPN or a bridge up some connection is present, and so it is without
+// NetworkManager when the kernel has a default route; the page is read without dialling anything.
 TEST_F(DailyYieldTest, OnAWiredOrWirelessNetworkThePageIsReadAndNothingDialled)
 {
-    const char* const networks[] = {"Kabel:802-3-ethernet\n", "WLAN:802-11-wireless\n", "Firma:vpn\n"};
+    const struct {
+        bool networkManager;
+        const char* active;
+        const char* routes;
+    } networks[] = {
+        {true, "Kabel:802-3-ethernet\n", ""},
+        {true, "WLAN:802-11-wireless\n", ""},
+        {true, "Firma:vpn\n", ""},
+        {true, "br0:bridge\n", ""},
+        {false, "", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                    "eth0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"},
+    };
     std::size_t shown = 0;
-    for (const char* active : networks) {
-        FakeNmcli nm;
+    for (const auto& network : networks) {
+        const std::string active = network.networkManager ? network.active : network.routes;
+        FakeNmcli nm(network.networkManager);
         ASSERT_TRUE(nm.isValid());
-        ASSERT_TRUE(nm.writeFile("nm-all", QByteArray(active) + "Mobil:gsm\n"));
-        ASSERT_TRUE(nm.writeFile("nm-active", active));
+        ASSERT_TRUE(nm.writeFile("nm-all", QByteArray(network.active) + "Sonnlog:gsm\nMobil:gsm\n"));
+        ASSERT_TRUE(nm.writeFile("nm-active", network.active));
+        ASSERT_TRUE(nm.writeFile("proc-net/route", network.routes));
+        ASSERT_TRUE(nm.writeFile("peers/Sonnlog", "/dev/ttyS0\n")); // could be dialled by pppd
         auto fake = DialupBackend::install(nm.backend());
         servePage(4711);
         startUpdate();

@@ -1,0 +1,178 @@
+#include "FetchFailureText.h"
+
+#include <cctype>
+#include <cerrno>
+#include <sstream>
+#include <vector>
+
+namespace postfach {
+
+namespace {
+
+const std::string kSettingsFile = "~/.config/Postfach/Postfach.ini";
+const std::string kHidden = "***";
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool isWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// After a keyword that stands as a word, followed by blanks or quotes and then "=" or ":", the
+// rest of the line is hidden.
+void hideValuesAfter(std::string& line, const std::string& keyword)
+{
+    const std::string lower = lowerCase(line);
+    for (std::size_t at = lower.find(keyword); at != std::string::npos; at = lower.find(keyword, at + 1)) {
+        if (at > 0 && isWordCharacter(lower[at - 1]))
+            continue;
+        std::size_t i = at + keyword.size();
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\'' || line[i] == '"'))
+            ++i;
+        if (i < line.size() && (line[i] == '=' || line[i] == ':')) {
+            line = line.substr(0, i + 1) + " " + kHidden;
+            return;
+        }
+    }
+}
+
+// A POP3 "PASS secret" (in any case, as the protocol allows): everything after it is hidden.
+void hidePassCommand(std::string& line)
+{
+    const std::string lower = lowerCase(line);
+    for (std::size_t at = lower.find("pass"); at != std::string::npos; at = lower.find("pass", at + 1)) {
+        const std::size_t end = at + 4;
+        if ((at > 0 && isWordCharacter(lower[at - 1])) || end >= line.size() || (line[end] != ' ' && line[end] != '\t'))
+            continue;
+        line = line.substr(0, end) + " " + kHidden;
+        return;
+    }
+}
+
+// Cuts at most bytes off the text's start, never inside a UTF-8 character.
+std::string cutAt(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end) + "...";
+}
+
+std::string withoutControlCharacters(const std::string& line)
+{
+    std::string out;
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\t')
+            out += ' ';
+        else if (u >= 0x20 && u != 0x7F)
+            out += c;
+    }
+    const auto first = out.find_first_not_of(' ');
+    const auto last = out.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+}
+
+std::string commandOf(const MailProfile& profile)
+{
+    return "Der Abrufbefehl des Mail-Profils \"" + profile.name + "\"";
+}
+
+std::string whyNotStarted(const std::string& program, int error)
+{
+    switch (error) {
+    case ENOENT: return "Das Programm \"" + program + "\" wurde nicht gefunden.";
+    case EACCES:
+    case EPERM: return "Das Programm \"" + program + "\" darf nicht ausgeführt werden.";
+    default: return "Das Programm \"" + program + "\" ließ sich nicht starten (Fehler " + std::to_string(error) + ").";
+    }
+}
+
+} // namespace
+
+std::string FetchFailureText::mailOff()
+{
+    return "Der Mailzugang ist ausgeschaltet: In der Datei " + kSettingsFile
+           + " fehlt im Abschnitt [Mail] die Zeile MAPI=1.";
+}
+
+std::string FetchFailureText::unknownProfile(const std::string& name)
+{
+    return "Das Mail-Profil \"" + name + "\" ist nicht eingerichtet: In der Datei " + kSettingsFile
+           + " fehlt der Abschnitt [" + name + "] mit der Zeile Maildir=<Ordner der Mails>.";
+}
+
+std::string FetchFailureText::noMaildir(const MailProfile& profile)
+{
+    return "Der Mail-Ordner des Mail-Profils \"" + profile.name + "\" ist kein Maildir (ein Ordner mit den "
+           "Unterordnern new, cur und tmp):\n" + profile.maildir + "\n\nBitte prüfen Sie die Zeile Maildir= im Abschnitt ["
+           + profile.name + "] der Datei " + kSettingsFile + ".";
+}
+
+std::string FetchFailureText::noCommand(const MailProfile& profile)
+{
+    return "Im Mail-Profil \"" + profile.name + "\" ist kein Abrufbefehl eingetragen, oder er ist unvollständig: "
+           "Bitte prüfen Sie die Zeile FetchCommand= im Abschnitt [" + profile.name + "] der Datei " + kSettingsFile + ".";
+}
+
+std::string FetchFailureText::failed(const MailProfile& profile, const std::string& program,
+                                     const platform::ChildProcess::Result& result, bool refused, const std::string& password)
+{
+    std::string text;
+    if (refused)
+        text = "Der Mailserver hat die Anmeldung abgewiesen: Benutzername oder Passwort stimmen nicht. Bitte prüfen "
+               "Sie die Zugangsdaten in der Konfiguration des Abrufprogramms.\n\n";
+    const std::string command = commandOf(profile) + " (" + program + ")";
+    if (!result.started)
+        text += commandOf(profile) + " konnte nicht gestartet werden: " + whyNotStarted(program, result.startError);
+    else if (result.timedOut)
+        text += command + " wurde nach " + std::to_string(profile.fetchTimeoutSeconds)
+                + " s abgebrochen (Zeitgrenze FetchTimeout).";
+    else if (result.signal != 0)
+        text += command + " wurde durch das Signal " + std::to_string(result.signal) + " beendet.";
+    else
+        text += command + " endete mit dem Exit-Code " + std::to_string(result.exitCode) + ".";
+    const std::string lines = lastLines(result.errorOutput, password);
+    if (!lines.empty())
+        text += "\n\nLetzte Meldungen des Abrufprogramms:\n" + lines;
+    return text;
+}
+
+std::string FetchFailureText::withoutPasswords(std::string line, const std::string& password)
+{
+    if (!password.empty()) {
+        for (std::size_t at = line.find(password); at != std::string::npos; at = line.find(password, at + kHidden.size()))
+            line.replace(at, password.size(), kHidden);
+    }
+    for (const char* keyword : {"password", "passwort", "passwd"})
+        hideValuesAfter(line, keyword);
+    hidePassCommand(line);
+    return line;
+}
+
+std::string FetchFailureText::lastLines(const std::string& errorOutput, const std::string& password)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(errorOutput);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = withoutControlCharacters(withoutPasswords(line, password));
+        if (!line.empty())
+            lines.push_back(cutAt(line, kLineBytes));
+    }
+    std::string text;
+    const std::size_t first = lines.size() > std::size_t(kShownLines) ? lines.size() - kShownLines : 0;
+    for (std::size_t i = first; i < lines.size(); ++i)
+        text += lines[i] + "\n";
+    return text;
+}
+
+} // namespace postfach

@@ -1,0 +1,39 @@
+#pragma once
+// What the user is told when a profile's fetch command or the logon before it fails, in German,
+// as a mail client shows its own log-on error: the cause (no such profile, no Maildir, no
+// command, not started, exit code, signal, time limit, a refused log-on) and the last lines of
+// the fetch program's error output.
+//
+// No password reaches the text: the profile's password, the value after "password =",
+// "passwd:" or "Passwort=" and everything after a "PASS " command are replaced by "***".
+
+#include "MailProfile.h"
+
+#include "platform/ChildProcess.h"
+
+#include <string>
+
+namespace postfach {
+
+class FetchFailureText {
+public:
+    static constexpr int kShownLines = 5;
+    static constexpr std::size_t kLineBytes = 200;
+
+    static std::string mailOff();
+    static std::string unknownProfile(const std::string& name);
+    static std::string noMaildir(const MailProfile& profile);
+    static std::string noCommand(const MailProfile& profile);
+    // The command ran (or could not be started) and did not succeed; refused: its output names
+    // a refused log-on.
+    static std::string failed(const MailProfile& profile, const std::string& program,
+                              const platform::ChildProcess::Result& result, bool refused, const std::string& password);
+
+    // The last kShownLines non-blank lines of an error output, each without passwords and
+    // control characters and cut at kLineBytes (at a character's start); each ends in "\n".
+    static std::string lastLines(const std::string& errorOutput, const std::string& password);
+    // One line without passwords.
+    static std::string withoutPasswords(std::string line, const std::string& password);
+};
+
+} // namespace postfach
