@@ -343,9 +343,11 @@ CMailAccess::MailOutcome CMailAccess::FileAndEnterDay(const std::string& message
             Message("Fehler!\nMail mit Tagesfiles enthält keine Attachments.");
         return report ? MailOutcome::Refused : MailOutcome::Skipped;
     }
+    // Without a private folder no mail can be filed: the job stops, the mail stays unread.
     if (!EnsureTempFolder()) {
         Message(kNotSaved);
-        return MailOutcome::NotSaved;
+        m_stopped = true;
+        return MailOutcome::WriteFailed;
     }
     mail.astrAttachmentPaths.assign(mail.astrAttachmentNames.size(), m_tempFolder);
     m_ui.requestCursor(1);

@@ -183,3 +183,19 @@ TEST_F(MailAccessFixture, UnreadMailsOfAnotherSubjectAreNamedWithTheMissingDays)
         EXPECT_EQ(unreadCount(), std::size_t(c.mails));
     }
 }
+
+// Without a private temporary folder no attachment can be saved: the job says so once and stops,
+// and every mail stays unread for the next run.
+TEST_F(MailAccessFixture, WithoutAPrivateFolderTheJobStopsAndTheMailsStayUnread)
+{
+    SonnwachtContext::project().DateFirstTagesfiles = platform::DateTime(2005, 12, 9);
+    deliverDay(platform::DateTime(2005, 12, 9));
+    deliverDay(platform::DateTime(2005, 12, 10));
+    // A file where the temporary folder should be: no folder can be made in it.
+    DataTestProject::writeFile(path("kein-ordner"), "x");
+    qputenv("TMPDIR", QByteArray::fromStdString(path("kein-ordner")));
+    runJob();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden."});
+    EXPECT_EQ(unreadCount(), 2u);
+    EXPECT_FALSE(exists(CWrDataFile::PathOf(platform::DateTime(2005, 12, 9))));
+}
