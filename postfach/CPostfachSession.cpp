@@ -11,6 +11,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/ScratchFolder.h"
 #include "platform/Trace.h"
 
 #include <algorithm>
@@ -86,25 +87,18 @@ void traceProgramEnd(const char* what, const ChildProcess::Result& result, const
         PLATFORM_TRACE("%s", lines.c_str());
 }
 
-// A private folder for the attachments of one call, removed with everything in it.
+// A private folder for the attachments of one call, removed with everything in it (that of a
+// killed process at the next start, platform::ScratchFolder::removeAbandoned).
 class CallFolder {
 public:
     CallFolder()
+        : m_folder("postfach")
     {
-        std::string pattern = platform::Paths::join(platform::Paths::privateTempFolder(), "postfach-XXXXXX");
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
     }
-    ~CallFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_folder.path(); }
 
 private:
-    std::string m_path;
+    platform::ScratchFolder m_folder;
 };
 
 bool writeNewFile(const std::string& path, const std::string& bytes)

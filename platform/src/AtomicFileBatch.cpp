@@ -101,8 +101,12 @@ std::atomic<AtomicFileBatch::SyncHook> g_syncHook{nullptr};
 bool synced(int fd, const std::string& path, bool isFolder)
 {
     const bool ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok)
+    const int error = errno;
+    if (::close(fd) != 0 || !ok) {
+        if (!ok)
+            errno = error; // the fsync's cause, not the close's
         return false;
+    }
     if (const AtomicFileBatch::SyncHook hook = g_syncHook.load())
         hook(path, isFolder);
     return true;
@@ -147,6 +151,34 @@ bool writableForTesting(const std::string& path)
         return true;
     errno = EPERM;
     return false;
+}
+
+struct WriteFaultForTesting {
+    std::mutex mutex;
+    AtomicFileBatch::WriteFault fault;
+    int seen = 0; // operations of the fault's kind since it was set
+};
+
+WriteFaultForTesting& writeFaultForTesting()
+{
+    static WriteFaultForTesting faults;
+    return faults;
+}
+
+// The error a test made the operation on the target fail with; 0: none.
+int injectedFault(AtomicFileBatch::WriteFault::Operation operation, const std::string& target)
+{
+    WriteFaultForTesting& faults = writeFaultForTesting();
+    std::lock_guard lock(faults.mutex);
+    const AtomicFileBatch::WriteFault& fault = faults.fault;
+    if (fault.error == 0 || fault.operation != operation)
+        return 0;
+    if (fault.path.empty())
+        return ++faults.seen == fault.nth ? fault.error : 0;
+    const bool atOrBelow = target == fault.path
+        || (target.size() > fault.path.size() && target.compare(0, fault.path.size(), fault.path) == 0
+            && target[fault.path.size()] == '/');
+    return atOrBelow ? fault.error : 0;
 }
 
 // Replaces and removes the batch's targets.
@@ -498,6 +530,20 @@ void AtomicFileBatch::setSyncHookForTesting(SyncHook hook)
     g_syncHook = hook;
 }
 
+void AtomicFileBatch::setWriteFaultForTesting(const WriteFault& fault)
+{
+    WriteFaultForTesting& faults = writeFaultForTesting();
+    std::lock_guard lock(faults.mutex);
+    faults.fault = fault;
+    faults.seen = 0;
+}
+
+bool AtomicFileBatch::fail(int error, const std::string& path)
+{
+    m_failure = {error, path};
+    return false;
+}
+
 AtomicFileBatch::~AtomicFileBatch()
 {
     discard();
@@ -507,19 +553,19 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
 {
     std::string path;
     if (!resolveTarget(givenPath, path))
-        return false;
+        return fail(0, givenPath);
     if (!m_journal.empty() && (!usableInJournal(path) || !usableInJournal(scratch)))
-        return false;
+        return fail(EINVAL, path);
     // A journal only ever names a file's own scratch sibling as its temporary (see recover).
     if (!m_journal.empty() && !scratch.empty() && !Scope::allowsTemporary(scratch, path))
-        return false;
+        return fail(EINVAL, path);
     struct stat old {};
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
-        return false;
+        return fail(EISDIR, path);
     // A file the user made read-only stays as it is: renaming over it would ignore that.
     if (existed && isReadOnly(path, old))
-        return false;
+        return fail((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : errno, path);
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -530,27 +576,32 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
         static std::atomic<unsigned> serial{0};
         temporary = folder + "/." + name + ".batch-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
         if (!notePending(temporary))
-            return false;
+            return fail(errno, pendingPath(m_journal));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } else if (temporary.empty()) {
         temporary = folder + "/." + name + ".XXXXXX";
         fd = ::mkstemp(temporary.data());
     } else {
         if (!m_journal.empty() && !notePending(temporary))
-            return false;
+            return fail(errno, pendingPath(m_journal));
         fd = createScratch(temporary);
     }
     if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes);
+        return fail(errno, path);
+    const int injected = injectedFault(WriteFault::Operation::Write, path);
+    if (injected != 0)
+        errno = injected;
+    bool ok = injected == 0 && writeAll(fd, bytes);
     // Start the write-out now, so that the blocks of the whole batch are placed before the
     // first fsync commits them together.
     ok = ok && ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
     ok = ok && ::fchmod(fd, existed ? (old.st_mode & 07777) : AtomicFileBatch::modeForNewFiles()) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
+    const int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+        const int cause = ok ? errno : error;
         ::unlink(temporary.c_str());
-        return false;
+        return fail(cause, path);
     }
     m_staged.push_back({std::move(temporary), path});
     return true;
@@ -565,14 +616,16 @@ bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
 {
     std::string path;
     if (!resolveTarget(givenPath, path))
-        return false;
+        return fail(0, givenPath);
     if (!m_journal.empty() && !usableInJournal(path))
-        return false;
+        return fail(EINVAL, path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT;
-    if (S_ISDIR(info.st_mode) || isReadOnly(path, info))
-        return false;
+        return errno == ENOENT || fail(errno, path);
+    if (S_ISDIR(info.st_mode))
+        return fail(EISDIR, path);
+    if (isReadOnly(path, info))
+        return fail((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : errno, path);
     m_removals.push_back(path);
     return true;
 }
@@ -616,13 +669,10 @@ bool AtomicFileBatch::writeJournal()
 
 bool AtomicFileBatch::commitJournaled()
 {
-    for (const Staged& staged : m_staged) {
-        if (!syncFile(staged.temporary)) {
-            discard();
-            return false;
-        }
-    }
+    if (!syncStaged())
+        return false;
     if (!writeJournal()) {
+        fail(errno != 0 ? errno : EIO, m_journal);
         // Whether the rename reached the disk is unknown: let recovery decide from what is there.
         if (::access(m_journal.c_str(), F_OK) == 0) {
             m_staged.clear();
@@ -637,16 +687,16 @@ bool AtomicFileBatch::commitJournaled()
     std::set<std::string> folders;
     bool ok = true;
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        ok = moveOver(m_staged[i].temporary, m_staged[i].target) && ok;
+        ok = noted(moveOver(m_staged[i].temporary, m_staged[i].target), ok, m_staged[i].target);
         folders.insert(folderOf(m_staged[i].target));
         step("replaced", static_cast<int>(i) + 1);
     }
     for (const std::string& removal : m_removals) {
-        ok = removeTarget(removal) && ok;
+        ok = noted(removeTarget(removal), ok, removal);
         folders.insert(folderOf(removal));
     }
     for (const std::string& folder : folders)
-        ok = syncFolder(folder) && ok;
+        ok = noted(syncFolder(folder), ok, folder);
     m_staged.clear();
     m_removals.clear();
     if (!ok) {
@@ -720,6 +770,7 @@ bool AtomicFileBatch::commitWithoutSync()
 {
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
         if (::rename(m_staged[i].temporary.c_str(), m_staged[i].target.c_str()) != 0) {
+            fail(errno, m_staged[i].target);
             m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
             discard();
             return false;
@@ -728,7 +779,7 @@ bool AtomicFileBatch::commitWithoutSync()
     m_staged.clear();
     bool removed = true;
     for (const std::string& removal : m_removals)
-        removed = removeFile(removal) && removed;
+        removed = noted(removeFile(removal), removed, removal);
     m_removals.clear();
     return removed;
 }
@@ -739,12 +790,8 @@ bool AtomicFileBatch::commit()
         return commitJournaled();
     // The first fsync commits the journal with the placement of every staged file's data;
     // the others then find theirs already on disk.
-    for (const Staged& staged : m_staged) {
-        if (!syncPath(staged.temporary)) {
-            discard();
-            return false;
-        }
-    }
+    if (!syncStaged())
+        return false;
     // A rename is durable only once its folder is.
     std::set<std::string> folders;
     for (const Staged& staged : m_staged)
@@ -755,8 +802,29 @@ bool AtomicFileBatch::commit()
         return false;
     bool ok = true;
     for (const std::string& folder : folders)
-        ok = syncFolder(folder) && ok;
+        ok = noted(syncFolder(folder), ok, folder);
     return ok;
+}
+
+bool AtomicFileBatch::syncStaged()
+{
+    for (const Staged& staged : m_staged) {
+        const int injected = injectedFault(WriteFault::Operation::Sync, staged.target);
+        if (injected != 0 || !syncFile(staged.temporary)) {
+            fail(injected != 0 ? injected : errno, staged.target);
+            discard();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AtomicFileBatch::noted(bool stepDone, bool allDone, const std::string& path)
+{
+    // The first failing step of the call names the cause.
+    if (!stepDone && allDone)
+        fail(errno != 0 ? errno : EIO, path);
+    return stepDone && allDone;
 }
 
 void AtomicFileBatch::discard()

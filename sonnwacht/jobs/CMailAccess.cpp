@@ -8,6 +8,7 @@
 #include "Postfach.h"
 #include "Webpane.h"
 #include "platform/Paths.h"
+#include "platform/ScratchFolder.h"
 #include "platform/TextFile.h"
 #include "platform/Trace.h"
 #include "platform/WholeFile.h"
@@ -16,8 +17,10 @@
 #include "sonnwacht/data/CWrDataFile.h"
 #include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/SonnwachtContext.h"
+#include "sonnwacht/data/WrColumns.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@ namespace {
 
 constexpr const char* kUnreadText = "Durchsuche ungelesene Mails nach Tagesfiles - Bitte warten...";
 constexpr const char* kAllText = "Durchsuche alle Mails nach Tagesfiles - Bitte warten...";
+constexpr const char* kNotSaved = "Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden.";
 constexpr const char* kYieldError = "Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.";
 constexpr const char* kDownloadError = "Fehler beim Herunterladen der Mails vom Server!";
 // Names listed in the final message before "...weitere...".
@@ -95,13 +99,7 @@ CMailAccess::CMailAccess(JobUi& ui)
 {
 }
 
-CMailAccess::~CMailAccess()
-{
-    if (!m_tempFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_tempFolder, ignored);
-    }
-}
+CMailAccess::~CMailAccess() = default;
 
 int CMailAccess::Message(const std::string& text) { return m_ui.message(text); }
 
@@ -138,6 +136,8 @@ int CMailAccess::CountMissingDailyFiles(const platform::DateTime& upTo, std::vec
 
 void CMailAccess::UpdateDailyFiles()
 {
+    // Attachments a killed run left behind.
+    platform::ScratchFolder::removeAbandoned();
     std::vector<std::string> names;
     m_missing = CountMissingDailyFiles(SonnwachtContext::today(), names);
     if (m_missing <= 0) {
@@ -160,11 +160,11 @@ void CMailAccess::UpdateDailyFiles()
         const bool found = Postfach_ReadHeaderDataUnread(&headers);
         m_ui.requestCursor(2);
         if (found)
-            ScanHeaders(headers, true);
+            ScanHeaders(headers, true, true);
         m_ui.hideProgress();
     }
 
-    if (m_missing > 0 && !m_ui.stopRequested()) {
+    if (m_missing > 0 && !m_ui.stopRequested() && !m_stopped) {
         CPostfach_PARAMETERS download = mailRecord();
         const int result = DownloadMails(download);
         PLATFORM_TRACE("Ergebnis beim Herunterladen der Mails vom Server:\t%d\n", result);
@@ -182,12 +182,12 @@ void CMailAccess::UpdateDailyFiles()
         if (found) {
             m_ui.letQueuedMessagesThrough();
             m_ui.showProgress(kUnreadText);
-            ScanHeaders(download, true);
+            ScanHeaders(download, true, true);
             m_ui.hideProgress();
         }
     }
 
-    if (m_missing > 0 && !m_ui.stopRequested()) {
+    if (m_missing > 0 && !m_ui.stopRequested() && !m_stopped) {
         m_ui.letQueuedMessagesThrough();
         m_ui.showProgress(kAllText);
         CPostfach_PARAMETERS headers = mailRecord();
@@ -196,22 +196,41 @@ void CMailAccess::UpdateDailyFiles()
         const bool found = Postfach_ReadHeaderDataComplete(&headers);
         m_ui.requestCursor(2);
         if (found)
-            ScanHeaders(headers, false);
+            ScanHeaders(headers, false, false);
         m_ui.hideProgress();
     }
 
-    {
-        CPostfach_PARAMETERS logOff = mailRecord();
-        m_ui.requestCursor(1);
-        Postfach_LogOff(&logOff);
-        m_ui.requestCursor(2);
+    LogOff();
+    // A job stopped by a failed write has said so, and nothing more.
+    if (!m_stopped) {
+        names.clear();
+        m_missing = CountMissingDailyFiles(SonnwachtContext::today(), names);
+        Message("Tagesfiles wurden aktualisiert!");
+        if (m_missing > 0) {
+            // Logger mails of another subject would look like no mails at all.
+            std::string text = MissingFilesText(names);
+            if (!m_otherSubjects.empty())
+                text += "\n" + OtherSubjectsText(m_otherSubjects.size(), project().MailSubject);
+            Message(text);
+        }
     }
-    names.clear();
-    m_missing = CountMissingDailyFiles(SonnwachtContext::today(), names);
-    Message("Tagesfiles wurden aktualisiert!");
-    if (m_missing > 0)
-        Message(MissingFilesText(names));
     m_ui.refreshCharts(true);
+}
+
+void CMailAccess::LogOff()
+{
+    CPostfach_PARAMETERS logOff = mailRecord();
+    m_ui.requestCursor(1);
+    Postfach_LogOff(&logOff);
+    m_ui.requestCursor(2);
+}
+
+std::string CMailAccess::OtherSubjectsText(std::size_t unreadMails, const std::string& expectedSubject)
+{
+    const std::string count = std::to_string(unreadMails);
+    return (unreadMails == 1 ? "1 ungelesene Mail hat" : count + " ungelesene Mails haben")
+           + " einen anderen Betreff als \"" + expectedSubject
+           + "\", den das Projekt für Tagesfiles erwartet (Projekteinstellungen).\n";
 }
 
 std::string CMailAccess::MissingFilesText(const std::vector<std::string>& names)
@@ -225,15 +244,20 @@ std::string CMailAccess::MissingFilesText(const std::vector<std::string>& names)
     return text;
 }
 
-void CMailAccess::ScanHeaders(const CPostfach_PARAMETERS& headers, bool report)
+void CMailAccess::ScanHeaders(const CPostfach_PARAMETERS& headers, bool report, bool unread)
 {
     const std::size_t n = headers.astrHeaderMessageID.size();
     int processed = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (m_ui.stopRequested())
+        if (m_ui.stopRequested() || m_stopped)
             return;
-        if (i < headers.astrHeaderSubject.size() && headers.astrHeaderSubject[i] == project().MailSubject) {
-            if (StoreDailyFilesMail(headers.astrHeaderMessageID[i], false, report))
+        const std::string& id = headers.astrHeaderMessageID[i];
+        const bool daily = i < headers.astrHeaderSubject.size() && headers.astrHeaderSubject[i] == project().MailSubject;
+        if (!daily && unread)
+            m_otherSubjects.insert(id);
+        // A mail told about once in this run is not read again.
+        if (daily && m_told.count(id) == 0) {
+            if (StoreDailyFilesMail(id, false, report))
                 --m_missing;
         }
         if (m_missing <= 0) {
@@ -251,13 +275,11 @@ bool CMailAccess::EnsureTempFolder()
 {
     if (!m_tempFolder.empty())
         return true;
-    const std::string base = platform::Paths::privateTempFolder();
-    if (base.empty())
+    auto scratch = std::make_unique<platform::ScratchFolder>("tagesfiles");
+    if (scratch->path().empty())
         return false;
-    std::string pattern = base + "/tagesfiles-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return false;
-    m_tempFolder = pattern;
+    m_scratch = std::move(scratch);
+    m_tempFolder = m_scratch->path();
     return true;
 }
 
@@ -283,25 +305,21 @@ bool CMailAccess::IsSafeAttachmentName(const std::string& name)
     return true;
 }
 
-bool CMailAccess::PlaceFile(const std::string& name, const std::string& folder, const std::string& target)
-{
-    if (!platform::Paths::createFolder(folder))
-        return false;
-    std::string bytes;
-    return platform::TextFile::readBytes(TempPath(name), bytes) && platform::TextFile::replaceAtomically(target, bytes);
-}
-
 bool CMailAccess::StoreDailyFilesMail(const std::string& messageId, bool peek, bool report)
 {
-    // The mail counts as read only once it has been dealt with, whatever came of it: a mail
-    // whose day a kill kept from being entered stays unread, and the next job takes it up in
-    // its place among the unread mails, so the days are entered in the same order.
-    const bool entered = FileAndEnterDay(messageId, report);
-    if (!peek) {
+    // The mail counts as read only once it has been dealt with: a mail whose day a kill or a
+    // failed write kept from being entered, or whose attachments could not be saved, stays
+    // unread, and the next job takes it up in its place among the unread mails, so the days
+    // are entered in the same order.
+    const MailOutcome outcome = FileAndEnterDay(messageId, report);
+    if (outcome == MailOutcome::Refused || outcome == MailOutcome::NotSaved)
+        m_told.insert(messageId);
+    const bool keepUnread = outcome == MailOutcome::NotSaved || outcome == MailOutcome::WriteFailed;
+    if (!peek && !keepUnread) {
         CPostfach_PARAMETERS envelope = mailRecord();
         ReadMail(envelope, messageId, true, false);
     }
-    return entered;
+    return outcome == MailOutcome::Entered;
 }
 
 bool CMailAccess::ReadMail(CPostfach_PARAMETERS& mail, const std::string& messageId, bool envelopeOnly, bool peek)
@@ -316,20 +334,22 @@ bool CMailAccess::ReadMail(CPostfach_PARAMETERS& mail, const std::string& messag
     return read;
 }
 
-bool CMailAccess::FileAndEnterDay(const std::string& messageId, bool report)
+CMailAccess::MailOutcome CMailAccess::FileAndEnterDay(const std::string& messageId, bool report)
 {
     CPostfach_PARAMETERS mail = mailRecord();
     if (!ReadMail(mail, messageId, false, true))
-        return false;
+        return MailOutcome::Skipped;
 
     if (mail.astrAttachmentNames.empty()) {
         if (report)
             Message("Fehler!\nMail mit Tagesfiles enthält keine Attachments.");
-        return false;
+        return report ? MailOutcome::Refused : MailOutcome::Skipped;
     }
+    // Without a private folder no mail can be filed: the job stops, the mail stays unread.
     if (!EnsureTempFolder()) {
-        Message("Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden.");
-        return false;
+        Message(kNotSaved);
+        m_stopped = true;
+        return MailOutcome::WriteFailed;
     }
     mail.astrAttachmentPaths.assign(mail.astrAttachmentNames.size(), m_tempFolder);
     m_ui.requestCursor(1);
@@ -338,82 +358,129 @@ bool CMailAccess::FileAndEnterDay(const std::string& messageId, bool report)
     const std::vector<std::string>& names = mail.astrAttachmentNames;
     if (!saved) {
         RemoveAttachments(names);
-        Message("Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden.");
-        return false;
+        Message(kNotSaved);
+        return MailOutcome::NotSaved;
     }
-    // Names are used only as the mail library reported them, and only when they stay inside
-    // the private folder.
-    auto firstContaining = [&names](const char* part) -> const std::string* {
-        for (const std::string& name : names) {
-            if (IsSafeAttachmentName(name) && lowerCase(name).find(part) != std::string::npos)
-                return &name;
-        }
-        return nullptr;
-    };
-
-    const std::string* inverterFile = firstContaining("int_");
+    const std::string* inverterFile = FirstAttachment(names, "int_");
     if (inverterFile == nullptr) {
         RemoveAttachments(names);
         if (report)
             Message("Fehler!\n\nAttachment mit Wechselrichter-Daten fehlt.\n"
                     "Tagesfiles konnten nicht korrekt gespeichert werden.");
-        return false;
+        return report ? MailOutcome::Refused : MailOutcome::Skipped;
     }
     platform::DateTime date;
     if (!ReadDayFileDate(TempPath(*inverterFile), date)) {
         RemoveAttachments(names);
         if (report)
             Message("Fehler!\n\nDatum der Wechselrichter-Datei\n\n\t" + *inverterFile + "\n\nist ungültig.");
-        return false;
+        return report ? MailOutcome::Refused : MailOutcome::Skipped;
     }
     std::string fileName;
     CWrDataFile::MakeInverterFileName(fileName, date);
-    const std::string wrFolder = yearFolder("WrData", date.year());
-    const std::string target = wrFolder + "/" + fileName;
+    const std::string target = yearFolder("WrData", date.year()) + "/" + fileName;
     if (platform::Paths::exists(target)) {
         RemoveAttachments(names);
-        return false;
+        return MailOutcome::Skipped;
     }
     // The day file must fit the project before it is filed: a later mail can still bring a
-    // good file for the day.
+    // good file for the day. One message tells why it does not.
     auto day = std::make_unique<CWrDayData>();
     std::string dayBytes;
-    if (!CWrDataFile::ReadPath(TempPath(*inverterFile), day.get())
-        || !platform::TextFile::readBytes(TempPath(*inverterFile), dayBytes)) {
+    if (!platform::TextFile::readBytes(TempPath(*inverterFile), dayBytes)) {
         RemoveAttachments(names);
-        Message(kYieldError);
-        return false;
+        Message(kNotSaved);
+        return MailOutcome::NotSaved;
     }
+    const CWrDataFile::Outcome read =
+        CWrDataFile::ReadQuietly(dayBytes, day.get(), project().WrNumber, project().Intervall, WrColumns::All);
+    if (read.kind != CWrDataFile::Outcome::Loaded) {
+        RemoveAttachments(names);
+        if (read.kind == CWrDataFile::Outcome::NotRead)
+            Message(kYieldError);
+        else
+            CWrDataFile::Report(read, project().WrNumber, project().Intervall);
+        return MailOutcome::Refused;
+    }
+    const MailOutcome outcome = EnterDay(date, *day, target, dayBytes, names, report);
+    RemoveAttachments(names);
+    return outcome;
+}
 
+const std::string* CMailAccess::FirstAttachment(const std::vector<std::string>& names, const char* part)
+{
+    // Names are used only as the mail library reported them, and only when they stay inside
+    // the private folder.
+    for (const std::string& name : names) {
+        if (IsSafeAttachmentName(name) && lowerCase(name).find(part) != std::string::npos)
+            return &name;
+    }
+    return nullptr;
+}
+
+CMailAccess::MailOutcome CMailAccess::EnterDay(const platform::DateTime& date, const CWrDayData& day,
+                                               const std::string& target, const std::string& dayBytes,
+                                               const std::vector<std::string>& names, bool report)
+{
+    // The anomaly and input files go in with the day: a kill leaves neither them nor a
+    // temporary of theirs without the day, and a failed write of any of them keeps the day out.
+    struct Beside {
+        const char* part;
+        std::string path;
+        const char* missing;
+    };
+    std::string anomalyName;
+    MakeAnomalyFileName(anomalyName, date);
+    const Beside beside[] = {
+        {"anom", yearFolder("Anomalie", date.year()) + "/" + anomalyName, "Anomalie-Datei"},
+        {"tag_", yearFolder("SonnlogInput", date.year()) + "/tag_xxx.txt", "Input-Datei"},
+    };
     std::string longDate;
     CKel_Standard1::FormatDateLong(date, longDate);
-    if (const std::string* anomaly = firstContaining("anom")) {
-        std::string anomalyName;
-        MakeAnomalyFileName(anomalyName, date);
-        const std::string folder = yearFolder("Anomalie", date.year());
-        PlaceFile(*anomaly, folder, folder + "/" + anomalyName);
-    } else if (report) {
-        Message("Warnung!\n\nAnomalie-Datei vom\n\n\t" + longDate + "\n\nwar nicht in der Mail mit Tagesfiles enthalten.");
+    std::array<std::string, std::size(beside)> contents;
+    std::vector<JournaledDayEntry::FiledFile> others;
+    for (std::size_t i = 0; i < std::size(beside); ++i) {
+        const std::string* name = FirstAttachment(names, beside[i].part);
+        if (name == nullptr) {
+            if (report)
+                Message(std::string("Warnung!\n\n") + beside[i].missing + " vom\n\n\t" + longDate
+                        + "\n\nwar nicht in der Mail mit Tagesfiles enthalten.");
+            continue;
+        }
+        if (!platform::TextFile::readBytes(TempPath(*name), contents[i])) {
+            Message(kNotSaved);
+            return MailOutcome::NotSaved;
+        }
+        others.push_back({beside[i].path, contents[i]});
     }
-    if (const std::string* input = firstContaining("tag_")) {
-        const std::string folder = yearFolder("SonnlogInput", date.year());
-        PlaceFile(*input, folder, folder + "/tag_xxx.txt");
-    } else if (report) {
-        Message("Warnung!\n\nInput-Datei vom\n\n\t" + longDate + "\n\nwar nicht in der Mail mit Tagesfiles enthalten.");
-    }
-    RemoveAttachments(names);
 
     CErtragValues values;
     for (int v = 0; v < project().WrNumber && v < MAX_WR_NUMBER; ++v)
-        values.DayValues[v] = day->DaySums[v];
-    day.reset();
+        values.DayValues[v] = day.DaySums[v];
     // The day file is filed together with the day's entry: a kill never leaves it filed with
     // the day not entered, where it would no longer count as missing.
-    if (!JournaledDayEntry::Enter(date, &values, target, dayBytes)) {
-        Message(kYieldError);
-        return false;
-    }
-    return true;
+    JournaledDayEntry::Failure failure;
+    if (JournaledDayEntry::Enter(date, &values, target, dayBytes, others, &failure))
+        return MailOutcome::Entered;
+    // A project file that could not be read ("Result.zab") has told so and fails every day
+    // alike: the job stops as after a failed write, and the mail waits for the next run.
+    ReportWriteFailure(date, failure);
+    return MailOutcome::WriteFailed;
+}
+
+void CMailAccess::ReportWriteFailure(const platform::DateTime& date, const JournaledDayEntry::Failure& failure)
+{
+    m_stopped = true;
+    // Empty when a link out of the data folder was refused, or a file could not be read: their
+    // messages have been shown.
+    const std::string why = JournaledDayEntry::FailureText(failure);
+    if (why.empty())
+        return;
+    std::string longDate;
+    CKel_Standard1::FormatDateLong(date, longDate);
+    Message("Fehler!\n\nDie Tagesfiles vom\n\n\t" + longDate + "\n\nkonnten nicht gespeichert werden.\n\n" + why
+            + "\n\nDer Tag wurde nicht eingetragen; seine Mail bleibt ungelesen und wird beim nächsten "
+              "Aktualisieren wieder gelesen.");
 }
 
 // ---- dates and names ----

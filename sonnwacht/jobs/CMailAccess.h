@@ -6,17 +6,31 @@
 // the mail client fetch new mail over the right dial-up connection.
 //
 // Runs on the job worker; the user interface is reached through JobUi. Attachments pass
-// through one private folder per job run (below platform::Paths::privateTempFolder()), which
-// is removed at the end. A day file already filed is never replaced.
+// through one private folder per job run (a platform::ScratchFolder), which is removed at the
+// end; the folders of killed runs are removed when the next run starts. A day file already
+// filed is never replaced.
+//
+// A day's files are filed and the day entered in one journaled batch (JournaledDayEntry). When
+// a write of any of them fails, the day is not entered, its mail stays unread for the next run,
+// and the job stops there with one message naming the cause and the folder. A mail refused for
+// its content is told once per run.
+
+#include "JournaledDayEntry.h"
 
 #include "platform/DateTime.h"
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class CPostfach_PARAMETERS;
 class CWrDayData;
 class JobUi;
+
+namespace platform {
+class ScratchFolder;
+}
 
 class CMailAccess {
 public:
@@ -39,6 +53,9 @@ public:
     // a line of its own; after the 42nd name "...weitere..." ends the list, whether more follow
     // or not (more would make the box taller than the screen).
     static std::string MissingFilesText(const std::vector<std::string>& names);
+    // The line added to the missing-files text when unread mails of another subject were seen:
+    // how many, and the subject the project expects.
+    static std::string OtherSubjectsText(std::size_t unreadMails, const std::string& expectedSubject);
 
     // Reads one mail, files its attachments and enters the day; true when the day was
     // entered. report: problems of the mail's content are shown to the user.
@@ -72,15 +89,29 @@ public:
     static int ConnectionState();
 
 private:
-    // Runs the header scan over one search's results.
-    void ScanHeaders(const CPostfach_PARAMETERS& headers, bool report);
+    // What became of one mail.
+    enum class MailOutcome {
+        Entered,     // its day is entered
+        Skipped,     // unreadable, or its day filed already: nothing to tell
+        Refused,     // its content cannot be filed (told once)
+        NotSaved,    // its attachments could not be saved: it stays unread (told once)
+        WriteFailed, // a file of its day could not be written: it stays unread, the job stops
+    };
+    // Runs the header scan over one search's results; unread: the search saw only unread mails.
+    void ScanHeaders(const CPostfach_PARAMETERS& headers, bool report, bool unread);
     // StoreDailyFilesMail without marking the mail read.
-    bool FileAndEnterDay(const std::string& messageId, bool report);
+    MailOutcome FileAndEnterDay(const std::string& messageId, bool report);
+    // The day's files in one journaled batch with its entry.
+    MailOutcome EnterDay(const platform::DateTime& date, const CWrDayData& day, const std::string& target,
+                         const std::string& dayBytes, const std::vector<std::string>& names, bool report);
+    // The first attachment whose lower-cased name contains part and may be used in the private folder.
+    static const std::string* FirstAttachment(const std::vector<std::string>& names, const char* part);
+    // Stops the job after a failed write, with its message.
+    void ReportWriteFailure(const platform::DateTime& date, const JournaledDayEntry::Failure& failure);
+    void LogOff();
     // Postfach_ReadMail of the mail by its id, framed by the cursor requests; peek false marks
     // it read.
     bool ReadMail(CPostfach_PARAMETERS& mail, const std::string& messageId, bool envelopeOnly, bool peek);
-    // Files one attachment from the private folder at target, atomically over an existing file.
-    bool PlaceFile(const std::string& name, const std::string& folder, const std::string& target);
     void RemoveAttachments(const std::vector<std::string>& names);
     std::string TempPath(const std::string& name) const;
     bool EnsureTempFolder();
@@ -94,6 +125,13 @@ private:
     static bool DialupCouldHelp();
 
     JobUi& m_ui;
+    std::unique_ptr<platform::ScratchFolder> m_scratch;
     std::string m_tempFolder;
     int m_missing = 0;
+    // A write failed: the job ends without going on to further mails.
+    bool m_stopped = false;
+    // Mails told about in this run: no later search tells them again.
+    std::set<std::string> m_told;
+    // Unread mails seen whose subject is not the project's MailSubject.
+    std::set<std::string> m_otherSubjects;
 };

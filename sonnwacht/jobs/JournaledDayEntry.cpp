@@ -2,25 +2,79 @@
 
 #include "ProjectJournal.h"
 
-#include "platform/AtomicFileBatch.h"
-#include "platform/Paths.h"
+#include "platform/ErrorText.h"
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <cerrno>
 #include <filesystem>
 
-bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* values, const std::string& loggerPath,
-                              std::string_view loggerBytes)
+namespace {
+
+// The folder of path and its parents; on failure the error as the system gave it.
+bool makeFolderOf(const std::string& path, JournaledDayEntry::Failure& failure)
 {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && std::filesystem::is_directory(folder, error))
+        return true;
+    failure = {error ? error.value() : ENOTDIR, folder.string()};
+    return false;
+}
+
+bool stage(platform::AtomicFileBatch& batch, const std::string& path, std::string_view bytes,
+           JournaledDayEntry::Failure& failure)
+{
+    if (!makeFolderOf(path, failure))
+        return false;
+    if (batch.stage(path, bytes))
+        return true;
+    failure = batch.lastFailure();
+    return false;
+}
+
+} // namespace
+
+bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* values, const std::string& loggerPath,
+                              std::string_view loggerBytes, const std::vector<FiledFile>& others, Failure* failure)
+{
+    Failure ignored;
+    Failure& why = failure ? *failure : ignored;
+    why = {};
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     platform::AtomicFileBatch batch;
-    if (!batch.setJournal(ProjectJournal::Path()))
+    if (!batch.setJournal(ProjectJournal::Path())) {
+        why = {EINVAL, ProjectJournal::Path()};
         return false;
-    if (!loggerPath.empty()) {
-        const std::string folder = std::filesystem::path(loggerPath).parent_path().string();
-        if (!platform::Paths::createFolder(folder) || !batch.stage(loggerPath, loggerBytes))
+    }
+    if (!loggerPath.empty() && !stage(batch, loggerPath, loggerBytes, why))
+        return false;
+    if (!CErtragFile::UpdateDayValues(date, values, batch)) {
+        why = batch.lastFailure();
+        return false;
+    }
+    for (const FiledFile& file : others) {
+        // A refused link (error 0) was told; the day goes in without that file.
+        if (!stage(batch, file.path, file.bytes, why) && why.error != 0)
             return false;
     }
-    return CErtragFile::UpdateDayValues(date, values, batch) && batch.commit();
+    why = {};
+    if (batch.commit())
+        return true;
+    why = batch.lastFailure();
+    return false;
+}
+
+std::string JournaledDayEntry::FailureText(const Failure& failure)
+{
+    if (failure.path.empty() || failure.error == 0)
+        return {};
+    // The failure names a file, or a folder (one that could not be made or synced).
+    std::error_code ignored;
+    const std::string folder = std::filesystem::is_directory(failure.path, ignored)
+        ? failure.path
+        : std::filesystem::path(failure.path).parent_path().string();
+    return "Ordner: " + folder + "\nGrund: " + platform::ErrorText::german(failure.error) + ".";
 }

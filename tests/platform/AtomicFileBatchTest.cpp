@@ -309,3 +309,105 @@ TEST(AtomicFileBatch, NewFilesFollowTheUmaskWhileOtherThreadsCreateFiles)
     }
     ::umask(previous);
 }
+
+// A write the system refuses (a failing disk, a full one) fails the batch with the system's error
+// and the file it was meant for; nothing is replaced and no temporary stays, with a journal or
+// without. The test seam fails the chosen write as the system would.
+TEST(AtomicFileBatch, AFailedWriteNamesTheErrorAndTheFileAndReplacesNothing)
+{
+    using Fault = AtomicFileBatch::WriteFault;
+    struct Case {
+        const char* what;
+        Fault::Operation operation;
+        const char* path; // below the folder; empty: by count
+        int nth;
+        int error;
+        bool journal;
+        const char* failing; // the file named
+    };
+    const Case cases[] = {
+        {"EIO writing b", Fault::Operation::Write, "b.yek", 0, EIO, false, "b.yek"},
+        {"ENOSPC at the third write", Fault::Operation::Write, "", 3, ENOSPC, false, "c.yek"},
+        {"EIO syncing b", Fault::Operation::Sync, "b.yek", 0, EIO, false, "b.yek"},
+        {"ENOSPC writing c, journaled", Fault::Operation::Write, "c.yek", 0, ENOSPC, true, "c.yek"},
+        {"EIO syncing a, journaled", Fault::Operation::Sync, "", 1, EIO, true, "a.yek"},
+        {"EDQUOT below a folder", Fault::Operation::Write, "sub", 0, EDQUOT, false, "sub/d.yek"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        std::filesystem::create_directory(root + "/sub");
+        for (const char* name : {"a.yek", "b.yek", "c.yek", "sub/d.yek"})
+            writeFile(root + "/" + name, std::string("old ") + name);
+        Fault fault;
+        fault.operation = c.operation;
+        fault.path = *c.path ? root + "/" + c.path : std::string();
+        fault.nth = c.nth;
+        fault.error = c.error;
+        AtomicFileBatch::setWriteFaultForTesting(fault);
+        bool committed = true;
+        AtomicFileBatch::Failure failure;
+        {
+            AtomicFileBatch batch;
+            if (c.journal)
+                ASSERT_TRUE(batch.setJournal(root + "/Batch.journal"));
+            for (const char* name : {"a.yek", "b.yek", "c.yek", "sub/d.yek"}) {
+                if (!batch.stage(root + "/" + name, std::string("new ") + name)) {
+                    committed = false;
+                    break;
+                }
+            }
+            committed = committed && batch.commit();
+            failure = batch.lastFailure();
+        }
+        AtomicFileBatch::setWriteFaultForTesting({});
+        EXPECT_FALSE(committed) << c.what;
+        EXPECT_EQ(failure.error, c.error) << c.what;
+        EXPECT_EQ(failure.path, root + "/" + c.failing) << c.what;
+        for (const char* name : {"a.yek", "b.yek", "c.yek", "sub/d.yek"})
+            EXPECT_EQ(readFile(root + "/" + name), std::string("old ") + name) << c.what << ": " << name;
+        EXPECT_EQ(entriesIn(root), 4) << c.what; // a, b, c and sub: no temporary, no journal
+        EXPECT_EQ(entriesIn(root + "/sub"), 1) << c.what;
+    }
+}
+
+// A fault by path fails every write to that file until it is lifted; one by count only once.
+TEST(AtomicFileBatch, AWriteFaultByPathHoldsUntilLiftedAndOneByCountOnlyOnce)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    AtomicFileBatch::WriteFault byPath;
+    byPath.path = root + "/a.yek";
+    byPath.error = EIO;
+    AtomicFileBatch::setWriteFaultForTesting(byPath);
+    EXPECT_FALSE(platform::TextFile::replaceAtomically(root + "/a.yek", "1"));
+    EXPECT_FALSE(platform::TextFile::replaceAtomically(root + "/a.yek", "2"));
+    EXPECT_TRUE(platform::TextFile::replaceAtomically(root + "/a.yekx", "3"));
+    AtomicFileBatch::WriteFault byCount;
+    byCount.nth = 1;
+    byCount.error = ENOSPC;
+    AtomicFileBatch::setWriteFaultForTesting(byCount);
+    EXPECT_FALSE(platform::TextFile::replaceAtomically(root + "/a.yek", "4"));
+    EXPECT_TRUE(platform::TextFile::replaceAtomically(root + "/a.yek", "5"));
+    AtomicFileBatch::setWriteFaultForTesting({});
+    EXPECT_EQ(readFile(root + "/a.yek"), "5");
+}
+
+// What a refusal of the batch's own rules reports: the file and an error that says what it is.
+TEST(AtomicFileBatch, ARefusedFileNamesItsReason)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    std::filesystem::create_directory(root + "/ordner.yek");
+    writeFile(root + "/fest.yek", "fest");
+    std::filesystem::permissions(root + "/fest.yek", std::filesystem::perms::owner_read);
+    AtomicFileBatch batch;
+    EXPECT_FALSE(batch.stage(root + "/ordner.yek", "x"));
+    EXPECT_EQ(batch.lastFailure().error, EISDIR);
+    EXPECT_EQ(batch.lastFailure().path, root + "/ordner.yek");
+    EXPECT_FALSE(batch.stage(root + "/fest.yek", "x"));
+    EXPECT_EQ(batch.lastFailure().error, EACCES);
+    EXPECT_FALSE(batch.stage(root + "/fehlt/neu.yek", "x"));
+    EXPECT_EQ(batch.lastFailure().error, ENOENT);
+    EXPECT_EQ(batch.lastFailure().path, root + "/fehlt/neu.yek");
+}

@@ -64,6 +64,17 @@ public:
     // Makes a file's content durable. False when it cannot be opened or synced.
     static bool syncFile(const std::string& path);
 
+    // Why the last call of this batch that returned false failed: the error number of its first
+    // failing step as the system gave it (EACCES for a file without write bits, EISDIR for a
+    // folder in a file's place, EINVAL for a path a journal cannot hold) and the file it worked
+    // on. Error 0: a link leading out of the confined folder was refused, and confineLinksTo's
+    // onRefusal was told.
+    struct Failure {
+        int error = 0;
+        std::string path;
+    };
+    const Failure& lastFailure() const { return m_failure; }
+
     // Where a journal may act: absolute paths; `folder` and everything below it, and each of
     // `files` (kept outside the folder, e.g. a file that describes it from beside it).
     struct JournalScope {
@@ -105,6 +116,18 @@ public:
     // Tests see every successful fsync of a file (isFolder false) or of a folder.
     using SyncHook = void (*)(const std::string& path, bool isFolder);
     static void setSyncHookForTesting(SyncHook hook);
+    // Tests make writes fail as the system would, with `error`: the writing of a staged file's
+    // bytes (Write) or the fsync of its temporary in the commit (Sync), for every target at
+    // `path` or below it, or (path empty) only the nth such operation from the call on (n from
+    // 1). A fault with error 0 (the default) fails nothing.
+    struct WriteFault {
+        enum class Operation { Write, Sync };
+        Operation operation = Operation::Write;
+        std::string path;
+        int nth = 0;
+        int error = 0;
+    };
+    static void setWriteFaultForTesting(const WriteFault& fault);
 
 private:
     struct Staged {
@@ -112,6 +135,11 @@ private:
         std::string target;
     };
     void discard();
+    bool fail(int error, const std::string& path);
+    // Syncs every staged temporary; at the first failure discards the batch.
+    bool syncStaged();
+    // allDone after a step: a failing step is noted as the call's failure when it is the first.
+    bool noted(bool stepDone, bool allDone, const std::string& path);
     bool notePending(const std::string& temporary);
     bool writeJournal();
     bool commitJournaled();
@@ -121,6 +149,7 @@ private:
     std::vector<std::string> m_removals;
     std::string m_journal;
     bool m_journalDurable = false;
+    Failure m_failure;
 };
 
 } // namespace platform

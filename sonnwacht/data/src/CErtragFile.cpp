@@ -137,16 +137,6 @@ bool CErtragFile::ReplaceFile(const platform::DateTime& date, const std::string&
     return true;
 }
 
-bool CErtragFile::StageFile(const platform::DateTime& date, const std::string& text, platform::AtomicFileBatch& batch)
-{
-    makeYearFolder(date.year());
-    if (!batch.stage(PathOf(date), text)) {
-        platform::messageBox(WriteFailed);
-        return false;
-    }
-    return true;
-}
-
 bool CErtragFile::Write(const platform::DateTime& date, const CErtragValues* values)
 {
     return ReplaceFile(date, FileText(*values));
@@ -209,10 +199,10 @@ void CErtragFile::ContinueEarlierDay(const platform::DateTime& date, CErtragValu
 bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues* values)
 {
     platform::AtomicFileBatch batch;
-    if (!UpdateDayValues(date, values, batch))
-        return false;
-    if (!batch.commit()) {
-        platform::messageBox(WriteFailed);
+    // A file that could not be read has shown its message; one that could not be written has not.
+    if (!(UpdateDayValues(date, values, batch) && batch.commit())) {
+        if (!batch.lastFailure().path.empty())
+            platform::messageBox(WriteFailed);
         return false;
     }
     return true;
@@ -240,7 +230,8 @@ bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues*
 
     // Stage the day, then take its values back as the stored text gives them.
     const std::string text = FileText(*values);
-    if (!StageFile(date, text, batch))
+    makeYearFolder(date.year());
+    if (!batch.stage(PathOf(date), text))
         return false;
     ParseFileText(text, *values);
     results->ThirdTotal += enteredBefore ? plantChange : values->ThirdTotal;
@@ -273,10 +264,8 @@ bool CErtragFile::CarryForward(const platform::DateTime& date, const CErtragValu
         // A file whose text stays as it is (a later year's) need not be rewritten.
         if (text == file.bytes())
             continue;
-        if (!batch.stage(PathOf(day), text)) {
-            platform::messageBox(WriteFailed);
+        if (!batch.stage(PathOf(day), text))
             return false;
-        }
     }
     return true;
 }

@@ -49,11 +49,7 @@ bool CResultDataFile::Stage(const CErtragValues* values, platform::AtomicFileBat
 {
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
-    if (!batch.stage(Path(), FileText(values))) {
-        platform::messageBox(OpenFailed);
-        return false;
-    }
-    return true;
+    return batch.stage(Path(), FileText(values));
 }
 
 bool CResultDataFile::Read(CErtragValues* values)

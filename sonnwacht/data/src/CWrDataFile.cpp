@@ -130,7 +130,10 @@ CWrDataFile::Outcome CWrDataFile::ReadQuietly(std::string_view bytes, CWrDayData
     switch (reader.read()) {
     case WrDayFileReader::Result::Loaded: outcome.kind = Outcome::Loaded; break;
     case WrDayFileReader::Result::FormatError: outcome.kind = Outcome::FormatError; break;
-    case WrDayFileReader::Result::InverterCountMismatch: outcome.kind = Outcome::InverterCountMismatch; break;
+    case WrDayFileReader::Result::InverterCountMismatch:
+        outcome.kind = Outcome::InverterCountMismatch;
+        outcome.fileInverters = WrDayFileReader::inverterCountOf(bytes);
+        break;
     case WrDayFileReader::Result::IntervalMismatch:
         outcome.kind = Outcome::IntervalMismatch;
         outcome.deviatingInterval = reader.deviatingInterval();
@@ -151,8 +154,10 @@ bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall)
         return false;
     case Outcome::InverterCountMismatch:
         platform::messageBox("Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist "
-                             + std::to_string(wrNumber)
-                             + ".\nDie Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein."
+                             + std::to_string(wrNumber) + ".\nDie Wechselrichter-Datei enthält Daten von "
+                             + std::to_string(outcome.fileInverters)
+                             + (outcome.fileInverters == 1 ? " Wechselrichter." : " Wechselrichtern.")
+                             + "\nDie Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein."
                                "\nBitte passen Sie die Projekteinstellung an.");
         return false;
     case Outcome::IntervalMismatch:

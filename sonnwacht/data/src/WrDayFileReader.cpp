@@ -129,6 +129,25 @@ bool WrDayFileReader::findStart()
     return false;
 }
 
+int WrDayFileReader::inverterCountOf(std::string_view bytes)
+{
+    TextLineCursor cursor(bytes);
+    std::string_view line;
+    bool hadLineEnd = false;
+    while (cursor.next(line, hadLineEnd) && trimmed(line) != "[Start]") {
+    }
+    int count = 0;
+    std::string_view firstTime;
+    while (cursor.next(line, hadLineEnd)) {
+        const std::string_view time = trimmed(line.substr(0, line.find(';')));
+        if (count > 0 && time != firstTime)
+            break;
+        firstTime = time;
+        ++count;
+    }
+    return count;
+}
+
 WrDayFileReader::Result WrDayFileReader::readRows()
 {
     m_record.reserveInvertersForOverwrite(m_wrNumber);

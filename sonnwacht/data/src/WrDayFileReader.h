@@ -27,6 +27,9 @@ public:
                     unsigned columns);
 
     Result read();
+    // The number of inverters the file holds: the data lines after "[Start]" that share the
+    // first one's time; 0 when there is none.
+    static int inverterCountOf(std::string_view bytes);
     // The interval of the line that made the count of deviating intervals too high.
     int deviatingInterval() const { return m_deviatingInterval; }
 

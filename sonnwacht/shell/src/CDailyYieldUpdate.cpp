@@ -226,10 +226,13 @@ bool CDailyYieldUpdate::ReadDayValues(platform::WindowHandle frame)
     // A page read after midnight belongs to the new day.
     SonnwachtContext::takeToday();
     const platform::DateTime today = SonnwachtContext::today();
-    const bool entered = JournaledDayEntry::Enter(today, &values);
+    JournaledDayEntry::Failure failure;
+    const bool entered = JournaledDayEntry::Enter(today, &values, {}, {}, {}, &failure);
     EndUpdate();
     if (!entered) {
-        platform::messageBox("Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.");
+        const std::string why = JournaledDayEntry::FailureText(failure);
+        platform::messageBox("Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden."
+                             + (why.empty() ? std::string() : "\n\n" + why));
         return false;
     }
     if (app && app->DailyMode) {

@@ -37,6 +37,7 @@
 #include "platform/MessageService.h"
 #include "platform/OverlayWindow.h"
 #include "platform/Paths.h"
+#include "platform/ScratchFolder.h"
 #include "platform/Trace.h"
 #include "platform/WholeFile.h"
 
@@ -187,6 +188,8 @@ bool CSonnwachtApp::InitInstance(const QStringList& arguments)
 
 void CSonnwachtApp::InitJobs()
 {
+    // Scratch folders of runs that were killed (mail attachments): no process holds them.
+    platform::ScratchFolder::removeAbandoned();
     m_jobUi = std::make_unique<ShellJobUi>(*this);
     m_jobs = std::make_unique<JobRunner>(*m_jobUi);
     m_jobs->setReopenTarget(View->Handle());

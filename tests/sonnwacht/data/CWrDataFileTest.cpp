@@ -232,6 +232,7 @@ TEST_F(CWrDataFileTest, MoreLinesPerRowThanInvertersGiveTheInverterCountMessage)
     EXPECT_EQ(record.row(0, 1).minute, 5);
     EXPECT_EQ(shownTexts(),
               std::vector<std::string>{"Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist 2.\n"
+                                       "Die Wechselrichter-Datei enthält Daten von 3 Wechselrichtern.\n"
                                        "Die Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein.\n"
                                        "Bitte passen Sie die Projekteinstellung an."});
 }

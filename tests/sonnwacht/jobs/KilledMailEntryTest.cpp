@@ -1,6 +1,7 @@
 // Job 1 killed while it files and enters a day: once the project's journal is recovered (as the
 // next open of the project or the next job does) and the job has run again, the project holds
-// byte for byte what an uninterrupted run leaves, and no temporary.
+// byte for byte what an uninterrupted run leaves, and no temporary of any of the day's files
+// (the anomaly and input files among them); the killed run's scratch folder is gone too.
 #include "MailAccessFixture.h"
 
 #include "FreshChild.h"
@@ -8,6 +9,7 @@
 #include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/Paths.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -47,19 +49,22 @@ std::string batchKillName(const ::testing::TestParamInfo<BatchKill>& info)
 
 class KilledMailEntry : public MailAccessFixture, public ::testing::WithParamInterface<BatchKill> {
 protected:
+    // Scratch folders of the job and of the mail library in the private temporary folder.
+    static int scratchFolders()
+    {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(platform::Paths::privateTempFolder())) {
+            const std::string name = entry.path().filename().string();
+            n += name.rfind("tagesfiles-", 0) == 0 || name.rfind("postfach-", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
     // The ten daily mails, the latest day first: each earlier day then carries its yield
     // forward into the later days entered before it.
     void deliverTenDays()
     {
         for (int day = 10; day >= 1; --day)
             deliverDay(platform::DateTime(2005, 12, day));
-    }
-    void emptyMaildir()
-    {
-        for (const char* sub : {"/new", "/cur"}) {
-            for (const auto& entry : fs::directory_iterator(m_maildir + sub))
-                fs::remove(entry.path());
-        }
     }
 };
 
@@ -72,6 +77,8 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
         // The job on the parent's project and mails, killed in the batch at the step.
         m_project.adoptDataFolder(FreshChild::value("data"));
         setUpMaildirProfile(kProfile, FreshChild::value("maildir"));
+        // The parent's private temporary folder, where the next run looks for abandoned ones.
+        qputenv("TMPDIR", QByteArray::fromStdString(FreshChild::value("tmp")));
         platform::AtomicFileBatch::setStepHookForTesting(&killInBatch);
         runJob();
         std::_Exit(0);
@@ -85,32 +92,30 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
     emptyMaildir();
     deliverTenDays();
 
-    const FreshChild::Ending child = FreshChild::run({{"data", m_project.dataFolder()}, {"maildir", m_maildir}});
+    const FreshChild::Ending child =
+        FreshChild::run({{"data", m_project.dataFolder()}, {"maildir", m_maildir}, {"tmp", path("tmp")}});
     EXPECT_TRUE(child.killedBy(SIGKILL)) << child.describe();
+    EXPECT_EQ(scratchFolders(), 1) << "the killed run's attachments";
     // The mail of the day the kill interrupted and the later ones are still unread.
     EXPECT_EQ(unreadCount(), std::size_t(11 - GetParam().batch));
 
     EXPECT_TRUE(ProjectJournal::Recover());
     runJob();
-    const auto after = m_project.snapshot();
-    EXPECT_EQ(after.size(), uninterrupted.size());
-    for (const auto& [path, bytes] : uninterrupted) {
-        const auto found = after.find(path);
-        ASSERT_NE(found, after.end()) << path;
-        EXPECT_TRUE(found->second == bytes) << path;
-    }
-    for (const auto& [path, bytes] : after)
-        EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
+    expectDataFolderHolds(uninterrupted);
+    EXPECT_EQ(scratchFolders(), 0);
 }
 
 // The sixth mail brings 5 December: its batch files the logger day file (1), replaces the
-// day-yield file (2), carries the day into 6 to 10 December (3 to 7) and replaces
-// "Result.zab" last (8).
+// day-yield file (2), carries the day into 6 to 10 December (3 to 7), replaces "Result.zab"
+// (8) and files the anomaly file (9) and the input file "tag_xxx.txt" (10).
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledMailEntry,
     ::testing::Values(BatchKill{6, {"journal", 0}, "BeforeFiling"}, BatchKill{6, {"replaced", 1}, "AfterFiling"},
                       BatchKill{6, {"replaced", 2}, "AtTheDayYieldFile"},
                       BatchKill{6, {"replaced", 5}, "InTheCarryForward"},
-                      BatchKill{6, {"replaced", 7}, "BeforeResultZab"}, BatchKill{6, {"done", 0}, "BeforeTheJournalGoes"},
+                      BatchKill{6, {"replaced", 7}, "BeforeResultZab"},
+                      BatchKill{6, {"replaced", 8}, "BeforeTheAnomalyFile"},
+                      BatchKill{6, {"replaced", 9}, "BeforeTheInputFile"},
+                      BatchKill{6, {"done", 0}, "BeforeTheJournalGoes"},
                       BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDay"}),
     batchKillName);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,26 @@ protected:
         return id;
     }
     std::string deliverDay(const platform::DateTime& date) { return deliver(makeMail("Tagesfiles", dailyAttachments(date))); }
+    void emptyMaildir()
+    {
+        for (const char* sub : {"/new", "/cur"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(m_maildir + sub))
+                std::filesystem::remove(entry.path());
+        }
+    }
+    // The day file without its lines of inverter 23: a file of 22 inverters.
+    static std::string withoutInverter23(const std::string& dayFile)
+    {
+        std::string twentyTwo;
+        for (std::size_t at = 0; at < dayFile.size();) {
+            const std::size_t end = dayFile.find("\r\n", at) + 2;
+            const std::string line = dayFile.substr(at, end - at);
+            if (line.find(";900;23;") == std::string::npos)
+                twentyTwo += line;
+            at = end;
+        }
+        return twentyTwo;
+    }
 
     std::vector<std::string> messages() const
     {
@@ -176,6 +197,19 @@ protected:
     {
         CMailAccess access(m_ui);
         access.UpdateDailyFiles();
+    }
+
+    // The data folder holds byte for byte the files of the snapshot, and no other file.
+    void expectDataFolderHolds(const std::map<std::string, std::string>& expected) const
+    {
+        const auto now = m_project.snapshot();
+        for (const auto& [file, bytes] : expected) {
+            const auto found = now.find(file);
+            ASSERT_NE(found, now.end()) << file;
+            EXPECT_TRUE(found->second == bytes) << file;
+        }
+        for (const auto& [file, bytes] : now)
+            EXPECT_EQ(expected.count(file), 1u) << "left over: " << file;
     }
 
     std::string projectFile(const std::string& relative) const { return m_project.projectPath() + relative; }

@@ -19,6 +19,12 @@ std::string name(const platform::DateTime& date)
 }
 
 const std::string kDone = "Tagesfiles wurden aktualisiert!";
+// A day file of 22 inverters for the project's 23.
+const std::string kInverterCountMessage =
+    "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist 23.\n"
+    "Die Wechselrichter-Datei enthält Daten von 22 Wechselrichtern.\n"
+    "Die Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein.\n"
+    "Bitte passen Sie die Projekteinstellung an.";
 
 } // namespace
 
@@ -211,25 +217,15 @@ TEST_F(MailAccessTest, ADayFileThatDoesNotFitIsNotFiledAndALaterMailBringsTheDay
     SonnwachtContext::project().DateFirstTagesfiles = day;
     // The day file without inverter 23: 22 inverters where the project has 23.
     auto bad = dailyAttachments(day);
-    std::string twentyTwo;
-    for (std::size_t at = 0; at < bad[0].second.size();) {
-        const std::size_t end = bad[0].second.find("\r\n", at) + 2;
-        const std::string line = bad[0].second.substr(at, end - at);
-        if (line.find(";900;23;") == std::string::npos)
-            twentyTwo += line;
-        at = end;
-    }
-    bad[0].second = twentyTwo;
+    bad[0].second = withoutInverter23(bad[0].second);
     deliver(makeMail("Tagesfiles", bad));
     const auto good = dailyAttachments(day);
     deliver(makeMail("Tagesfiles", good));
     runJob();
 
     EXPECT_TRUE(DataTestProject::readFile(projectFile("WrData/2005/int_kwr_051210.txt")) == good[0].second);
-    const auto texts = messages();
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[texts.size() - 2], "Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.");
-    EXPECT_EQ(texts.back(), kDone);
+    // One box tells why the first mail's file does not fit, with the file's count.
+    EXPECT_EQ(messages(), (std::vector<std::string>{kInverterCountMessage, kDone}));
     CErtragValues yields;
     EXPECT_TRUE(CErtragFile::Read(day, &yields));
 }

@@ -35,8 +35,9 @@ public:
     // The same entry staged into a batch the caller owns, which may hold more files of the
     // day and carry a journal: the day's file, every later file of the year whose text
     // changes and "Result.zab" last. Nothing is replaced before the caller commits the batch;
-    // values then holds what the batch stores for the day. False (after the file's message)
-    // when a file cannot be read or staged.
+    // values then holds what the batch stores for the day. False when a file cannot be read
+    // (after the file's message) or staged (without one: the batch's lastFailure says why, and
+    // the caller, who commits, reports it).
     static bool UpdateDayValues(const platform::DateTime& date, CErtragValues* values,
                                 platform::AtomicFileBatch& batch);
 
@@ -47,7 +48,6 @@ public:
 
 private:
     static bool ReplaceFile(const platform::DateTime& date, const std::string& text);
-    static bool StageFile(const platform::DateTime& date, const std::string& text, platform::AtomicFileBatch& batch);
     static bool FindPreviousDay(const platform::DateTime& date, CErtragValues& previous,
                                 platform::DateTime& previousDate);
     // A day entered again: month and year values move by the change; returns the plant's change.

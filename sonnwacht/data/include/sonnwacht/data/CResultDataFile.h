@@ -17,7 +17,8 @@ public:
     // Writes values->ThirdTotal as the all-time yield and values->MonthTotal as the
     // month-to-date yield.
     static bool Write(const CErtragValues* values);
-    // Write staged into a batch the caller commits; the same message when it cannot be staged.
+    // Write staged into a batch the caller commits. No message when it cannot be staged: the
+    // batch's lastFailure says why, and the caller, who commits, reports it.
     static bool Stage(const CErtragValues* values, platform::AtomicFileBatch& batch);
     // The bytes Write writes, for a caller that stages them.
     static std::string FileText(const CErtragValues* values);

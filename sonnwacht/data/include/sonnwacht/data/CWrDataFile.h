@@ -38,6 +38,8 @@ public:
         enum Kind { Loaded, NotRead, FormatError, InverterCountMismatch, IntervalMismatch };
         Kind kind = NotRead;
         int deviatingInterval = 0;
+        // InverterCountMismatch: the number of inverters the file holds.
+        int fileInverters = 0;
     };
     // The checks of ReadText against wrNumber inverters and an interval of intervall s,
     // without a message.

@@ -1,0 +1,16 @@
+#pragma once
+// The cause of a failed system call as the user is told it: German texts for the errors a file
+// write meets in practice (a full disk, a failing disk, missing rights, a read-only or full
+// quota), the system's own text for any other.
+
+#include <string>
+
+namespace platform {
+
+class ErrorText {
+public:
+    // The text of an errno value, without a final full stop; "Unbekannter Fehler" for 0.
+    static std::string german(int error);
+};
+
+} // namespace platform

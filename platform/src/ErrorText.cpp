@@ -1,0 +1,32 @@
+#include "platform/ErrorText.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+std::string ErrorText::german(int error)
+{
+    switch (error) {
+    case 0: return "Unbekannter Fehler";
+    case ENOSPC: return "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar";
+    case EDQUOT: return "Das Speicherkontingent auf dem Datenträger ist erschöpft";
+    case EIO: return "Ein-/Ausgabefehler";
+    case EACCES:
+    case EPERM: return "Keine Berechtigung";
+    case EROFS: return "Der Datenträger ist nur lesbar eingebunden";
+    case ENOENT: return "Die Datei oder der Ordner ist nicht vorhanden";
+    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
+    case EISDIR: return "Dort steht ein Ordner";
+    case EFBIG: return "Die Datei ist zu groß";
+    case EMFILE:
+    case ENFILE: return "Zu viele offene Dateien";
+    default: break;
+    }
+    // strerror_r in its GNU form: the text may live in the buffer or elsewhere.
+    char buffer[256] = {};
+    const char* text = ::strerror_r(error, buffer, sizeof buffer);
+    return text && *text ? std::string(text) : "Fehler " + std::to_string(error);
+}
+
+} // namespace platform
