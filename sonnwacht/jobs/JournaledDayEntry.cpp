@@ -15,7 +15,7 @@ bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* val
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     platform::AtomicFileBatch batch;
-    if (!batch.setJournal(ProjectJournal::Path()))
+    if (!ProjectJournal::Attach(batch))
         return false;
     if (!loggerPath.empty()) {
         const std::string folder = std::filesystem::path(loggerPath).parent_path().string();
