@@ -1,6 +1,7 @@
 // Job 1 killed while it files and enters a day: once the project's journal is recovered (as the
 // next open of the project or the next job does) and the job has run again, the project holds
-// byte for byte what an uninterrupted run leaves, and no temporary.
+// byte for byte what an uninterrupted run leaves, and no temporary; also when the user moved the
+// project's "Ertrag" to another disk and linked it back.
 #include "MailAccessFixture.h"
 
 #include "FreshChild.h"
@@ -36,6 +37,7 @@ struct BatchKill {
     int batch;
     KillPoint point;
     const char* name;
+    bool linked = false; // "Ertrag" a link to a folder outside the data folder
 };
 
 std::string batchKillName(const ::testing::TestParamInfo<BatchKill>& info)
@@ -61,6 +63,35 @@ protected:
                 fs::remove(entry.path());
         }
     }
+
+    // "Ertrag" moved to another disk and linked back, as a user may have set the project up.
+    void moveErtragElsewhere()
+    {
+        m_elsewhere = path("other-disk/Ertrag");
+        fs::create_directories(path("other-disk"));
+        fs::rename(projectFile("Ertrag"), m_elsewhere);
+        fs::create_directory_symlink(m_elsewhere, projectFile("Ertrag"));
+    }
+    // The data folder's files and those of the linked "Ertrag".
+    std::map<std::string, std::string> snapshot() const
+    {
+        auto files = m_project.snapshot();
+        if (!m_elsewhere.empty())
+            files.merge(DataTestProject::snapshotOf(m_elsewhere));
+        return files;
+    }
+    void restore(const std::map<std::string, std::string>& files) const
+    {
+        std::map<std::string, std::string> inData;
+        std::map<std::string, std::string> elsewhere;
+        for (const auto& [path, bytes] : files)
+            (!m_elsewhere.empty() && path.rfind(m_elsewhere + "/", 0) == 0 ? elsewhere : inData)[path] = bytes;
+        m_project.restore(inData);
+        if (!m_elsewhere.empty())
+            DataTestProject::restoreIn(m_elsewhere, elsewhere);
+    }
+
+    std::string m_elsewhere;
 };
 
 TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
@@ -76,12 +107,15 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
         runJob();
         std::_Exit(0);
     }
-    const auto before = m_project.snapshot();
+    if (GetParam().linked)
+        moveErtragElsewhere();
+    const auto before = snapshot();
     deliverTenDays();
     runJob();
-    const auto uninterrupted = m_project.snapshot();
+    const auto uninterrupted = snapshot();
     ASSERT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
-    m_project.restore(before);
+    m_boxes->clear();
+    restore(before);
     emptyMaildir();
     deliverTenDays();
 
@@ -91,8 +125,9 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
     EXPECT_EQ(unreadCount(), std::size_t(11 - GetParam().batch));
 
     EXPECT_TRUE(ProjectJournal::Recover());
+    EXPECT_TRUE(messages().empty()) << messages()[0];
     runJob();
-    const auto after = m_project.snapshot();
+    const auto after = snapshot();
     EXPECT_EQ(after.size(), uninterrupted.size());
     for (const auto& [path, bytes] : uninterrupted) {
         const auto found = after.find(path);
@@ -112,5 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchKill{6, {"replaced", 2}, "AtTheDayYieldFile"},
                       BatchKill{6, {"replaced", 5}, "InTheCarryForward"},
                       BatchKill{6, {"replaced", 7}, "BeforeResultZab"}, BatchKill{6, {"done", 0}, "BeforeTheJournalGoes"},
-                      BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDay"}),
+                      BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDay"},
+                      BatchKill{6, {"journal", 0}, "BeforeFilingErtragLinked", true},
+                      BatchKill{6, {"replaced", 2}, "AtTheDayYieldFileErtragLinked", true},
+                      BatchKill{6, {"replaced", 5}, "InTheCarryForwardErtragLinked", true},
+                      BatchKill{6, {"replaced", 7}, "BeforeResultZabErtragLinked", true},
+                      BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDayErtragLinked", true}),
     batchKillName);
