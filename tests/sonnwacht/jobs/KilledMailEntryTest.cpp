@@ -75,20 +75,11 @@ protected:
     // The data folder's files and those of the linked "Ertrag".
     std::map<std::string, std::string> snapshot() const
     {
-        auto files = m_project.snapshot();
-        if (!m_elsewhere.empty())
-            files.merge(DataTestProject::snapshotOf(m_elsewhere));
-        return files;
+        return DataTestProject::snapshotOf({m_project.dataFolder(), m_elsewhere});
     }
     void restore(const std::map<std::string, std::string>& files) const
     {
-        std::map<std::string, std::string> inData;
-        std::map<std::string, std::string> elsewhere;
-        for (const auto& [path, bytes] : files)
-            (!m_elsewhere.empty() && path.rfind(m_elsewhere + "/", 0) == 0 ? elsewhere : inData)[path] = bytes;
-        m_project.restore(inData);
-        if (!m_elsewhere.empty())
-            DataTestProject::restoreIn(m_elsewhere, elsewhere);
+        DataTestProject::restoreIn({m_project.dataFolder(), m_elsewhere}, files);
     }
 
     std::string m_elsewhere;

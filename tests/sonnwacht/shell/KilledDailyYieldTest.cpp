@@ -34,22 +34,10 @@ protected:
         fs::create_directory_symlink(m_elsewhere, folder + "Ertrag");
     }
     // The project folder's files and those of the linked "Ertrag".
-    Files snapshotOf(const std::string& folder) const
-    {
-        Files files = DataTestProject::snapshotOf(folder);
-        if (!m_elsewhere.empty())
-            files.merge(DataTestProject::snapshotOf(m_elsewhere));
-        return files;
-    }
+    Files snapshotOf(const std::string& folder) const { return DataTestProject::snapshotOf({folder, m_elsewhere}); }
     void restoreIn(const std::string& folder, const Files& files) const
     {
-        Files inFolder;
-        Files elsewhere;
-        for (const auto& [path, bytes] : files)
-            (!m_elsewhere.empty() && path.rfind(m_elsewhere + "/", 0) == 0 ? elsewhere : inFolder)[path] = bytes;
-        DataTestProject::restoreIn(folder, inFolder);
-        if (!m_elsewhere.empty())
-            DataTestProject::restoreIn(m_elsewhere, elsewhere);
+        DataTestProject::restoreIn({folder, m_elsewhere}, files);
     }
 
     std::string m_elsewhere;
