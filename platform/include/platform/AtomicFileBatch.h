@@ -110,8 +110,7 @@ public:
     // Tests make every replacement and removal in this folder fail as in a folder that cannot
     // be written, where neither permissions (root) nor an immutable folder can (empty: none).
     static void setUnwritableFolderForTesting(const std::string& folder);
-    // Tests see every successful fsync of a file (isFolder false; the journal's own too) or of a
-    // folder.
+    // Tests see every successful fsync of a file (isFolder false) or of a folder.
     using SyncHook = void (*)(const std::string& path, bool isFolder);
     static void setSyncHookForTesting(SyncHook hook);
 
