@@ -1,5 +1,8 @@
 #include "platform/AtomicFileBatch.h"
 
+#include "JournalPathRule.h"
+#include "platform/WholeFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -212,11 +214,6 @@ bool removeTarget(const std::string& path)
     return writableForTesting(path) && removeFile(path);
 }
 
-bool usableInJournal(const std::string& path)
-{
-    return path.find_first_of("\t\n\r") == std::string::npos;
-}
-
 std::vector<std::string> fieldsOf(const std::string& line)
 {
     std::vector<std::string> fields;
@@ -230,13 +227,27 @@ std::vector<std::string> fieldsOf(const std::string& line)
     }
 }
 
-std::vector<std::string> linesOf(const std::string& path)
+// The lines of a journal or of its list of temporaries, read as every data file is read: a file
+// that is not there has none; false when one is there but is no regular file within WholeFile's
+// limit (a FIFO would block the open, a device would never end) or cannot be read.
+bool readLines(const std::string& path, std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    lines.clear();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    WholeFile file;
+    if (!file.read(path))
+        return false;
+    std::string_view bytes = file.bytes();
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        lines.emplace_back(bytes.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        bytes.remove_prefix(end + 1);
+    }
+    return true;
 }
 
 std::string pendingPath(const std::string& journal)
@@ -247,12 +258,6 @@ std::string pendingPath(const std::string& journal)
 std::string unfinishedPath(const std::string& journal)
 {
     return journal + ".new";
-}
-
-std::string nameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // An absolute path with "." and ".." resolved by the text alone (no link is followed) and
@@ -282,18 +287,9 @@ std::string normalized(const std::string& path)
     return result.empty() ? std::string("/") : result;
 }
 
-// True when path (normalized) lies below folder (normalized).
-bool isBelow(const std::string& path, const std::string& folder)
-{
-    if (folder == "/")
-        return path.size() > 1;
-    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
-        && path[folder.size()] == '/';
-}
-
 bool isAtOrBelow(const std::string& path, const std::string& folder)
 {
-    return path == folder || isBelow(path, folder);
+    return path == folder || JournalPathRule::isBelow(path, folder);
 }
 
 // Where a path finally lies, every link followed; empty when it does not exist.
@@ -307,135 +303,57 @@ std::string physical(const std::string& path)
     return result;
 }
 
-// A scratch file of the file named `base`: "." + base + "." + more, or a scratch file of one
-// ("..base.adjust.XXXXXX", the temporary of a prescribed scratch file).
-bool isScratchOf(std::string_view name, std::string_view base)
+// Every line of a complete journal replaces or removes a file within the rule.
+bool journalStaysInside(const std::vector<std::string>& journal, const JournalPathRule& rule)
 {
-    while (name.size() > 1 && name.front() == '.') {
-        name.remove_prefix(1);
-        if (name.size() > base.size() + 1 && name.compare(0, base.size(), base) == 0 && name[base.size()] == '.')
-            return true;
-    }
-    return false;
-}
-
-// A name shaped like some file's scratch file (".name.more"), for a temporary whose target is
-// not known.
-bool looksLikeScratch(std::string_view name)
-{
-    if (name.size() < 2 || name.front() != '.')
+    if (journal.empty() || journal.back() != "END")
         return false;
-    name.remove_prefix(name.find_first_not_of('.'));
-    const std::size_t dot = name.find('.');
-    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
-}
-
-// The place a journal may act in, normalized, with where its folders physically lie.
-class Scope {
-public:
-    explicit Scope(const AtomicFileBatch::JournalScope& scope)
-        : m_folder(normalized(scope.folder))
-        , m_physicalFolder(physical(m_folder))
-    {
-        for (const std::string& file : scope.files) {
-            const std::string path = normalized(file);
-            if (!path.empty())
-                m_files.push_back(path);
-        }
-    }
-
-    // A target: inside the folder or one of the files.
-    bool allows(const std::string& given) const
-    {
-        const std::string path = normalized(given);
-        if (path.empty())
-            return false;
-        if (m_folder.size() > 1 && isBelow(path, m_folder))
-            return liesPhysicallyInside(given);
-        for (const std::string& file : m_files) {
-            if (path == file)
-                return liesBeside(given, file);
-        }
-        return false;
-    }
-
-    // A temporary that moves over target: its scratch sibling.
-    static bool allowsTemporary(const std::string& temporary, const std::string& target)
-    {
-        const std::string path = normalized(temporary);
-        return !path.empty() && folderOf(path) == folderOf(normalized(target))
-            && isScratchOf(nameOf(path), nameOf(normalized(target)));
-    }
-
-    // A temporary named before its journal was written (its target is not known): a scratch
-    // name inside the folder, or a scratch file of one of the files.
-    bool allowsPendingTemporary(const std::string& given) const
-    {
-        const std::string path = normalized(given);
-        if (path.empty())
-            return false;
-        if (m_folder.size() > 1 && isBelow(path, m_folder))
-            return looksLikeScratch(nameOf(path)) && liesPhysicallyInside(given);
-        for (const std::string& file : m_files) {
-            if (folderOf(path) == folderOf(file) && isScratchOf(nameOf(path), nameOf(file)))
-                return liesBeside(given, file);
-        }
-        return false;
-    }
-
-private:
-    // The folder the kernel reaches for given (links on the way followed) is the scope's
-    // folder or below it; a folder that does not exist holds nothing to act on.
-    bool liesPhysicallyInside(const std::string& given) const
-    {
-        const std::string folder = physical(folderOf(given));
-        return folder.empty() || (!m_physicalFolder.empty() && isAtOrBelow(folder, m_physicalFolder));
-    }
-
-    static bool liesBeside(const std::string& given, const std::string& file)
-    {
-        const std::string folder = physical(folderOf(given));
-        return folder.empty() || folder == physical(folderOf(file));
-    }
-
-    std::string m_folder;
-    std::string m_physicalFolder;
-    std::vector<std::string> m_files;
-};
-
-bool journalStaysInside(const std::vector<std::string>& journal, const Scope& scope)
-{
-    for (std::size_t i = 0; i < journal.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < journal.size(); ++i) {
         const std::vector<std::string> fields = fieldsOf(journal[i]);
-        if (fields.size() == 1 && fields[0] == "END" && i + 1 == journal.size())
+        if (fields.size() == 3 && fields[0] == "R" && rule.allowsTarget(fields[2])
+            && JournalPathRule::allowsTemporary(fields[1], fields[2]) && JournalPathRule::holdsAtMostAFile(fields[1])
+            && JournalPathRule::holdsAtMostAFile(fields[2]))
             continue;
-        // The temporary lies in its target's folder, so the target's place is its place too.
-        if (fields.size() == 3 && fields[0] == "R" && scope.allows(fields[2])
-            && Scope::allowsTemporary(fields[1], fields[2]))
-            continue;
-        if (fields.size() == 2 && fields[0] == "D" && scope.allows(fields[1]))
+        if (fields.size() == 2 && fields[0] == "D" && rule.allowsTarget(fields[1])
+            && JournalPathRule::holdsAtMostAFile(fields[1]))
             continue;
         return false;
     }
     return true;
 }
 
-bool pendingStaysInside(const std::vector<std::string>& pending, const Scope& scope)
+bool pendingStaysInside(const std::vector<std::string>& pending, const JournalPathRule& rule)
 {
     for (const std::string& line : pending) {
         const std::vector<std::string> fields = fieldsOf(line);
-        if (fields.size() != 2 || fields[0] != "T" || !scope.allowsPendingTemporary(fields[1]))
+        if (fields.size() != 2 || fields[0] != "T" || !rule.allowsPendingTemporary(fields[1])
+            || !JournalPathRule::holdsAtMostAFile(fields[1]))
             return false;
     }
     return true;
 }
 
-// Moves a file out of the way under a name of its own, never over another file.
+// Renames, never over another file.
+bool renameToFreeName(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without RENAME_NOREPLACE: a hard link is never made over another file either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Moves a file out of the way under a free name of its own ("….rejected", "….rejected-2", …);
+// empty when it cannot be moved, so that it stays where it is.
 std::string setAside(const std::string& path)
 {
-    for (int n = 1; n < 100; ++n) {
+    for (int n = 1; n <= 1000; ++n) {
         const std::string aside = path + ".rejected" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+        if (renameToFreeName(path, aside))
             return aside;
         if (errno != EEXIST)
             return {};
@@ -445,10 +363,10 @@ std::string setAside(const std::string& path)
 
 // Finishes a journal the batch itself wrote (or one found within its scope): every step that
 // can be done is done; one that fails leaves the journal and the temporaries for the next try.
-AtomicFileBatch::Recovery finishJournal(const std::string& journalPath)
+AtomicFileBatch::Recovery finishJournal(const std::string& journalPath, const std::vector<std::string>& journal,
+                                        const std::vector<std::string>& pending)
 {
     AtomicFileBatch::Recovery result;
-    const std::vector<std::string> journal = linesOf(journalPath);
     if (!journal.empty() && journal.back() == "END") {
         std::set<std::string> folders;
         for (const std::string& line : journal) {
@@ -474,7 +392,7 @@ AtomicFileBatch::Recovery finishJournal(const std::string& journalPath)
             return result;
     } else {
         // The journal never became durable: nothing was replaced, the temporaries go.
-        for (const std::string& line : linesOf(pendingPath(journalPath))) {
+        for (const std::string& line : pending) {
             const std::vector<std::string> fields = fieldsOf(line);
             if (fields.size() == 2 && fields[0] == "T")
                 removeFile(fields[1]);
@@ -486,6 +404,16 @@ AtomicFileBatch::Recovery finishJournal(const std::string& journalPath)
     removeFile(pendingPath(journalPath));
     syncFolder(folderOf(journalPath));
     return result;
+}
+
+// Finishes the batch's own journal, as it stands on disk.
+AtomicFileBatch::Recovery finishOwnJournal(const std::string& journalPath)
+{
+    std::vector<std::string> journal;
+    std::vector<std::string> pending;
+    readLines(journalPath, journal);
+    readLines(pendingPath(journalPath), pending);
+    return finishJournal(journalPath, journal, pending);
 }
 
 struct LinkConfinement {
@@ -506,7 +434,7 @@ bool endsInside(const std::string& final, const std::string& folder)
 {
     const std::string finalFolder = physical(folderOf(final));
     if (finalFolder.empty())
-        return isBelow(normalized(final), folder);
+        return JournalPathRule::isBelow(normalized(final), folder);
     const std::string physicalFolder = physical(folder);
     return !physicalFolder.empty() && isAtOrBelow(finalFolder, physicalFolder);
 }
@@ -554,11 +482,15 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     std::string path;
     if (!resolveTarget(givenPath, path))
         return fail(0, givenPath);
-    if (!m_journal.empty() && (!usableInJournal(path) || !usableInJournal(scratch)))
+    std::string temporary = scratch;
+    if (!m_journal.empty() && !journaled(path))
         return fail(EINVAL, path);
-    // A journal only ever names a file's own scratch sibling as its temporary (see recover).
-    if (!m_journal.empty() && !scratch.empty() && !Scope::allowsTemporary(scratch, path))
-        return fail(EINVAL, path);
+    // A journal only ever names a file's own scratch sibling as its temporary.
+    if (!m_journal.empty() && !temporary.empty()) {
+        temporary = JournalPathRule::plain(temporary);
+        if (!JournalPathRule::allowsTemporary(temporary, path))
+            return fail(EINVAL, path);
+    }
     struct stat old {};
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
@@ -569,7 +501,6 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = scratch;
     int fd = -1;
     if (temporary.empty() && !m_journal.empty()) {
         // Named before it exists, so the pending list knows it even if the process dies now.
@@ -617,7 +548,7 @@ bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
     std::string path;
     if (!resolveTarget(givenPath, path))
         return fail(0, givenPath);
-    if (!m_journal.empty() && !usableInJournal(path))
+    if (!m_journal.empty() && !journaled(path))
         return fail(EINVAL, path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -630,13 +561,20 @@ bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
     return true;
 }
 
-bool AtomicFileBatch::setJournal(const std::string& journalPath)
+bool AtomicFileBatch::setJournal(const std::string& journalPath, const JournalScope& scope)
 {
-    if (!m_staged.empty() || !m_removals.empty() || !usableInJournal(journalPath))
+    if (!m_staged.empty() || !m_removals.empty() || journalPath.empty())
         return false;
     m_journal = journalPath;
+    m_scope = scope;
     m_journalDurable = false;
     return true;
+}
+
+bool AtomicFileBatch::journaled(std::string& path) const
+{
+    path = JournalPathRule::plain(path);
+    return JournalPathRule(m_scope).allowsTarget(path);
 }
 
 bool AtomicFileBatch::notePending(const std::string& temporary)
@@ -658,8 +596,11 @@ bool AtomicFileBatch::writeJournal()
         return false;
     bool ok = writeAll(fd, text);
     step("journal", 0);
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    // Through the sync seam like every other fsync, so that tests see the journal made durable.
+    if (ok)
+        ok = synced(fd, unfinished, false);
+    else
+        ::close(fd);
     // The rename is the moment the batch becomes certain to happen.
     ok = ok && ::rename(unfinished.c_str(), m_journal.c_str()) == 0 && syncFolder(folderOf(m_journal));
     if (!ok)
@@ -677,7 +618,7 @@ bool AtomicFileBatch::commitJournaled()
         if (::access(m_journal.c_str(), F_OK) == 0) {
             m_staged.clear();
             m_removals.clear();
-            finishJournal(m_journal);
+            finishOwnJournal(m_journal);
             return false;
         }
         discard();
@@ -700,7 +641,7 @@ bool AtomicFileBatch::commitJournaled()
     m_staged.clear();
     m_removals.clear();
     if (!ok) {
-        finishJournal(m_journal);
+        finishOwnJournal(m_journal);
         return false;
     }
     step("done", 0);
@@ -712,22 +653,22 @@ bool AtomicFileBatch::commitJournaled()
 
 AtomicFileBatch::Recovery AtomicFileBatch::recover(const std::string& journalPath, const JournalScope& scope)
 {
-    const Scope place(scope);
-    const std::vector<std::string> journal = linesOf(journalPath);
-    const bool journalThere = ::access(journalPath.c_str(), F_OK) == 0;
+    const JournalPathRule rule(scope);
+    std::vector<std::string> journal;
+    std::vector<std::string> pending;
+    struct stat info {};
+    const bool journalThere = ::lstat(journalPath.c_str(), &info) == 0;
     // A journal is only ever renamed into place complete: one without its end is no journal of ours.
-    const bool valid = journalThere
-        ? !journal.empty() && journal.back() == "END" && journalStaysInside(journal, place)
-        : pendingStaysInside(linesOf(pendingPath(journalPath)), place);
+    const bool valid = journalThere ? readLines(journalPath, journal) && journalStaysInside(journal, rule)
+                                    : readLines(pendingPath(journalPath), pending) && pendingStaysInside(pending, rule);
     if (valid)
-        return finishJournal(journalPath);
-    Recovery refused{Recovery::Outcome::Refused, {}};
-    if (journalThere)
-        refused.place = setAside(journalPath);
+        return finishJournal(journalPath, journal, pending);
+    const std::string journalAside = journalThere ? setAside(journalPath) : std::string();
     const std::string pendingAside = setAside(pendingPath(journalPath));
-    if (refused.place.empty())
-        refused.place = pendingAside;
-    return refused;
+    const std::string& aside = journalThere ? journalAside : pendingAside;
+    if (aside.empty())
+        return {Recovery::Outcome::Refused, journalThere ? journalPath : pendingPath(journalPath), true};
+    return {Recovery::Outcome::Refused, aside};
 }
 
 void AtomicFileBatch::confineLinksTo(const std::string& folder, std::function<void(const std::string&)> onRefusal)
@@ -751,7 +692,7 @@ bool AtomicFileBatch::resolveTarget(const std::string& givenPath, std::string& p
         folder = confinement.folder;
         onRefusal = confinement.onRefusal;
     }
-    if (folder.empty() || !isBelow(normalized(givenPath), folder) || endsInside(path, folder))
+    if (folder.empty() || !JournalPathRule::isBelow(normalized(givenPath), folder) || endsInside(path, folder))
         return true;
     if (onRefusal)
         onRefusal(givenPath);

@@ -45,7 +45,7 @@ bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* val
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     platform::AtomicFileBatch batch;
-    if (!batch.setJournal(ProjectJournal::Path())) {
+    if (!ProjectJournal::Attach(batch)) {
         why = {EINVAL, ProjectJournal::Path()};
         return false;
     }

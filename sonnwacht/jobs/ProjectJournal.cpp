@@ -5,11 +5,36 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A project's batches change only its folder and its project file beside it; a journal that
+// names anything else did not come from them (a copied or restored folder).
+platform::AtomicFileBatch::JournalScope scopeOf(const std::string& projectPath)
+{
+    std::string folder = projectPath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return {folder, {folder + ".xmk"}};
+}
+
+bool isThere(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+} // namespace
 
 std::string ProjectJournal::Path()
 {
     return SonnwachtContext::project().ProjectPath + "Batch.journal";
+}
+
+bool ProjectJournal::Attach(platform::AtomicFileBatch& batch)
+{
+    return batch.setJournal(Path(), scopeOf(SonnwachtContext::project().ProjectPath));
 }
 
 bool ProjectJournal::Recover()
@@ -20,8 +45,8 @@ bool ProjectJournal::Recover()
 bool ProjectJournal::IsLeftIn(const std::string& projectPath)
 {
     const std::string journal = projectPath + "Batch.journal";
-    return !projectPath.empty()
-        && (::access(journal.c_str(), F_OK) == 0 || ::access((journal + ".pending").c_str(), F_OK) == 0);
+    // Whatever stands there, also a link that leads nowhere: recovery judges it.
+    return !projectPath.empty() && (isThere(journal) || isThere(journal + ".pending"));
 }
 
 namespace {
@@ -31,7 +56,13 @@ using Recovery = platform::AtomicFileBatch::Recovery;
 // Tells the user what became of the interrupted change of the project `name`.
 void report(const Recovery& recovery, const std::string& name)
 {
-    if (recovery.outcome == Recovery::Outcome::Refused) {
+    if (recovery.outcome == Recovery::Outcome::Refused && recovery.keptInPlace) {
+        platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
+                             + "\n\nkann nicht zu Ende geführt werden: ihr Journal nennt Dateien außerhalb des "
+                               "Projektes. Es wurde nichts davon ausgeführt; das Journal kann nicht beiseitegelegt "
+                               "werden und bleibt unter\n\n"
+                             + recovery.place);
+    } else if (recovery.outcome == Recovery::Outcome::Refused) {
         platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
                              + "\n\nkann nicht zu Ende geführt werden: ihr Journal nennt Dateien außerhalb des "
                                "Projektes. Es wurde nichts davon ausgeführt; das Journal liegt nun unter\n\n"
@@ -50,12 +81,8 @@ bool ProjectJournal::RecoverIn(const std::string& projectPath)
 {
     if (projectPath.empty())
         return true;
-    // A project's batches change only its folder and its project file beside it; a journal that
-    // names anything else did not come from them (a copied or restored folder).
-    std::string folder = projectPath;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    const Recovery recovery = platform::AtomicFileBatch::recover(projectPath + "Batch.journal", {folder, {folder + ".xmk"}});
-    report(recovery, folder.substr(folder.find_last_of('/') + 1));
+    const platform::AtomicFileBatch::JournalScope scope = scopeOf(projectPath);
+    const Recovery recovery = platform::AtomicFileBatch::recover(projectPath + "Batch.journal", scope);
+    report(recovery, scope.folder.substr(scope.folder.find_last_of('/') + 1));
     return recovery.outcome != Recovery::Outcome::Failed;
 }

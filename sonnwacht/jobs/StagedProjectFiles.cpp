@@ -72,7 +72,7 @@ bool StagedProjectFiles::commit(std::vector<std::string>* leftOut) const
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     platform::AtomicFileBatch batch;
-    if (!batch.setJournal(ProjectJournal::Path()))
+    if (!ProjectJournal::Attach(batch))
         return false;
     for (const auto& [path, bytes] : m_files) {
         // A new day-yield file may open its year's folder; an empty folder is no state.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -79,7 +80,7 @@ TEST(AtomicFileBatch, EveryReplacedFileAndItsFolderAreSyncedBeforeSuccess)
     const auto batch = [](bool journaled) {
         return [journaled](const std::string& root, const Files& files) {
             AtomicFileBatch batch;
-            if (journaled && !batch.setJournal(root + "/batch.journal"))
+            if (journaled && !batch.setJournal(root + "/batch.journal", {root, {}}))
                 return false;
             for (const auto& [name, bytes] : files)
                 if (!batch.stage(root + "/" + name, bytes))
@@ -91,11 +92,12 @@ TEST(AtomicFileBatch, EveryReplacedFileAndItsFolderAreSyncedBeforeSuccess)
         const char* name;
         Replace replace;
         Files files;
+        std::size_t otherSyncs; // the journal's own
     } cases[] = {
-        {"one existing file", single, {{"a.yek", "neu a"}}},
-        {"one new file", single, {{"sub/n.yek", "neu n"}}},
-        {"a batch over two folders", batch(false), {{"a.yek", "neu a"}, {"sub/b.yek", "neu b"}, {"sub/n.yek", "neu n"}}},
-        {"a journaled batch", batch(true), {{"a.yek", "neu a"}, {"sub/b.yek", "neu b"}}},
+        {"one existing file", single, {{"a.yek", "neu a"}}, 0},
+        {"one new file", single, {{"sub/n.yek", "neu n"}}, 0},
+        {"a batch over two folders", batch(false), {{"a.yek", "neu a"}, {"sub/b.yek", "neu b"}, {"sub/n.yek", "neu n"}}, 0},
+        {"a journaled batch", batch(true), {{"a.yek", "neu a"}, {"sub/b.yek", "neu b"}}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,8 +118,50 @@ TEST(AtomicFileBatch, EveryReplacedFileAndItsFolderAreSyncedBeforeSuccess)
             EXPECT_TRUE(syncs.bytesSynced(bytes)) << targets[i];
             EXPECT_TRUE(syncs.folderSyncedHolding(targets[i], bytes)) << targets[i];
         }
-        EXPECT_EQ(syncs.fileSyncs(), c.files.size());
+        EXPECT_EQ(syncs.fileSyncs(), c.files.size() + c.otherSyncs);
     }
+}
+
+namespace {
+
+std::string g_journal;
+std::string g_journalAtFirstReplacement;
+
+void noteJournal(const char* step, int k)
+{
+    if (std::strcmp(step, "replaced") == 0 && k == 1)
+        g_journalAtFirstReplacement = readFile(g_journal);
+}
+
+} // namespace
+
+// The journal is durable before the first file is replaced: its own bytes synced, then its
+// folder synced holding it. Without the first, a power loss could leave a half-written journal
+// over partly replaced files.
+TEST(AtomicFileBatch, TheJournalIsSyncedBeforeTheFirstReplacement)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    const std::string journal = root + "/batch.journal";
+    writeFile(root + "/a.yek", "alt a");
+    g_journal = journal;
+    g_journalAtFirstReplacement.clear();
+    AtomicFileBatch::setStepHookForTesting(&noteJournal);
+    {
+        SyncRecorder syncs({journal});
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal, {root, {}}));
+        ASSERT_TRUE(batch.stage(root + "/a.yek", "neu a"));
+        ASSERT_TRUE(batch.stage(root + "/b.yek", "neu b"));
+        ASSERT_TRUE(batch.commit());
+        AtomicFileBatch::setStepHookForTesting(nullptr);
+        const std::string& text = g_journalAtFirstReplacement;
+        ASSERT_EQ(text.rfind("R\t" + root + "/.a.yek.batch-", 0), 0u) << text;
+        ASSERT_EQ(text.substr(text.size() - 4), "END\n") << text;
+        EXPECT_TRUE(syncs.bytesSynced(text));
+        EXPECT_TRUE(syncs.folderSyncedHolding(journal, text));
+    }
+    EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
 TEST(AtomicFileBatch, AFailedStageLeavesEveryFileAsItWas)

@@ -29,27 +29,44 @@ void writeFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Through folder links too: a subfolder the user moved elsewhere and linked back.
+std::string readBack(const std::string& path)
+{
+    std::string bytes;
+    platform::TextFile::readBytes(path, bytes);
+    return bytes;
+}
+
 Files filesIn(const std::string& folder)
 {
     Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::follow_directory_symlink)) {
         if (!entry.is_regular_file())
             continue;
         std::string bytes;
         platform::TextFile::readBytes(entry.path().string(), bytes);
-        files[fs::relative(entry.path(), folder).string()] = bytes;
+        files[entry.path().lexically_relative(folder).string()] = bytes;
     }
     return files;
 }
 
-// Three replacements (one new file) and one removal in two folders.
+// Three replacements (one new file) and one removal in two folders; with `linked`, folder "a"
+// lies on another disk (outside "data") and is linked back, as a user may set a folder up.
 class JournaledBatch : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { setUpFolders(false); }
+
+    void setUpFolders(bool linked)
     {
         ASSERT_TRUE(dir.isValid());
         root = dir.path().toStdString();
-        fs::create_directories(root + "/data/a");
+        if (linked) {
+            fs::create_directories(root + "/other/a");
+            fs::create_directories(root + "/data");
+            fs::create_directory_symlink(root + "/other/a", root + "/data/a");
+        } else {
+            fs::create_directories(root + "/data/a");
+        }
         fs::create_directories(root + "/data/b");
         writeFile(root + "/data/a/1.txt", "old 1");
         writeFile(root + "/data/a/2.txt", "old 2");
@@ -59,16 +76,16 @@ protected:
     }
 
     std::string journal() const { return root + "/data/Batch.journal"; }
+    AtomicFileBatch::JournalScope scope() const { return {root + "/data", {}}; }
     bool recover() const
     {
-        return AtomicFileBatch::recover(journal(), {root + "/data", {}}).outcome
-            == AtomicFileBatch::Recovery::Outcome::Done;
+        return AtomicFileBatch::recover(journal(), scope()).outcome == AtomicFileBatch::Recovery::Outcome::Done;
     }
 
     bool runBatch() const
     {
         AtomicFileBatch batch;
-        return batch.setJournal(journal()) && batch.stage(root + "/data/a/1.txt", "new 1")
+        return batch.setJournal(journal(), scope()) && batch.stage(root + "/data/a/1.txt", "new 1")
             && batch.stage(root + "/data/a/2.txt", "new 2") && batch.stage(root + "/data/b/3.txt", "new 3")
             && batch.stageRemoval(root + "/data/b/gone.txt") && batch.commit();
     }
@@ -94,7 +111,7 @@ TEST_F(JournaledBatch, ARemovalOfAReadOnlyFileIsRefusedAndDiscardingLeavesNothin
     fs::permissions(root + "/data/b/gone.txt", fs::perms::owner_read | fs::perms::group_read);
     {
         AtomicFileBatch batch;
-        ASSERT_TRUE(batch.setJournal(journal()));
+        ASSERT_TRUE(batch.setJournal(journal(), scope()));
         ASSERT_TRUE(batch.stage(root + "/data/a/1.txt", "new 1"));
         EXPECT_FALSE(batch.stageRemoval(root + "/data/b/gone.txt"));
         EXPECT_TRUE(batch.stageRemoval(root + "/data/b/never-there.txt"));
@@ -102,11 +119,14 @@ TEST_F(JournaledBatch, ARemovalOfAReadOnlyFileIsRefusedAndDiscardingLeavesNothin
     EXPECT_EQ(filesIn(root + "/data"), oldState);
 }
 
-class KilledJournaledBatch : public JournaledBatch, public ::testing::WithParamInterface<KillPoint> {};
+class KilledJournaledBatch : public JournaledBatch, public ::testing::WithParamInterface<std::tuple<KillPoint, bool>> {
+protected:
+    void SetUp() override { setUpFolders(std::get<1>(GetParam())); }
+};
 
 TEST_P(KilledJournaledBatch, RecoveryEndsInTheOldOrTheNewState)
 {
-    g_kill = GetParam();
+    g_kill = std::get<0>(GetParam());
     ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
     EXPECT_EXIT(
         {
@@ -122,7 +142,71 @@ TEST_P(KilledJournaledBatch, RecoveryEndsInTheOldOrTheNewState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledJournaledBatch,
-                         ::testing::Values(KillPoint{"journal", 0}, KillPoint{"replaced", 1},
-                                           KillPoint{"replaced", 2}, KillPoint{"replaced", 3},
-                                           KillPoint{"done", 0}),
-                         killPointName);
+                         ::testing::Combine(::testing::Values(KillPoint{"journal", 0}, KillPoint{"replaced", 1},
+                                                              KillPoint{"replaced", 2}, KillPoint{"replaced", 3},
+                                                              KillPoint{"done", 0}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return killPointName(::testing::TestParamInfo<KillPoint>(std::get<0>(info.param), info.index))
+                                 + (std::get<1>(info.param) ? "ThroughALinkedFolder" : "");
+                         });
+
+// A journaled batch names its files plainly and only within its scope, so that recover() finishes
+// whatever it staged: "." and doubled slashes are written away, ".." climbs only out of a real
+// folder, and a target that lies outside (or that a link at the path leads outside) is refused.
+TEST_F(JournaledBatch, OnlyWhatRecoveryWouldFinishIsStaged)
+{
+    fs::create_directories(root + "/outside");
+    writeFile(root + "/outside/victim.txt", "victim");
+    fs::create_directory_symlink(root + "/outside", root + "/data/b/l");
+    fs::create_symlink(root + "/outside/victim.txt", root + "/data/a/link.txt");
+    fs::create_symlink("1.txt", root + "/data/a/inside.txt");
+    const struct {
+        const char* path; // below root
+        bool staged;
+    } cases[] = {
+        {"/data/./a//1.txt", true},
+        {"/data/b/../a/2.txt", true},
+        {"/data/a/inside.txt", true},
+        {"/data/b/l/victim.txt", true}, // the user's own link
+        {"/data/b/l/../victim.txt", false},
+        {"/data/../outside/victim.txt", false},
+        {"/data/a/link.txt", false},
+        {"/data2/x.txt", false},
+        {"/data", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = root + c.path;
+        {
+            AtomicFileBatch batch;
+            ASSERT_TRUE(batch.setJournal(journal(), scope()));
+            EXPECT_EQ(batch.stage(path, "new"), c.staged);
+        }
+        AtomicFileBatch removal;
+        ASSERT_TRUE(removal.setJournal(journal(), scope()));
+        EXPECT_EQ(removal.stageRemoval(path), c.staged);
+    }
+    // A batch killed once its journal is durable, then recovered: the plain paths it wrote are
+    // those recover() finishes.
+    g_kill = {"replaced", 1};
+    ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
+    EXPECT_EXIT(
+        {
+            AtomicFileBatch::setStepHookForTesting(&killAt);
+            AtomicFileBatch batch;
+            batch.setJournal(journal(), scope());
+            batch.stage(root + "/data/./a//1.txt", "new 1");
+            batch.stage(root + "/data/b/../a/2.txt", "new 2");
+            batch.stage(root + "/data/b/l/victim.txt", "new victim");
+            batch.commit();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(recover());
+    EXPECT_EQ(readBack(root + "/data/a/1.txt"), "new 1");
+    EXPECT_EQ(readBack(root + "/data/a/2.txt"), "new 2");
+    EXPECT_EQ(readBack(root + "/outside/victim.txt"), "new victim");
+    EXPECT_TRUE(fs::is_symlink(root + "/data/a/inside.txt"));
+    EXPECT_EQ(filesIn(root + "/outside").size(), 1u);
+}

@@ -150,7 +150,7 @@ void enterFirstOfJanuaryBefore364Days(benchmark::State& state, bool journaled)
         bool entered = false;
         if (journaled) {
             platform::AtomicFileBatch batch;
-            entered = batch.setJournal(project.projectPath() + "Batch.journal")
+            entered = batch.setJournal(project.projectPath() + "Batch.journal", {project.projectPath(), {}})
                       && CErtragFile::UpdateDayValues(first, &copy, batch) && batch.commit();
         } else {
             entered = CErtragFile::UpdateDayValues(first, &copy);

@@ -18,16 +18,27 @@
 // became durable, so the files show either the old or the new state, never a mix.
 //
 // A journal travels with the files it changes and may come from elsewhere (a copied folder), so
-// recover() acts only within the place its caller names (JournalScope): every target inside the
-// scope's folder or one of its files, every temporary a scratch sibling of its target (in the
-// target's folder, named "." + the target's name + "." + anything, as stage() names them; the
-// pending list's temporaries likewise). Anything else makes the whole journal invalid: it is set
-// aside untouched ("<journal>.rejected").
+// it acts only within the place its caller names (JournalScope), by one rule that the batch
+// writing it and recover() reading it share: every path written plainly (absolute, without "..",
+// "." or empty components), every target below the scope's folder or one of its files, every
+// temporary a scratch sibling of its target (in the target's folder, named "." + the target's
+// name + "." + anything, as stage() names them; the pending list's temporaries likewise), and
+// nothing but a file where recover() acts. Links on the way (a subfolder the user moved to another
+// disk and linked back) are followed alike on both sides. A batch refuses to stage what breaks the
+// rule; in a journal it makes the whole journal invalid: recover() sets it aside untouched
+// ("<journal>.rejected", or the next free "<journal>.rejected-N").
 
 namespace platform {
 
 class AtomicFileBatch {
 public:
+    // Where a journal may act: absolute paths; `folder` and everything below it, and each of
+    // `files` (kept outside the folder, e.g. a file that describes it from beside it).
+    struct JournalScope {
+        std::string folder;
+        std::vector<std::string> files;
+    };
+
     AtomicFileBatch() = default;
     // Removes the temporary files of a batch that was not committed.
     ~AtomicFileBatch();
@@ -48,9 +59,10 @@ public:
     // read-only file, or a link leading out of the confined folder. A path that does not exist
     // is no error (nothing to remove).
     bool stageRemoval(const std::string& path);
-    // Journals the batch at this path (set before the first stage). Paths of a journaled batch
-    // hold no tab or line break; stage refuses them.
-    bool setJournal(const std::string& journalPath);
+    // Journals the batch at this path (set before the first stage). A journaled batch stages only
+    // targets the scope allows (see above): stage and stageRemoval refuse any other, also one a
+    // link at the path leads to, and any path with a tab or line break.
+    bool setJournal(const std::string& journalPath, const JournalScope& scope);
     // Makes every staged file durable, then moves each over its target in staging order,
     // removes the staged removals and makes their folders durable. False at the first
     // failure; without a journal, targets already replaced stay replaced; with one, a failure
@@ -75,12 +87,6 @@ public:
     };
     const Failure& lastFailure() const { return m_failure; }
 
-    // Where a journal may act: absolute paths; `folder` and everything below it, and each of
-    // `files` (kept outside the folder, e.g. a file that describes it from beside it).
-    struct JournalScope {
-        std::string folder;
-        std::vector<std::string> files;
-    };
     struct Recovery {
         enum class Outcome {
             Done,    // nothing was left, or all of it was done
@@ -88,9 +94,11 @@ public:
             Failed,  // a step failed: the journal stays for the next recovery
         };
         Outcome outcome = Outcome::Done;
-        // Refused: where the journal (or its list of temporaries) was set aside.
+        // Refused: where the journal (or its list of temporaries) was set aside, or where it
+        // stays when it could not be moved (keptInPlace).
         // Failed: the folder in which a file could not be replaced or removed.
         std::string place;
+        bool keptInPlace = false;
     };
     // Finishes a journaled batch left by a killed process, or removes its temporaries when its
     // journal never became durable. A step that fails leaves the journal and every temporary
@@ -140,6 +148,8 @@ private:
     bool syncStaged();
     // allDone after a step: a failing step is noted as the call's failure when it is the first.
     bool noted(bool stepDone, bool allDone, const std::string& path);
+    // Writes path plainly; true when the journal's scope allows it.
+    bool journaled(std::string& path) const;
     bool notePending(const std::string& temporary);
     bool writeJournal();
     bool commitJournaled();
@@ -148,6 +158,7 @@ private:
     std::vector<Staged> m_staged;
     std::vector<std::string> m_removals;
     std::string m_journal;
+    JournalScope m_scope;
     bool m_journalDurable = false;
     Failure m_failure;
 };

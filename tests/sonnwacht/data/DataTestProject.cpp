@@ -90,6 +90,31 @@ void DataTestProject::restoreIn(const std::string& folder, const std::map<std::s
         writeFile(path, bytes);
 }
 
+std::map<std::string, std::string> DataTestProject::snapshotOf(const std::vector<std::string>& folders)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& folder : folders) {
+        if (!folder.empty())
+            files.merge(snapshotOf(folder));
+    }
+    return files;
+}
+
+void DataTestProject::restoreIn(const std::vector<std::string>& folders, const std::map<std::string, std::string>& files)
+{
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+        std::map<std::string, std::string> inFolder;
+        for (const auto& [path, bytes] : files) {
+            if (path.rfind(prefix, 0) == 0)
+                inFolder[path] = bytes;
+        }
+        restoreIn(folder, inFolder);
+    }
+}
+
 void DataTestProject::setToday(const platform::DateTime& today)
 {
     platform::Clock::setFixed(today);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class DataTestProject {
 public:
@@ -35,6 +36,10 @@ public:
     // The same for any folder.
     static std::map<std::string, std::string> snapshotOf(const std::string& folder);
     static void restoreIn(const std::string& folder, const std::map<std::string, std::string>& files);
+    // The same over several folders apart (a folder linked into another, which the above does not
+    // follow); an empty name is left out.
+    static std::map<std::string, std::string> snapshotOf(const std::vector<std::string>& folders);
+    static void restoreIn(const std::vector<std::string>& folders, const std::map<std::string, std::string>& files);
 
     static void setToday(const platform::DateTime& today);
     static std::string readFile(const std::string& path);

@@ -1,7 +1,8 @@
 // Job 1 killed while it files and enters a day: once the project's journal is recovered (as the
 // next open of the project or the next job does) and the job has run again, the project holds
 // byte for byte what an uninterrupted run leaves, and no temporary of any of the day's files
-// (the anomaly and input files among them); the killed run's scratch folder is gone too.
+// (the anomaly and input files among them); the killed run's scratch folder is gone too. The same
+// holds when the user moved the project's "Ertrag" to another disk and linked it back.
 #include "MailAccessFixture.h"
 
 #include "FreshChild.h"
@@ -38,6 +39,7 @@ struct BatchKill {
     int batch;
     KillPoint point;
     const char* name;
+    bool linked = false; // "Ertrag" a link to a folder outside the data folder
 };
 
 std::string batchKillName(const ::testing::TestParamInfo<BatchKill>& info)
@@ -66,6 +68,26 @@ protected:
         for (int day = 10; day >= 1; --day)
             deliverDay(platform::DateTime(2005, 12, day));
     }
+
+    // "Ertrag" moved to another disk and linked back, as a user may have set the project up.
+    void moveErtragElsewhere()
+    {
+        m_elsewhere = path("other-disk/Ertrag");
+        fs::create_directories(path("other-disk"));
+        fs::rename(projectFile("Ertrag"), m_elsewhere);
+        fs::create_directory_symlink(m_elsewhere, projectFile("Ertrag"));
+    }
+    // The data folder's files and those of the linked "Ertrag".
+    std::map<std::string, std::string> snapshot() const
+    {
+        return DataTestProject::snapshotOf({m_project.dataFolder(), m_elsewhere});
+    }
+    void restore(const std::map<std::string, std::string>& files) const
+    {
+        DataTestProject::restoreIn({m_project.dataFolder(), m_elsewhere}, files);
+    }
+
+    std::string m_elsewhere;
 };
 
 TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
@@ -83,12 +105,15 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
         runJob();
         std::_Exit(0);
     }
-    const auto before = m_project.snapshot();
+    if (GetParam().linked)
+        moveErtragElsewhere();
+    const auto before = snapshot();
     deliverTenDays();
     runJob();
-    const auto uninterrupted = m_project.snapshot();
+    const auto uninterrupted = snapshot();
     ASSERT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
-    m_project.restore(before);
+    m_boxes->clear();
+    restore(before);
     emptyMaildir();
     deliverTenDays();
 
@@ -100,8 +125,17 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
     EXPECT_EQ(unreadCount(), std::size_t(11 - GetParam().batch));
 
     EXPECT_TRUE(ProjectJournal::Recover());
+    EXPECT_TRUE(messages().empty()) << messages()[0];
     runJob();
-    expectDataFolderHolds(uninterrupted);
+    const auto after = snapshot();
+    EXPECT_EQ(after.size(), uninterrupted.size());
+    for (const auto& [path, bytes] : uninterrupted) {
+        const auto found = after.find(path);
+        ASSERT_NE(found, after.end()) << path;
+        EXPECT_TRUE(found->second == bytes) << path;
+    }
+    for (const auto& [path, bytes] : after)
+        EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
     EXPECT_EQ(scratchFolders(), 0);
 }
 
@@ -117,5 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchKill{6, {"replaced", 8}, "BeforeTheAnomalyFile"},
                       BatchKill{6, {"replaced", 9}, "BeforeTheInputFile"},
                       BatchKill{6, {"done", 0}, "BeforeTheJournalGoes"},
-                      BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDay"}),
+                      BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDay"},
+                      BatchKill{6, {"journal", 0}, "BeforeFilingErtragLinked", true},
+                      BatchKill{6, {"replaced", 2}, "AtTheDayYieldFileErtragLinked", true},
+                      BatchKill{6, {"replaced", 5}, "InTheCarryForwardErtragLinked", true},
+                      BatchKill{6, {"replaced", 7}, "BeforeResultZabErtragLinked", true},
+                      BatchKill{6, {"replaced", 8}, "BeforeTheAnomalyFileErtragLinked", true},
+                      BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDayErtragLinked", true}),
     batchKillName);

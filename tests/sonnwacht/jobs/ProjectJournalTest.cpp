@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -36,6 +38,16 @@ protected:
         DataTestProject::writeFile(data() + "/Projekte/B/Ertrag/2005/2_12_2005.yek", "B 2.12.");
         DataTestProject::writeFile(outside() + "/keep.txt", "keep");
         DataTestProject::writeFile(root() + "/home/u/.bashrc", "bashrc");
+        // A sibling project whose name begins with this one's.
+        fs::create_directories(data() + "/Projekte/Testanlage2");
+        DataTestProject::writeFile(data() + "/Projekte/Testanlage2/Result.zab", "A2 result");
+        DataTestProject::writeFile(data() + "/Projekte/Testanlage2.xmk", "<Projekt A2/>");
+        // A link the user made out of the project, and a file beside its target.
+        fs::create_directory_symlink(outside(), a() + "/Ertrag/l");
+        DataTestProject::writeFile(outside() + "/.gtkrc-2.0", "gtkrc");
+        DataTestProject::writeFile(outside() + "/.victim", "victim");
+        // A folder with a scratch file's name.
+        fs::create_directories(a() + "/Ertrag/.2005.batch-1-1");
     }
 
     std::string root() const { return fs::path(project.dataFolder()).parent_path().string(); }
@@ -92,6 +104,24 @@ const HostileJournal kHostile[] = {
     {"UnknownLine", "Batch.journal", "X\t<A>/Result.zab\nEND\n"},
     {"NoEnd", "Batch.journal", "D\t<A>/Ertrag/2005/1_12_2005.yek\n"},
     {"ValidThenOutside", "Batch.journal", "D\t<A>/Ertrag/2005/1_12_2005.yek\nD\t<outside>/keep.txt\nEND\n"},
+    // ".." after a link: the kernel climbs from the link's target, out of the project.
+    {"TemporaryClimbsOutAfterALink", "Batch.journal", "R\t<A>/Ertrag/l/../.gtkrc-2.0\t<A>/Ertrag/gtkrc-2\nEND\n"},
+    {"VictimClimbsOutAfterALink", "Batch.journal", "R\t<A>/Ertrag/l/../.victim\t<A>/Ertrag/taken\nEND\n"},
+    {"TargetClimbsOutAfterALink", "Batch.journal", "R\t<A>/Ertrag/l/../.gtkrc-2.0.x\t<A>/Ertrag/l/../.gtkrc-2.0\nEND\n"},
+    {"PendingClimbsOutAfterALink", "Batch.journal.pending", "T\t<A>/Ertrag/l/../.gtkrc-2.0\n"},
+    {"DotDotThatStaysInside", "Batch.journal", "D\t<A>/Ertrag/2005/../2005/1_12_2005.yek\nEND\n"},
+    {"DotComponent", "Batch.journal", "D\t<A>/./Ertrag/2005/1_12_2005.yek\nEND\n"},
+    {"EmptyComponent", "Batch.journal", "D\t<A>/Ertrag//2005/1_12_2005.yek\nEND\n"},
+    // "<data>/Projekte/Testanlage2" begins with "<A>" but is another project.
+    {"SiblingProjectFile", "Batch.journal", "D\t<data>/Projekte/Testanlage2/Result.zab\nEND\n"},
+    {"SiblingProjectScratch", "Batch.journal",
+     "R\t<data>/Projekte/Testanlage2/.Result.zab.batch-1-1\t<data>/Projekte/Testanlage2/Result.zab\nEND\n"},
+    {"SiblingProjectsProjectFile", "Batch.journal", "D\t<data>/Projekte/Testanlage2.xmk\nEND\n"},
+    {"PendingInTheSiblingProject", "Batch.journal.pending", "T\t<data>/Projekte/Testanlage2/.Result.zab.batch-1-1\n"},
+    // A folder can never be removed or replaced: the project would never open again.
+    {"RemovesAFolder", "Batch.journal", "D\t<A>/Ertrag\nEND\n"},
+    {"ReplacesAFolder", "Batch.journal", "R\t<A>/Ertrag/.2005.batch-1-1\t<A>/Ertrag/2005\nEND\n"},
+    {"PendingNamesAFolder", "Batch.journal.pending", "T\t<A>/Ertrag/.2005.batch-1-1\n"},
 };
 
 void PrintTo(const HostileJournal& journal, std::ostream* out)
@@ -126,14 +156,73 @@ TEST_P(HostileJournalTest, IsSetAsideUntouchedWithOneMessage)
 INSTANTIATE_TEST_SUITE_P(Journals, HostileJournalTest, ::testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProjectJournalTest, AFolderLinkOutOfTheProjectIsNotFollowed)
+// A journal that is no regular file is never opened as one: a FIFO would block the open for good,
+// a device would be read until the memory runs out. It is set aside like any foreign journal.
+TEST_F(ProjectJournalTest, AJournalThatIsNoFileIsSetAsideUnread)
 {
-    fs::create_directory_symlink(outside(), a() + "/Ertrag/2006");
-    DataTestProject::writeFile(journal(), expand("D\t<A>/Ertrag/2006/keep.txt\nEND\n"));
+    for (const char* file : {"Batch.journal", "Batch.journal.pending"}) {
+        for (const bool fifo : {true, false}) {
+            const std::string written = a() + "/" + file;
+            SCOPED_TRACE(written + (fifo ? " FIFO" : " link to /dev/zero"));
+            messages->clear();
+            if (fifo)
+                ASSERT_EQ(::mkfifo(written.c_str(), 0600), 0);
+            else
+                fs::create_symlink("/dev/zero", written);
+            const Files before = everyFile();
+
+            EXPECT_TRUE(ProjectJournal::IsLeftIn(a() + "/"));
+            EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+
+            EXPECT_EQ(everyFile(), before);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(written)));
+            const fs::file_status aside = fs::symlink_status(written + ".rejected");
+            EXPECT_EQ(aside.type(), fifo ? fs::file_type::fifo : fs::file_type::symlink);
+            ASSERT_EQ(messages->count(), 1u);
+            EXPECT_NE(messages->shown()[0].text.find(written + ".rejected"), std::string::npos);
+            EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+            fs::remove(written + ".rejected");
+        }
+    }
+}
+
+// "Ertrag" moved to another disk and linked back by the user: our own journal of a batch staged
+// through the link is finished. Only a path that climbs back out after a link is refused (see
+// the hostile journals).
+TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinished)
+{
+    const std::string elsewhere = root() + "/other-disk/Ertrag";
+    fs::create_directories(fs::path(elsewhere).parent_path());
+    fs::rename(a() + "/Ertrag", elsewhere);
+    fs::create_directory_symlink(elsewhere, a() + "/Ertrag");
+    const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
+    const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
+    DataTestProject::writeFile(temporary, "new yield");
+    DataTestProject::writeFile(journal(), "R\t" + temporary + "\t" + yield + "\nD\t" + a() + "/Ertrag/l/keep.txt\nEND\n");
+
     EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
-    EXPECT_EQ(DataTestProject::readFile(outside() + "/keep.txt"), "keep");
-    EXPECT_TRUE(fs::exists(journal() + ".rejected"));
-    EXPECT_EQ(messages->count(), 1u);
+    EXPECT_EQ(messages->count(), 0u);
+    EXPECT_EQ(DataTestProject::readFile(elsewhere + "/2005/1_12_2005.yek"), "new yield");
+    EXPECT_FALSE(fs::exists(elsewhere + "/2005/.1_12_2005.yek.batch-7-1"));
+    EXPECT_FALSE(fs::exists(outside() + "/keep.txt"));
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+    EXPECT_TRUE(fs::is_symlink(a() + "/Ertrag"));
+}
+
+// The project folder itself a link (the data folder's "Projekte/Testanlage" leads elsewhere).
+TEST_F(ProjectJournalTest, AJournalInAProjectFolderThatIsALinkIsFinished)
+{
+    const std::string elsewhere = root() + "/other-disk/Testanlage";
+    fs::create_directories(fs::path(elsewhere).parent_path());
+    fs::rename(a(), elsewhere);
+    fs::create_directory_symlink(elsewhere, a());
+    const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
+    DataTestProject::writeFile(a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1", "new yield");
+    DataTestProject::writeFile(journal(), "R\t" + a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1\t" + yield + "\nEND\n");
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(messages->count(), 0u);
+    EXPECT_EQ(DataTestProject::readFile(elsewhere + "/Ertrag/2005/1_12_2005.yek"), "new yield");
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
 }
 
 TEST_F(ProjectJournalTest, AJournalSetAsideBeforeKeepsItsPlace)
@@ -143,6 +232,29 @@ TEST_F(ProjectJournalTest, AJournalSetAsideBeforeKeepsItsPlace)
     EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
     EXPECT_EQ(DataTestProject::readFile(journal() + ".rejected"), "earlier");
     EXPECT_EQ(DataTestProject::readFile(journal() + ".rejected-2"), expand("D\t<outside>/keep.txt\nEND\n"));
+}
+
+// When no name to set it aside is free, the message says where the journal stays.
+TEST_F(ProjectJournalTest, AJournalThatCannotBeSetAsideIsNamedWhereItStays)
+{
+    DataTestProject::writeFile(journal() + ".rejected", "earlier");
+    for (int n = 2; n <= 1000; ++n)
+        DataTestProject::writeFile(journal() + ".rejected-" + std::to_string(n), "earlier");
+    const std::string lines = expand("D\t<outside>/keep.txt\nEND\n");
+    DataTestProject::writeFile(journal(), lines);
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(DataTestProject::readFile(outside() + "/keep.txt"), "keep");
+    EXPECT_EQ(DataTestProject::readFile(journal()), lines);
+    ASSERT_EQ(messages->count(), 1u);
+    const std::string text = messages->shown()[0].text;
+    EXPECT_NE(text.find("bleibt unter\n\n" + journal()), std::string::npos) << text;
+
+    // Once a name is free again, it goes there.
+    fs::remove(journal() + ".rejected-500");
+    messages->clear();
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(DataTestProject::readFile(journal() + ".rejected-500"), lines);
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
 }
 
 // What the project's own batches write: generated scratch siblings in the project folder and

@@ -8,6 +8,8 @@
 
 #include "platform/TextFile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -40,6 +42,34 @@ TEST_F(InterruptedChange, AJournalReachingOutsideIsSetAsideAndTheProjectOpens)
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_NE(messages()[0].find("\n\nDemo\n\n"), std::string::npos) << messages()[0];
     EXPECT_TRUE(m_app->ProjectOpen);
+}
+
+// A FIFO (or a link to a device) where the journal or its list of temporaries stands is never
+// opened: the project opens at once, the thing is set aside with the message.
+TEST_F(InterruptedChange, AJournalThatIsNoFileNeitherFreezesNorKeepsTheProjectClosed)
+{
+    const std::string journal = dataFolder() + "/Projekte/Demo/Batch.journal";
+    const struct {
+        std::string path;
+        bool fifo;
+    } cases[] = {{journal, true}, {journal + ".pending", true}, {journal, false}, {journal + ".pending", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + (c.fifo ? " FIFO" : " link to /dev/zero"));
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", c.path);
+        (*m_messages)->clear();
+        m_app->CloseProject();
+
+        openThroughDialog(m_demoPath);
+
+        EXPECT_TRUE(m_app->ProjectOpen);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find(c.path + ".rejected"), std::string::npos) << messages()[0];
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.path)));
+        fs::remove(c.path + ".rejected");
+    }
 }
 
 TEST_F(InterruptedChange, TheProjectStaysClosedUntilTheBatchCanBeFinished)
