@@ -1,5 +1,7 @@
 #include "platform/AtomicFileBatch.h"
 
+#include "platform/JournalKey.h"
+
 #include "JournalPathRule.h"
 #include "platform/WholeFile.h"
 
@@ -303,31 +305,67 @@ std::string physical(const std::string& path)
     return result;
 }
 
-// Every line of a complete journal replaces or removes a file within the rule.
-bool journalStaysInside(const std::vector<std::string>& journal, const JournalPathRule& rule)
+// A path whose folder lies, every link followed, outside the place of the scope's folder and of
+// its files' folders: a link on the way leads out. Not so where the folder is not there (nothing
+// in it to act on).
+bool leadsOut(const std::string& path, const JournalPathRule& rule)
+{
+    const std::string folder = physical(folderOf(path));
+    if (folder.empty())
+        return false;
+    const std::string place = physical(rule.folder());
+    if (!place.empty() && isAtOrBelow(folder, place))
+        return false;
+    // Beside one of the scope's files by its text too: a link into that folder stays out.
+    for (const std::string& file : rule.files()) {
+        if (folderOf(path) == folderOf(file) && folder == physical(folderOf(file)))
+            return false;
+    }
+    return true;
+}
+
+// Every line of a complete journal replaces or removes a file within the rule; one that acts
+// through a link leading out only when the journal carries the seal of our key ("S" before "END").
+bool journalStaysInside(const std::vector<std::string>& journal, const JournalPathRule& rule, const std::string& key)
 {
     if (journal.empty() || journal.back() != "END")
         return false;
-    for (std::size_t i = 0; i + 1 < journal.size(); ++i) {
+    std::size_t end = journal.size() - 1;
+    bool sealed = false;
+    if (end > 0) {
+        const std::vector<std::string> seal = fieldsOf(journal[end - 1]);
+        if (seal.size() == 2 && seal[0] == "S") {
+            --end;
+            std::string text;
+            for (std::size_t i = 0; i < end; ++i)
+                text += journal[i] + "\n";
+            sealed = !key.empty() && seal[1] == JournalKey::seal(key, text);
+        }
+    }
+    for (std::size_t i = 0; i < end; ++i) {
         const std::vector<std::string> fields = fieldsOf(journal[i]);
         if (fields.size() == 3 && fields[0] == "R" && rule.allowsTarget(fields[2])
             && JournalPathRule::allowsTemporary(fields[1], fields[2]) && JournalPathRule::holdsAtMostAFile(fields[1])
-            && JournalPathRule::holdsAtMostAFile(fields[2]))
+            && JournalPathRule::holdsAtMostAFile(fields[2]) && (sealed || !leadsOut(fields[2], rule)))
             continue;
         if (fields.size() == 2 && fields[0] == "D" && rule.allowsTarget(fields[1])
-            && JournalPathRule::holdsAtMostAFile(fields[1]))
+            && JournalPathRule::holdsAtMostAFile(fields[1]) && (sealed || !leadsOut(fields[1], rule)))
             continue;
         return false;
     }
     return true;
 }
 
-bool pendingStaysInside(const std::vector<std::string>& pending, const JournalPathRule& rule)
+// Each temporary of the list likewise; one behind a link leading out carries its own seal.
+bool pendingStaysInside(const std::vector<std::string>& pending, const JournalPathRule& rule, const std::string& key)
 {
     for (const std::string& line : pending) {
         const std::vector<std::string> fields = fieldsOf(line);
-        if (fields.size() != 2 || fields[0] != "T" || !rule.allowsPendingTemporary(fields[1])
+        if ((fields.size() != 2 && fields.size() != 3) || fields[0] != "T" || !rule.allowsPendingTemporary(fields[1])
             || !JournalPathRule::holdsAtMostAFile(fields[1]))
+            return false;
+        const bool sealed = fields.size() == 3 && !key.empty() && fields[2] == JournalKey::seal(key, "T\t" + fields[1]);
+        if (!sealed && leadsOut(fields[1], rule))
             return false;
     }
     return true;
@@ -394,7 +432,7 @@ AtomicFileBatch::Recovery finishJournal(const std::string& journalPath, const st
         // The journal never became durable: nothing was replaced, the temporaries go.
         for (const std::string& line : pending) {
             const std::vector<std::string> fields = fieldsOf(line);
-            if (fields.size() == 2 && fields[0] == "T")
+            if (fields.size() >= 2 && fields[0] == "T")
                 removeFile(fields[1]);
         }
     }
@@ -579,7 +617,9 @@ bool AtomicFileBatch::journaled(std::string& path) const
 
 bool AtomicFileBatch::notePending(const std::string& temporary)
 {
-    return appendText(pendingPath(m_journal), "T\t" + temporary + "\n");
+    const std::string line = "T\t" + temporary;
+    const std::string seal = JournalKey::seal(m_scope.key, line);
+    return appendText(pendingPath(m_journal), line + (seal.empty() ? "" : "\t" + seal) + "\n");
 }
 
 bool AtomicFileBatch::writeJournal()
@@ -589,6 +629,9 @@ bool AtomicFileBatch::writeJournal()
         text += "R\t" + staged.temporary + "\t" + staged.target + "\n";
     for (const std::string& removal : m_removals)
         text += "D\t" + removal + "\n";
+    const std::string seal = JournalKey::seal(m_scope.key, text);
+    if (!seal.empty())
+        text += "S\t" + seal + "\n";
     text += "END\n";
     const std::string unfinished = unfinishedPath(m_journal);
     const int fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -659,8 +702,9 @@ AtomicFileBatch::Recovery AtomicFileBatch::recover(const std::string& journalPat
     struct stat info {};
     const bool journalThere = ::lstat(journalPath.c_str(), &info) == 0;
     // A journal is only ever renamed into place complete: one without its end is no journal of ours.
-    const bool valid = journalThere ? readLines(journalPath, journal) && journalStaysInside(journal, rule)
-                                    : readLines(pendingPath(journalPath), pending) && pendingStaysInside(pending, rule);
+    const bool valid = journalThere
+        ? readLines(journalPath, journal) && journalStaysInside(journal, rule, scope.key)
+        : readLines(pendingPath(journalPath), pending) && pendingStaysInside(pending, rule, scope.key);
     if (valid)
         return finishJournal(journalPath, journal, pending);
     const std::string journalAside = journalThere ? setAside(journalPath) : std::string();

@@ -55,16 +55,33 @@ bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* val
         why = batch.lastFailure();
         return false;
     }
+    // A link in a file's place that leads out of the project but stays in the data folder (a
+    // file the user shares with another tool) is beyond what the project's journal may name: that
+    // file is replaced on its own once the day is in, as it always was.
+    std::vector<const FiledFile*> beyondJournal;
     for (const FiledFile& file : others) {
+        if (stage(batch, file.path, file.bytes, why))
+            continue;
         // A refused link (error 0) was told; the day goes in without that file.
-        if (!stage(batch, file.path, file.bytes, why) && why.error != 0)
+        if (why.error == EINVAL)
+            beyondJournal.push_back(&file);
+        else if (why.error != 0)
             return false;
     }
     why = {};
-    if (batch.commit())
-        return true;
-    why = batch.lastFailure();
-    return false;
+    if (!batch.commit()) {
+        why = batch.lastFailure();
+        return false;
+    }
+    for (const FiledFile* file : beyondJournal) {
+        platform::AtomicFileBatch single;
+        if (!stage(single, file->path, file->bytes, why) || !single.commit()) {
+            if (why.path.empty())
+                why = single.lastFailure();
+            return why.error == 0;
+        }
+    }
+    return true;
 }
 
 std::string JournaledDayEntry::FailureText(const Failure& failure)

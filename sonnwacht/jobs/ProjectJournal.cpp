@@ -1,6 +1,7 @@
 #include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/JournalKey.h"
 #include "platform/MessageService.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
@@ -10,13 +11,14 @@
 namespace {
 
 // A project's batches change only its folder and its project file beside it; a journal that
-// names anything else did not come from them (a copied or restored folder).
+// names anything else did not come from them (a copied or restored folder). Our journals are
+// sealed with the user's own key, which no received project brings along.
 platform::AtomicFileBatch::JournalScope scopeOf(const std::string& projectPath)
 {
     std::string folder = projectPath;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return {folder, {folder + ".xmk"}};
+    return {folder, {folder + ".xmk"}, platform::JournalKey::ofUser()};
 }
 
 bool isThere(const std::string& path)

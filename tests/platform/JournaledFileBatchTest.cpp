@@ -5,6 +5,7 @@
 #include "KillPoint.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/JournalKey.h"
 #include "platform/TextFile.h"
 
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using platform::AtomicFileBatch;
+using platform::JournalKey;
 
 namespace {
 
@@ -76,7 +78,9 @@ protected:
     }
 
     std::string journal() const { return root + "/data/Batch.journal"; }
-    AtomicFileBatch::JournalScope scope() const { return {root + "/data", {}}; }
+    // Our own journals are sealed with the user's key.
+    AtomicFileBatch::JournalScope scope() const { return {root + "/data", {}, kKey}; }
+    static constexpr const char* kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     bool recover() const
     {
         return AtomicFileBatch::recover(journal(), scope()).outcome == AtomicFileBatch::Recovery::Outcome::Done;
@@ -209,4 +213,44 @@ TEST_F(JournaledBatch, OnlyWhatRecoveryWouldFinishIsStaged)
     EXPECT_EQ(readBack(root + "/outside/victim.txt"), "new victim");
     EXPECT_TRUE(fs::is_symlink(root + "/data/a/inside.txt"));
     EXPECT_EQ(filesIn(root + "/outside").size(), 1u);
+}
+
+// A journal acts through a link that leads out of its folder only when our key sealed it: one that
+// came with a received folder (unsealed, or sealed with another key) is set aside untouched, even
+// when every path it names is plain and lies below the folder by its text.
+TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
+{
+    fs::create_directories(root + "/home");
+    writeFile(root + "/home/thesis.odt", "years of work");
+    writeFile(root + "/home/.notes.txt.x", "planted");
+    writeFile(root + "/home/notes.txt", "mine");
+    fs::create_directory_symlink(root + "/home", root + "/data/b/l");
+    const std::string body = "D\t" + root + "/data/b/l/thesis.odt\n" + "R\t" + root + "/data/b/l/.notes.txt.x\t" + root
+        + "/data/b/l/notes.txt\n";
+    const struct {
+        const char* what;
+        std::string seal; // the "S" line's value; empty: none
+        bool carriedOut;
+    } cases[] = {
+        {"unsealed", "", false},
+        {"sealed with another key", JournalKey::seal(std::string(64, 'f'), body), false},
+        {"sealed over other lines", JournalKey::seal(kKey, "D\t" + root + "/data/b/gone.txt\n"), false},
+        {"sealed with our key", JournalKey::seal(kKey, body), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(journal(), body + (c.seal.empty() ? "" : "S\t" + c.seal + "\n") + "END\n");
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), scope());
+        EXPECT_EQ(recovery.outcome == AtomicFileBatch::Recovery::Outcome::Done, c.carriedOut);
+        EXPECT_EQ(fs::exists(root + "/home/thesis.odt"), !c.carriedOut);
+        EXPECT_EQ(readBack(root + "/home/notes.txt"), c.carriedOut ? "planted" : "mine");
+        for (const auto& entry : fs::directory_iterator(root + "/data"))
+            if (entry.path().filename().string().rfind("Batch.journal.rejected", 0) == 0)
+                fs::remove(entry.path());
+    }
+    // A list of temporaries likewise: an unsealed line behind the link removes nothing.
+    writeFile(root + "/home/.thesis.odt.x", "kept");
+    writeFile(journal() + ".pending", "T\t" + root + "/data/b/l/.thesis.odt.x\n");
+    EXPECT_EQ(AtomicFileBatch::recover(journal(), scope()).outcome, AtomicFileBatch::Recovery::Outcome::Refused);
+    EXPECT_EQ(readBack(root + "/home/.thesis.odt.x"), "kept");
 }

@@ -34,9 +34,14 @@ class AtomicFileBatch {
 public:
     // Where a journal may act: absolute paths; `folder` and everything below it, and each of
     // `files` (kept outside the folder, e.g. a file that describes it from beside it).
+    // `key` (JournalKey) seals the journals written in this scope: a line whose folder lies,
+    // every link followed, outside the folder's own place (a link on the way leads out, as the
+    // user's own link to a folder on another disk does, or one planted in a received folder) is
+    // carried out only from a journal sealed with it. Without a key nothing is sealed.
     struct JournalScope {
         std::string folder;
         std::vector<std::string> files;
+        std::string key;
     };
 
     AtomicFileBatch() = default;

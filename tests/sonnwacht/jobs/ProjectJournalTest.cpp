@@ -6,6 +6,8 @@
 #include "ProjectJournal.h"
 #include "UnwritableFolder.h"
 
+#include "platform/JournalKey.h"
+
 #include "platform/ScriptedMessageService.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
@@ -46,6 +48,9 @@ protected:
         fs::create_directory_symlink(outside(), a() + "/Ertrag/l");
         DataTestProject::writeFile(outside() + "/.gtkrc-2.0", "gtkrc");
         DataTestProject::writeFile(outside() + "/.victim", "victim");
+        // A link to "Projekte", beside another project's file.
+        DataTestProject::writeFile(data() + "/Projekte/B.xmk", "<Projekt B/>");
+        fs::create_directory_symlink(data() + "/Projekte", a() + "/Ertrag/p");
         // A folder with a scratch file's name.
         fs::create_directories(a() + "/Ertrag/.2005.batch-1-1");
     }
@@ -122,6 +127,13 @@ const HostileJournal kHostile[] = {
     {"RemovesAFolder", "Batch.journal", "D\t<A>/Ertrag\nEND\n"},
     {"ReplacesAFolder", "Batch.journal", "R\t<A>/Ertrag/.2005.batch-1-1\t<A>/Ertrag/2005\nEND\n"},
     {"PendingNamesAFolder", "Batch.journal.pending", "T\t<A>/Ertrag/.2005.batch-1-1\n"},
+    // Plain paths below the project by their text, but behind a link leading out of it, in a
+    // journal our key did not seal (one that came with a received folder).
+    {"DeletesThroughALinkLeadingOut", "Batch.journal", "D\t<A>/Ertrag/l/.victim\nEND\n"},
+    {"ReplacesThroughALinkLeadingOut", "Batch.journal", "R\t<A>/Ertrag/l/.gtkrc-2.0.x\t<A>/Ertrag/l/.gtkrc-2.0\nEND\n"},
+    {"ForgedSealThroughALinkLeadingOut", "Batch.journal", "D\t<A>/Ertrag/l/.victim\nS\t0123abcd\nEND\n"},
+    {"PendingThroughALinkLeadingOut", "Batch.journal.pending", "T\t<A>/Ertrag/l/.gtkrc-2.0\n"},
+    {"DeletesAnotherProjectThroughALinkToProjekte", "Batch.journal", "D\t<A>/Ertrag/p/B.xmk\nEND\n"},
 };
 
 void PrintTo(const HostileJournal& journal, std::ostream* out)
@@ -187,8 +199,9 @@ TEST_F(ProjectJournalTest, AJournalThatIsNoFileIsSetAsideUnread)
 }
 
 // "Ertrag" moved to another disk and linked back by the user: our own journal of a batch staged
-// through the link is finished. Only a path that climbs back out after a link is refused (see
-// the hostile journals).
+// through the link, sealed with the user's key, is finished. A path that
+// climbs back out after a link, or an unsealed journal behind such a link, is refused (see the
+// hostile journals).
 TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinished)
 {
     const std::string elsewhere = root() + "/other-disk/Ertrag";
@@ -198,7 +211,9 @@ TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinished)
     const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
     const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
     DataTestProject::writeFile(temporary, "new yield");
-    DataTestProject::writeFile(journal(), "R\t" + temporary + "\t" + yield + "\nD\t" + a() + "/Ertrag/l/keep.txt\nEND\n");
+    const std::string body = "R\t" + temporary + "\t" + yield + "\nD\t" + a() + "/Ertrag/l/keep.txt\n";
+    const std::string seal = platform::JournalKey::seal(platform::JournalKey::ofUser(), body);
+    DataTestProject::writeFile(journal(), body + "S\t" + seal + "\nEND\n");
 
     EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
     EXPECT_EQ(messages->count(), 0u);
