@@ -397,9 +397,12 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
             return false;
         }
     }
-    // A recalculation that a kill interrupted left the old files of the days it had not reached
-    // in "Ertrag_tmp": they go back before the charts read the yields.
-    YieldFolderSwap(scratch.ProjectPath).restoreLeftOver();
+    // A recalculation that a kill interrupted is finished or undone, day-yield files and
+    // "Result.zab" together, before the charts read the yields.
+    if (!YieldFolderSwap(scratch.ProjectPath).finishLeftOver()) {
+        LockOpenProjectAgain();
+        return false;
+    }
     ProjectParameters() = scratch;
     ProjectOpen = true;
 
