@@ -1,12 +1,10 @@
 #include "TestHelperProcess.h"
 
+#include "EndsWithStarter.h"
+
 #include <QElapsedTimer>
 
-#include <sys/prctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 
 TestHelperProcess::~TestHelperProcess()
 {
@@ -18,15 +16,8 @@ bool TestHelperProcess::start(const QString& program, const QStringList& argumen
     stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    // The helper ends with this process however this ends: a test child that is killed (or a
-    // test program that ctest ends) leaves no helper behind. In the child before exec; the
-    // signal comes when the thread that forked ends, which is the test's main thread.
-    const pid_t starter = ::getpid();
-    m_process->setChildProcessModifier([starter] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != starter)
-            ::_exit(127);
-    });
+    // A test child that is killed (or a test program that ctest ends) leaves no helper behind.
+    endWithStarter(*m_process);
     m_process->start(program, arguments);
     return m_process->waitForStarted(10000);
 }

@@ -2,6 +2,8 @@
 // runs them: "--help" prints the usage and exits 0 (without a screen too), a line they do not
 // understand is refused with exit 2 before anything is written, and the generator keeps day
 // files that stand there already unless told "--force", naming a failure's file and reason once.
+#include "EndsWithStarter.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,6 +47,7 @@ ProgramEnd run(const char* program, const QStringList& arguments, const QString&
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workingFolder);
+    endWithStarter(process);
     process.start(program, arguments);
     ProgramEnd end;
     end.finished = process.waitForStarted(30000) && process.waitForFinished(90000);
