@@ -56,8 +56,9 @@ std::vector<fs::path> entriesOf(const fs::path& folder)
 }
 
 // The same tree at to (which must not stand yet) with hard links to the files of from; a file
-// that cannot be linked (a file system without hard links) is copied. Links are linked as links.
-bool linkTree(const fs::path& from, const fs::path& to)
+// that cannot be linked (a file system without hard links) is copied. Links are linked as links
+// and, with anything else that is neither a folder nor a file, noted in odd.
+bool linkTree(const fs::path& from, const fs::path& to, std::vector<fs::path>& odd)
 {
     std::error_code ec;
     if (!fs::create_directory(to, ec) || ec)
@@ -68,9 +69,13 @@ bool linkTree(const fs::path& from, const fs::path& to)
         if (ec)
             return false;
         if (fs::is_directory(status)) {
-            if (!linkTree(it->path(), target))
+            if (!linkTree(it->path(), target, odd))
                 return false;
-        } else if (::link(it->path().c_str(), target.c_str()) != 0) {
+            continue;
+        }
+        if (!fs::is_regular_file(status))
+            odd.push_back(it->path());
+        if (::link(it->path().c_str(), target.c_str()) != 0) {
             if (!fs::is_regular_file(status) || !fs::copy_file(it->path(), target, ec) || ec)
                 return false;
         }
@@ -209,13 +214,18 @@ bool YieldFolderSwap::keepOld() const
     if (!isFolder(m_yield))
         return failed(m_yield);
     // Made under another name first: a kept folder is always complete.
-    const bool linked = linkTree(m_yield, m_givenUp);
+    std::vector<fs::path> odd;
+    const bool linked = linkTree(m_yield, m_givenUp, odd);
     if (linked)
         step("linked");
     if (!linked || ::rename(m_givenUp.c_str(), m_old.c_str()) != 0) {
         removeTree(m_givenUp);
         return failed(m_old);
     }
+    // The run writes and reads only real folders and files: a link (a year folder leading out of
+    // the project, say) goes, as the kept folder keeps it should the run be undone.
+    for (const fs::path& path : odd)
+        ::unlink(path.c_str());
     step("kept");
     return true;
 }

@@ -9,6 +9,8 @@
 #include "sonnwacht/data/CResultDataFile.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -286,6 +288,30 @@ TEST_F(RecalculationDialog, AFailedRunLeavesTheOldFilesAndTotal)
             EXPECT_FALSE(fs::exists(project.projectPath() + leftOver)) << leftOver;
     }
     EXPECT_EQ(silentRun(), 1 + 21);
+}
+
+// A link in "Ertrag" (here a year folder leading out of the project) is never written through:
+// the run makes the year's folder itself, and the place the link led to stays as it was.
+TEST_F(RecalculationDialog, ALinkInTheYieldFolderIsNotWrittenThrough)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const std::string elsewhere = outside.path().toStdString() + "/2006";
+    const std::string year = project.projectPath() + "Ertrag/2006";
+    fs::copy(year, elsewhere);
+    fs::remove_all(year);
+    fs::create_directory_symlink(elsewhere, year);
+    const auto outsideBefore = DataTestProject::snapshotOf(elsewhere);
+    // Work in that year: a day without logger data.
+    fs::remove(project.loggerPath(DateTime(2006, 1, 5)));
+
+    EXPECT_EQ(silentRun(), 8);
+
+    EXPECT_TRUE(DataTestProject::snapshotOf(elsewhere) == outsideBefore);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(year)));
+    EXPECT_FALSE(fs::exists(project.yekPath(DateTime(2006, 1, 5))));
+    EXPECT_TRUE(fs::exists(project.yekPath(DateTime(2006, 1, 9))));
 }
 
 // Scratch files of "Result.zab" that a killed replacement left beside it go with the next run.
