@@ -211,6 +211,13 @@ bool YieldFolderSwap::keepOld() const
     std::error_code ec;
     if (!standsThere(m_yield))
         fs::create_directory(m_yield, ec);
+    if (fs::is_symlink(fs::symlink_status(m_yield, ec))) {
+        // Kept, changed and pruned, the folder a link leads to would be changed wherever it lies.
+        platform::messageBox("Fehler!\n\nDer Ordner\n\n" + m_yield
+                             + "\n\nist ein Verweis auf einen anderen Ordner. Die Ertrag-Dateien werden nur in "
+                               "einem Ordner des Projektes neu berechnet.");
+        return false;
+    }
     if (!isFolder(m_yield))
         return failed(m_yield);
     // Made under another name first: a kept folder is always complete.

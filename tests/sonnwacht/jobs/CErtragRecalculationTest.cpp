@@ -314,6 +314,32 @@ TEST_F(RecalculationDialog, ALinkInTheYieldFolderIsNotWrittenThrough)
     EXPECT_TRUE(fs::exists(project.yekPath(DateTime(2006, 1, 9))));
 }
 
+// "Ertrag" itself a link to a folder elsewhere: the run refuses with a message naming it and
+// changes nothing there, since keeping, changing and pruning that folder would act wherever it lies.
+TEST_F(RecalculationDialog, AYieldFolderThatIsALinkIsRefusedWithAMessage)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const std::string elsewhere = outside.path().toStdString() + "/Ertrag";
+    const std::string yield = project.projectPath() + "Ertrag";
+    fs::copy(yield, elsewhere, fs::copy_options::recursive);
+    fs::remove_all(yield);
+    fs::create_directory_symlink(elsewhere, yield);
+    const auto outsideBefore = DataTestProject::snapshotOf(elsewhere);
+    fs::remove(project.loggerPath(kDay));
+    messages->clear();
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1);
+
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_NE(messages->shown()[0].text.find(yield), std::string::npos);
+    EXPECT_TRUE(DataTestProject::snapshotOf(elsewhere) == outsideBefore);
+    EXPECT_TRUE(fs::is_symlink(yield));
+    for (const char* leftOver : {".Ertrag.alt", ".Ertrag.weg"})
+        EXPECT_FALSE(fs::exists(project.projectPath() + leftOver)) << leftOver;
+}
+
 // Scratch files of "Result.zab" that a killed replacement left beside it go with the next run.
 TEST_F(RecalculationDialog, ALeftOverScratchFileOfResultZabGoes)
 {
