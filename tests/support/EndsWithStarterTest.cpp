@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -54,6 +55,11 @@ bool endsSoon(long long pid)
 }
 
 enum class Started { PrivateBus, FreshChild };
+
+void PrintTo(Started started, std::ostream* out)
+{
+    *out << (started == Started::PrivateBus ? "PrivateBus" : "FreshChild");
+}
 
 class EndsWithStarter : public ::testing::TestWithParam<Started> {};
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 namespace fs = std::filesystem;
 using platform::DateTime;
@@ -42,6 +43,11 @@ struct RunKill {
     bool committed;        // whether the kill comes after the commit
     const char* undoStep;  // the first open is killed here as well, while it undoes the run
 };
+
+void PrintTo(const RunKill& kill, std::ostream* out)
+{
+    *out << kill.name;
+}
 
 std::string runKillName(const ::testing::TestParamInfo<RunKill>& info)
 {

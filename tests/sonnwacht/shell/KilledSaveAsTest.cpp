@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -49,6 +50,11 @@ struct SaveAsKill {
     const char* step; // a step of the copy, or
     int afterMs;      // a time after the command starts
 };
+
+void PrintTo(const SaveAsKill& kill, std::ostream* out)
+{
+    *out << kill.name;
+}
 
 std::string saveAsKillName(const ::testing::TestParamInfo<SaveAsKill>& info)
 {
@@ -152,10 +158,12 @@ TEST_P(KilledSaveAs, LeavesNoCopyOrAWholeOneThatOpensItself)
     const bool folder = fs::exists(fs::symlink_status(projects() + "/Kopie"));
     const bool file = fs::exists(fs::symlink_status(projects() + "/Kopie.xmk"));
     ASSERT_EQ(folder, file) << "folder " << folder << ", project file " << file;
-    if (std::strcmp(kill.step, "filePlaced") == 0)
+    if (std::strcmp(kill.step, "filePlaced") == 0) {
         EXPECT_TRUE(file);
-    if (std::strcmp(kill.step, "copied") == 0)
+    }
+    if (std::strcmp(kill.step, "copied") == 0) {
         EXPECT_FALSE(file);
+    }
     if (!file)
         return;
 
