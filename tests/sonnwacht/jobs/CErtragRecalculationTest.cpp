@@ -290,6 +290,16 @@ TEST_F(RecalculationDialog, AFailedRunLeavesTheOldFilesAndTotal)
     EXPECT_EQ(silentRun(), 1 + 21);
 }
 
+// Moves folder into outside and puts a link to its new place where it was; the new place.
+std::string moveAwayAndLink(const std::string& folder, const QTemporaryDir& outside)
+{
+    const std::string elsewhere = outside.path().toStdString() + "/" + fs::path(folder).filename().string();
+    fs::copy(folder, elsewhere, fs::copy_options::recursive);
+    fs::remove_all(folder);
+    fs::create_directory_symlink(elsewhere, folder);
+    return elsewhere;
+}
+
 // A link in "Ertrag" (here a year folder leading out of the project) is never written through:
 // the run makes the year's folder itself, and the place the link led to stays as it was.
 TEST_F(RecalculationDialog, ALinkInTheYieldFolderIsNotWrittenThrough)
@@ -297,11 +307,8 @@ TEST_F(RecalculationDialog, ALinkInTheYieldFolderIsNotWrittenThrough)
     ASSERT_EQ(silentRun(), RecalculationProject::Days);
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
-    const std::string elsewhere = outside.path().toStdString() + "/2006";
     const std::string year = project.projectPath() + "Ertrag/2006";
-    fs::copy(year, elsewhere);
-    fs::remove_all(year);
-    fs::create_directory_symlink(elsewhere, year);
+    const std::string elsewhere = moveAwayAndLink(year, outside);
     const auto outsideBefore = DataTestProject::snapshotOf(elsewhere);
     // Work in that year: a day without logger data.
     fs::remove(project.loggerPath(DateTime(2006, 1, 5)));
@@ -321,11 +328,8 @@ TEST_F(RecalculationDialog, AYieldFolderThatIsALinkIsRefusedWithAMessage)
     ASSERT_EQ(silentRun(), RecalculationProject::Days);
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
-    const std::string elsewhere = outside.path().toStdString() + "/Ertrag";
     const std::string yield = project.projectPath() + "Ertrag";
-    fs::copy(yield, elsewhere, fs::copy_options::recursive);
-    fs::remove_all(yield);
-    fs::create_directory_symlink(elsewhere, yield);
+    const std::string elsewhere = moveAwayAndLink(yield, outside);
     const auto outsideBefore = DataTestProject::snapshotOf(elsewhere);
     fs::remove(project.loggerPath(kDay));
     messages->clear();
