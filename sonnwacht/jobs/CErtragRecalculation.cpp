@@ -32,6 +32,13 @@ const char* const kWriteFailed = "Fehler beim Erstellen der Ertrag-Dateien!";
 const char* const kFirstDateAfterToday =
     "Fehler!\n\nDatum des ersten Tagesfiles liegt nach aktuellem Datum.";
 
+// Every year of the run has its folder, with or without a day-yield file in it.
+void makeYearFolder(int year)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(SonnwachtContext::project().ProjectPath + "Ertrag/" + std::to_string(year), ignored);
+}
+
 int usedInverters()
 {
     return std::clamp(SonnwachtContext::project().WrNumber, 0, MAX_WR_NUMBER);
@@ -113,16 +120,17 @@ public:
 
     int execute(const platform::DateTime& first, const platform::DateTime& last)
     {
-        if (!m_folders.restoreLeftOver() || !m_folders.moveAside())
+        if (!m_folders.finishLeftOver() || !m_folders.keepOld())
             return end(-1);
         switch (enterDays(first, last)) {
         case Entering::Stopped: return abandon();
         case Entering::WriteFailed: return fail();
         case Entering::Done: break;
         }
-        if (!CResultDataFile::Write(&m_yields.running()))
+        // Old files of days outside the run go (before the first daily-file date, after Today).
+        m_folders.removeAllBut(dayPaths(first, last));
+        if (!m_folders.commit(CResultDataFile::FileText(&m_yields.running())))
             return fail();
-        m_folders.removeAside();
         m_ui.hideProgress();
         if (!m_silent) {
             m_ui.message("Ertrag-Dateien wurden erfolgreich neu berechnet!\n\n" + std::to_string(m_count)
@@ -144,8 +152,8 @@ private:
         const CProjectParameters& project = SonnwachtContext::project();
         // Only the day's energy is summed.
         LoggerDayPrefetch loggerDays(loggerPaths(first, last), project.WrNumber, project.Intervall, WrColumns::E_D_WR,
-                                     [this, first](std::size_t index, LoggerDayPrefetch::Day& day) {
-                                         takeBackOldFile(first.addDays(static_cast<std::int64_t>(index)), day);
+                                     [first](std::size_t index, LoggerDayPrefetch::Day& day) {
+                                         readOldFile(first.addDays(static_cast<std::int64_t>(index)), day);
                                      });
         std::int64_t i = 0;
         for (platform::DateTime c = first; c <= last; c = c.addDays(1), ++i) {
@@ -158,12 +166,20 @@ private:
         return Entering::Done;
     }
 
-    // On a reader thread: the old day-yield file of date goes back into "Ertrag" and is read.
-    // Moved back ahead of its day, it is where a stopped run would have put it back.
-    void takeBackOldFile(const platform::DateTime& date, LoggerDayPrefetch::Day& day) const
+    // On a reader thread: the day-yield file of date as it stands, read ahead of its day. The
+    // entering changes only the day it enters, so a later day's file is still the old one.
+    static void readOldFile(const platform::DateTime& date, LoggerDayPrefetch::Day& day)
     {
-        m_folders.moveBack(date);
         day.yieldsRead = CErtragFile::Read(date, day.yields.get());
+    }
+
+    // The day-yield files of the days first to last, whether they exist or not.
+    static std::set<std::string> dayPaths(const platform::DateTime& first, const platform::DateTime& last)
+    {
+        std::set<std::string> paths;
+        for (platform::DateTime c = first; c <= last; c = c.addDays(1))
+            paths.insert(CErtragFile::PathOf(c));
+        return paths;
     }
 
     // The logger files of the days first to last; none where the project path is not usable.
@@ -183,7 +199,7 @@ private:
         CErtragValues computed;
         bool changed = false;
         if (m_yields.newYear(c))
-            m_folders.makeYearFolder(c.year());
+            makeYearFolder(c.year());
 
         const CProjectParameters& project = SonnwachtContext::project();
         const bool dataOk = CWrDataFile::Report(loggerDay.outcome, project.WrNumber, project.Intervall);
@@ -212,19 +228,20 @@ private:
         return true;
     }
 
-    // A file that could not be written: the days not reached get their old files back.
+    // A file that could not be written: every file is as before the run (or, when only the
+    // finishing of a committed run failed, as after it).
     int fail()
     {
-        m_folders.restoreLeftOver();
+        m_folders.finishLeftOver();
         if (!m_silent)
             m_ui.message(kWriteFailed);
         return end(-1);
     }
 
-    // The user closed the program: the days not reached get their old files back.
+    // The user closed the program: every file is as before the run.
     int abandon()
     {
-        m_folders.restoreLeftOver();
+        m_folders.finishLeftOver();
         return end(-1);
     }
 

@@ -3,9 +3,10 @@
 // files, day by day from the first daily-file date up to Today. Only files whose values
 // change (or that are missing) are rewritten; files of days without logger data are removed.
 //
-// While it runs, the old day-yield files wait in "Ertrag_tmp" and each is moved back when its
-// day comes. A run that was killed leaves "Ertrag_tmp" behind: the next run first moves its
-// files back where "Ertrag" lacks them, so no day is lost.
+// The run changes "Ertrag" in place while the old files are kept aside, and commits its files
+// and "Result.zab" together (YieldFolderSwap): a run that fails, is stopped or is killed leaves
+// the old files and total, or, once committed, the new ones; the next open or run finishes
+// what a kill left.
 
 class JobUi;
 class StagedProjectFiles;

@@ -1,94 +1,276 @@
 #include "YieldFolderSwap.h"
 
 #include "CKel_Standard1.h"
-#include "sonnwacht/data/CErtragFile.h"
+
+#include "platform/AtomicFileBatch.h"
+#include "platform/MessageService.h"
+#include "platform/TextFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool isFolder(const std::string& path)
+YieldFolderSwap::StepHook g_stepHook = nullptr;
+
+bool standsThere(const std::string& path)
 {
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(path, ec));
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The day-yield file's path below the folder: "<year>/<d>_<m>_<y>.yek".
-std::string relativePath(const platform::DateTime& date, const std::string& yieldFolder)
+// A folder itself, not a link to one.
+bool isFolder(const std::string& path)
 {
-    const std::string full = CErtragFile::PathOf(date);
-    return full.substr(yieldFolder.size());
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Removes path with everything below it; a link is removed itself. True when nothing is left.
+bool removeTree(const std::string& path)
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return !standsThere(path);
+}
+
+std::vector<fs::path> entriesOf(const fs::path& folder)
+{
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    return entries;
+}
+
+// The same tree at to (which must not stand yet) with hard links to the files of from; a file
+// that cannot be linked (a file system without hard links) is copied. Links are linked as links
+// and, with anything else that is neither a folder nor a file, noted in odd.
+bool linkTree(const fs::path& from, const fs::path& to, std::vector<fs::path>& odd)
+{
+    std::error_code ec;
+    if (!fs::create_directory(to, ec) || ec)
+        return false;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().filename();
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec)
+            return false;
+        if (fs::is_directory(status)) {
+            if (!linkTree(it->path(), target, odd))
+                return false;
+            continue;
+        }
+        if (!fs::is_regular_file(status))
+            odd.push_back(it->path());
+        if (::link(it->path().c_str(), target.c_str()) != 0) {
+            if (!fs::is_regular_file(status) || !fs::copy_file(it->path(), target, ec) || ec)
+                return false;
+        }
+    }
+    return !ec;
+}
+
+// Removes every entry below folder (named relative to the yield folder by prefix) that is
+// neither one of keep nor a folder on the way to one of them.
+void pruneBut(const fs::path& folder, const std::string& prefix, const std::set<std::string>& keep,
+              const std::set<std::string>& ways)
+{
+    for (const fs::path& entry : entriesOf(folder)) {
+        const std::string relative = prefix + entry.filename().string();
+        if (keep.count(relative) != 0)
+            continue;
+        if (ways.count(relative) != 0 && isFolder(entry.string())) {
+            pruneBut(entry, relative + "/", keep, ways);
+            continue;
+        }
+        std::error_code ec;
+        fs::remove_all(entry, ec);
+    }
 }
 
 } // namespace
 
 YieldFolderSwap::YieldFolderSwap(const std::string& projectPath)
-    : m_yield(projectPath + "Ertrag")
-    , m_aside(projectPath + "Ertrag_tmp")
+    : m_project(projectPath)
+    , m_yield(projectPath + "Ertrag")
+    , m_earlierAside(projectPath + "Ertrag_tmp")
+    , m_old(projectPath + ".Ertrag.alt")
+    , m_givenUp(projectPath + ".Ertrag.weg")
+    , m_marker(projectPath + "Ertrag/.Result.zab.neu")
+    , m_result(projectPath + "Result.zab")
 {
 }
 
-bool YieldFolderSwap::restoreLeftOver() const
+void YieldFolderSwap::setStepHookForTesting(StepHook hook)
 {
-    if (!isFolder(m_aside))
+    g_stepHook = hook;
+}
+
+void YieldFolderSwap::step(const char* name)
+{
+    if (g_stepHook)
+        g_stepHook(name);
+}
+
+bool YieldFolderSwap::failed(const std::string& what) const
+{
+    platform::messageBox("Fehler!\n\n" + what + "\n\nkann nicht angelegt, umbenannt oder entfernt werden.");
+    return false;
+}
+
+bool YieldFolderSwap::finishLeftOver() const
+{
+    bool done = restoreEarlierLeftOver();
+    if (isFile(m_marker))
+        done = placeResult() && done;
+    else if (isFolder(m_old))
+        done = bringBackOld() && done;
+    if (!removeTree(m_givenUp))
+        done = failed(m_givenUp);
+    removeResultScratch();
+    return done;
+}
+
+// An earlier version of the run kept the old files in "Ertrag_tmp" and moved each back when
+// its day came: a kill left the days not reached there.
+bool YieldFolderSwap::restoreEarlierLeftOver() const
+{
+    if (!isFolder(m_earlierAside))
         return true;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(m_aside, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(m_earlierAside, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->is_symlink(ec))
             continue;
-        const fs::path target = fs::path(m_yield) / fs::relative(it->path(), m_aside, ec);
+        const fs::path target = fs::path(m_yield) / fs::relative(it->path(), m_earlierAside, ec);
         if (ec || fs::exists(fs::symlink_status(target, ec)))
             continue;
         fs::create_directories(target.parent_path(), ec);
         fs::rename(it->path(), target, ec);
         ec.clear();
     }
-    return CKel_Standard1::DeleteFolder(m_aside, true, true);
+    return CKel_Standard1::DeleteFolder(m_earlierAside, true, true);
 }
 
-bool YieldFolderSwap::moveAside() const
+// Committed: the old files go first (the marker decides as long as any of them is left), then
+// the new "Result.zab" takes its place, then the marker goes.
+bool YieldFolderSwap::placeResult() const
 {
-    std::error_code ec;
-    if (isFolder(m_yield)) {
-        if (!CKel_Standard1::MoveFolder(m_aside, m_yield, true, true))
-            return false;
-    } else if (!fs::create_directory(m_aside, ec)) {
-        return false;
-    }
-    if (!fs::create_directory(m_yield, ec)) {
-        // Put the old files back so the project stays as it was.
-        fs::rename(m_aside, m_yield, ec);
-        return false;
-    }
+    if (!removeTree(m_old))
+        return failed(m_old);
+    std::string bytes;
+    platform::AtomicFileBatch batch;
+    if (!platform::TextFile::readBytes(m_marker, bytes) || !batch.stage(m_result, bytes) || !batch.commit())
+        return failed(m_result);
+    if (::unlink(m_marker.c_str()) != 0)
+        return failed(m_marker);
     return true;
 }
 
-bool YieldFolderSwap::makeYearFolder(int year) const
+// Not committed: the changed "Ertrag" is given up and the kept one takes its place.
+bool YieldFolderSwap::bringBackOld() const
 {
-    std::error_code ec;
-    fs::create_directories(fs::path(m_yield) / std::to_string(year), ec);
-    return !ec;
+    if (!removeTree(m_givenUp))
+        return failed(m_givenUp);
+    if (standsThere(m_yield) && ::rename(m_yield.c_str(), m_givenUp.c_str()) != 0)
+        return failed(m_yield);
+    step("givenUp");
+    if (::rename(m_old.c_str(), m_yield.c_str()) != 0)
+        return failed(m_yield);
+    return true;
 }
 
-bool YieldFolderSwap::moveBack(const platform::DateTime& date) const
+// The scratch files of "Result.zab" (".Result.zab." and a unique end) a kill left while it was
+// being replaced.
+void YieldFolderSwap::removeResultScratch() const
 {
-    const std::string relative = relativePath(date, m_yield);
-    const std::string from = m_aside + relative;
+    const std::string prefix = ".Result.zab.";
+    for (const fs::path& entry : entriesOf(m_project)) {
+        const std::string name = entry.filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && !isFolder(entry.string()))
+            ::unlink(entry.c_str());
+    }
+}
+
+bool YieldFolderSwap::keepOld() const
+{
+    if (!removeTree(m_givenUp))
+        return failed(m_givenUp);
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(from, ec)))
+    if (!standsThere(m_yield))
+        fs::create_directory(m_yield, ec);
+    if (fs::is_symlink(fs::symlink_status(m_yield, ec))) {
+        // Kept, changed and pruned, the folder a link leads to would be changed wherever it lies.
+        platform::messageBox("Fehler!\n\nDer Ordner\n\n" + m_yield
+                             + "\n\nist ein Verweis auf einen anderen Ordner. Die Ertrag-Dateien werden nur in "
+                               "einem Ordner des Projektes neu berechnet.");
         return false;
-    const std::string to = m_yield + relative;
-    fs::rename(from, to, ec);
-    // Days are moved back ahead of their entering, so a new year's folder may not exist yet.
-    if (ec == std::errc::no_such_file_or_directory && makeYearFolder(date.year()))
-        fs::rename(from, to, ec);
-    return !ec;
+    }
+    if (!isFolder(m_yield))
+        return failed(m_yield);
+    // Made under another name first: a kept folder is always complete.
+    std::vector<fs::path> odd;
+    const bool linked = linkTree(m_yield, m_givenUp, odd);
+    if (linked)
+        step("linked");
+    if (!linked || ::rename(m_givenUp.c_str(), m_old.c_str()) != 0) {
+        removeTree(m_givenUp);
+        return failed(m_old);
+    }
+    // The run writes and reads only real folders and files: a link (a year folder leading out of
+    // the project, say) goes, as the kept folder keeps it should the run be undone.
+    for (const fs::path& path : odd)
+        ::unlink(path.c_str());
+    step("kept");
+    return true;
 }
 
-bool YieldFolderSwap::removeAside() const
+void YieldFolderSwap::removeAllBut(const std::set<std::string>& files) const
 {
-    return CKel_Standard1::DeleteFolder(m_aside, true, true);
+    // Compared by the part below "Ertrag/", so the spelling of the project path does not matter.
+    const std::string base = m_yield + "/";
+    std::set<std::string> keep;
+    std::set<std::string> ways;
+    for (const std::string& file : files) {
+        if (file.compare(0, base.size(), base) != 0)
+            return; // not below this folder: nothing can be told apart safely
+        const std::string relative = file.substr(base.size());
+        keep.insert(relative);
+        for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+            ways.insert(relative.substr(0, slash));
+    }
+    pruneBut(m_yield, std::string(), keep, ways);
+}
+
+bool YieldFolderSwap::commit(const std::string& resultBytes) const
+{
+    // Staged first: a "Result.zab" that cannot be replaced stops the run before its commit.
+    platform::AtomicFileBatch result;
+    if (!result.stage(m_result, resultBytes))
+        return false;
+    step("entered");
+    if (!platform::TextFile::replaceAtomically(m_marker, resultBytes))
+        return false;
+    step("committed");
+    if (!removeTree(m_old))
+        return failed(m_old);
+    step("oldRemoved");
+    if (!result.commit())
+        return failed(m_result);
+    step("resultPlaced");
+    if (::unlink(m_marker.c_str()) != 0)
+        return failed(m_marker);
+    return true;
 }

@@ -1,33 +1,61 @@
 #pragma once
-// The two folders of a recalculation: "Ertrag", rebuilt day by day, and "Ertrag_tmp", which
-// holds the old day-yield files meanwhile. Nothing outside the project's folder is touched.
+// The commit of a recalculation: its day-yield files and "Result.zab" change together or not at
+// all, whenever the run is killed.
+//
+// Before the run changes "Ertrag" in place, keepOld() keeps the old files as hard links in
+// ".Ertrag.alt" (made under ".Ertrag.weg" and renamed when complete). When every day is entered,
+// commit() writes the new "Result.zab" into "Ertrag" as ".Result.zab.neu": that file's appearing
+// is the commit. Before it the old state holds: ".Ertrag.alt" goes back in place of "Ertrag".
+// After it the new state holds: ".Ertrag.alt" goes and ".Result.zab.neu" replaces "Result.zab".
+// finishLeftOver() applies that rule to whatever a killed run left (the next open of the project
+// and the next run call it) and removes the scratch files of "Result.zab" a kill left beside it.
+// Nothing outside the project's folder is touched; a link standing in one of these places is
+// never followed.
 
-#include "platform/DateTime.h"
-
+#include <set>
 #include <string>
 
 class YieldFolderSwap {
 public:
     explicit YieldFolderSwap(const std::string& projectPath);
 
-    // Moves the files of a left-over "Ertrag_tmp" back where "Ertrag" lacks them and removes
-    // it. False (after a message) when it cannot be removed.
-    bool restoreLeftOver() const;
-    // Moves "Ertrag" aside to "Ertrag_tmp" and creates an empty "Ertrag". On failure nothing
-    // has changed and false is returned after the folder helper's message.
-    bool moveAside() const;
-    // Creates the year folder of the new "Ertrag".
-    bool makeYearFolder(int year) const;
-    // Moves the old day-yield file of date back into the new folder, making its year folder
-    // when missing; false when there was none. Safe to call for different dates at once.
-    bool moveBack(const platform::DateTime& date) const;
-    // Removes "Ertrag_tmp" with whatever it still holds.
-    bool removeAside() const;
+    // Finishes (committed) or undoes (not committed) a run a kill interrupted, gives back the
+    // files an earlier version's killed run left in "Ertrag_tmp" where "Ertrag" lacks them, and
+    // removes left-over scratch files of "Result.zab" (call it after the project's journal is
+    // recovered: until then such a file may still be the journal's). False, after a message,
+    // when a step fails; what is left stays for the next call.
+    bool finishLeftOver() const;
+    // Keeps the old day-yield files in ".Ertrag.alt" before a run changes "Ertrag" (made when
+    // missing). False, after a message, when it cannot; then nothing has changed.
+    bool keepOld() const;
+    // Removes everything below "Ertrag" but these files (full paths) and their folders.
+    void removeAllBut(const std::set<std::string>& files) const;
+    // Makes the run's files the project's, with resultBytes as the new "Result.zab". False when
+    // it could not be committed (then finishLeftOver() gives the old state back) or committed
+    // but not finished (then finishLeftOver() finishes it).
+    bool commit(const std::string& resultBytes) const;
 
-    const std::string& asideFolder() const { return m_aside; }
+    // Tests kill the process at these points: "linked" (old files linked, not yet renamed),
+    // "kept", "entered" (before the commit), "committed", "oldRemoved", "resultPlaced" (before the
+    // marker goes), and in finishLeftOver "givenUp" (the changed "Ertrag" renamed away).
+    using StepHook = void (*)(const char* step);
+    static void setStepHookForTesting(StepHook hook);
+    static void step(const char* name);
+
     const std::string& yieldFolder() const { return m_yield; }
 
 private:
+    bool restoreEarlierLeftOver() const;
+    bool placeResult() const;
+    bool bringBackOld() const;
+    void removeResultScratch() const;
+    bool failed(const std::string& what) const;
+
+    std::string m_project;
     std::string m_yield;
-    std::string m_aside;
+    std::string m_earlierAside;
+    std::string m_old;
+    std::string m_givenUp;
+    std::string m_marker;
+    std::string m_result;
 };

@@ -1,6 +1,8 @@
 // Pickwerk's dialogs, headless: a timer acts on the active modal dialog while the export runs.
 #include "Pickwerk.h"
 
+#include "EndsWithStarter.h"
+
 #include "platform/Clock.h"
 
 #include <QApplication>
@@ -174,6 +176,7 @@ TEST_F(Pickwerk, RecordHoldsTheMomentItWasMade)
 TEST(PickwerkWithoutApplication, NoDialogAndFalse)
 {
     QProcess process;
+    endWithStarter(process);
     process.start(PICKWERK_PROBE_PATH, QStringList());
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

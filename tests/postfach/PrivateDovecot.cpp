@@ -1,5 +1,7 @@
 #include "PrivateDovecot.h"
 
+#include "EndsWithStarter.h"
+
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
@@ -157,6 +159,7 @@ bool PrivateDovecot::start()
     m_process.setProgram(program);
     m_process.setArguments({"-F", "-c", QString::fromStdString(path("dovecot.conf"))});
     m_process.setStandardErrorFile(QString::fromStdString(path("stderr")));
+    endWithStarter(m_process);
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
         m_error = "dovecot did not start";

@@ -1,6 +1,8 @@
 // Stampfix in-process with a fixed clock, and the built program run in a temporary folder.
 #include "Stampfix.h"
 
+#include "EndsWithStarter.h"
+
 #include "platform/Clock.h"
 #include "platform/ScriptedMessageService.h"
 
@@ -185,6 +187,7 @@ protected:
                 environment.remove(name);
         }
         process.setProcessEnvironment(environment);
+        endWithStarter(process);
         process.start(STAMPFIX_PATH, QStringList());
         EXPECT_TRUE(process.waitForFinished(60000)) << "stampfix did not end";
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

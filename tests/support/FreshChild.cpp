@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,20 @@ extern char** environ;
 namespace {
 
 constexpr const char* kChildVariable = "SW_FRESH_CHILD";
+constexpr const char* kParentVariable = "SW_FRESH_CHILD_PARENT";
+
+// A fresh child ends with the test that started it, whatever ends that test (a kill, ctest's
+// time limit): it asks the kernel for SIGKILL when its parent goes, and ends at once when the
+// parent went before it asked.
+[[maybe_unused]] const bool kEndsWithParent = [] {
+    const char* parent = std::getenv(kParentVariable);
+    if (parent && *parent) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (std::to_string(::getppid()) != parent)
+            std::_Exit(1);
+    }
+    return true;
+}();
 
 std::string currentTestName()
 {
@@ -62,6 +77,7 @@ std::vector<std::string> childEnvironment(const std::string& tmpdir, const Fresh
     }
     environment.push_back("TMPDIR=" + tmpdir);
     environment.push_back(std::string(kChildVariable) + "=" + currentTestName());
+    environment.push_back(std::string(kParentVariable) + "=" + std::to_string(::getpid()));
     for (const auto& [name, value] : values)
         environment.push_back(valueVariable(name) + "=" + value);
     return environment;

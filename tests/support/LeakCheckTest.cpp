@@ -2,6 +2,8 @@
 // a child program leaks on purpose from a timer callback and from a posted-message handler and
 // runs with the suite's ASAN_OPTIONS and LSAN_OPTIONS (those of ./test.sh, or the same built
 // here when ctest runs by hand).
+#include "EndsWithStarter.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -35,6 +37,7 @@ TEST(LeakCheck, ALeakFromTheEventLoopIsReported)
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    endWithStarter(child);
     child.start(SW_LEAK_PROGRAM, {});
     ASSERT_TRUE(child.waitForStarted(30000));
     ASSERT_TRUE(child.waitForFinished(90000));

@@ -1,5 +1,7 @@
 #include "TestHelperProcess.h"
 
+#include "EndsWithStarter.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -14,6 +16,8 @@ bool TestHelperProcess::start(const QString& program, const QStringList& argumen
     stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    // A test child that is killed (or a test program that ctest ends) leaves no helper behind.
+    endWithStarter(*m_process);
     m_process->start(program, arguments);
     return m_process->waitForStarted(10000);
 }

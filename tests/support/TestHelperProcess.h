@@ -1,7 +1,9 @@
 #pragma once
 // A helper program that a test starts and owns: started directly (no shell in between, so the
 // pid held is the program's own), its standard output read line by line with a bounded wait,
-// stopped by that pid (SIGTERM, then SIGKILL) at the latest when the object goes.
+// stopped by that pid (SIGTERM, then SIGKILL) at the latest when the object goes, and killed by
+// the kernel when the process that started it ends without stopping it (killed, say). Start it
+// from the thread that outlives it (the main thread): the kernel ties it to that thread.
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,6 +1,7 @@
 // The four dial-up exports with a fake service, and the system service against nmcli and pppd
 // stubs that record their argument lists.
 #include "DefaultRoutes.h"
+#include "EndsWithStarter.h"
 #include "FakeDialupBackend.h"
 #include "FakeNmcli.h"
 #include "Screenshot.h"
@@ -365,6 +366,7 @@ TEST_F(SystemDialupTest, NamesStayOneArgumentOrAreRefused)
 TEST_F(SystemDialupTest, PppdLinkIsActiveWhileItsProcessLivesAndHangsUp)
 {
     QProcess link;
+    endWithStarter(link);
     link.start("/bin/sleep", {"30"});
     ASSERT_TRUE(link.waitForStarted());
     writeFile("run/ppp-isp.pid", QByteArray::number(link.processId()) + "\n");

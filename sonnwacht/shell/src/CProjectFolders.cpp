@@ -9,8 +9,15 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <utility>
@@ -103,6 +110,104 @@ bool namesAreFine(const CProjectParameters& record)
         && record.ProjectFileName == record.ProjectName + ".xmk";
 }
 
+// Renames from to to, never over anything standing at to.
+bool renameNew(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the flag: the check and the rename are two steps there.
+    return errno == EINVAL && !standsThere(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+CProjectFolders::StepHook g_stepHook = nullptr;
+
+void step(const char* name)
+{
+    if (g_stepHook)
+        g_stepHook(name);
+}
+
+// A hidden folder ".Kopie.XXXXXX" in "Projekte" in which a copy is made; held (flock) while
+// the copy runs, so a second program does not take it for a left-over, and removed with what
+// is left in it when it goes.
+class TemporaryCopyFolder {
+public:
+    explicit TemporaryCopyFolder(const std::string& projects)
+    {
+        std::string pattern = platform::Paths::join(projects, std::string(kPrefix) + "XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        m_path = pattern;
+        m_lock = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_lock >= 0)
+            ::flock(m_lock, LOCK_EX);
+    }
+    ~TemporaryCopyFolder()
+    {
+        if (!m_path.empty()) {
+            std::error_code error;
+            fs::remove_all(m_path, error);
+        }
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+    TemporaryCopyFolder(const TemporaryCopyFolder&) = delete;
+    TemporaryCopyFolder& operator=(const TemporaryCopyFolder&) = delete;
+
+    bool made() const { return !m_path.empty() && m_lock >= 0; }
+    const std::string& path() const { return m_path; }
+
+    // A folder (not a link) named like one, and no project: no project file beside it.
+    static bool isOne(const std::string& path)
+    {
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        struct stat info {};
+        return name.size() == std::strlen(kPrefix) + 6 && name.compare(0, std::strlen(kPrefix), kPrefix) == 0
+            && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && !standsThere(path + ".xmk");
+    }
+
+    // A copy killed before its folder was in place is removed; one killed between the folder and
+    // its project file gets the project file, which names the folder beside it. Skipped while
+    // the copy that made it still runs.
+    static void finishLeftOver(const std::string& path)
+    {
+        const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (lock < 0)
+            return;
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            placeProjectFile(path);
+            std::error_code error;
+            fs::remove_all(path, error);
+        }
+        ::close(lock);
+    }
+
+private:
+    // The folder holds only "<name>.xmk" while "Projekte/<name>" stands without a project file.
+    static void placeProjectFile(const std::string& path)
+    {
+        std::error_code error;
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+            entries.push_back(it->path());
+        if (error || entries.size() != 1 || entries[0].extension() != ".xmk")
+            return;
+        const std::string file = entries[0].filename().string();
+        const std::string name = file.substr(0, file.size() - 4);
+        const std::string projects = path.substr(0, path.find_last_of('/'));
+        struct stat info {};
+        const std::string folder = platform::Paths::join(projects, name);
+        if (!CProjectParameters::IsProjectName(name) || ::lstat(entries[0].c_str(), &info) != 0 || !S_ISREG(info.st_mode)
+            || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return;
+        renameNew(entries[0].string(), folder + ".xmk");
+    }
+
+    static constexpr const char* kPrefix = ".Kopie.";
+    std::string m_path;
+    int m_lock = -1;
+};
+
 } // namespace
 
 std::string CProjectFolders::ProjectsFolder()
@@ -169,25 +274,62 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
     const std::string projects = ProjectsFolder();
     if (!namesAreFine(from) || !namesAreFine(to) || from.ProjectName == to.ProjectName || !canCreateIn(projects))
         return false;
+    FinishLeftOverCopies();
     const std::string source = platform::Paths::join(projects, from.ProjectName);
     const std::string destination = platform::Paths::join(projects, to.ProjectName);
     const std::string newFile = platform::Paths::join(projects, to.ProjectFileName);
     if (standsThere(destination) || standsThere(newFile) || !platform::Paths::isFolder(source))
         return false;
-    MadeHere made;
-    made.add(destination);
-    if (!CKel_Standard1::CopyFolder(destination, source, true, true))
-        return false;
-    if (!copyNew(platform::Paths::join(projects, from.ProjectFileName), newFile, made))
-        return false;
+    // The new project file: the old one with the new name, made before anything is copied.
     CProjectParameters scratch = to;
-    if (!CProjectFile::ReadWrite(to.ProjectFileName, CProjectFile::ReadFile, &scratch))
+    std::string projectFile;
+    if (!CProjectFile::ReadWrite(from.ProjectFileName, CProjectFile::ReadFile, &scratch))
         return false;
     scratch.ProjectName = to.ProjectName;
-    if (!CProjectFile::ReadWrite(to.ProjectFileName, CProjectFile::WriteFile, &scratch))
+    if (!CProjectFile::FileText(from.ProjectFileName, scratch, projectFile))
         return false;
-    made.keep();
+
+    // Everything is made in a hidden folder of its own, held while this copy runs: a kill
+    // leaves nothing that could be opened, and FinishLeftOverCopies() clears it away.
+    TemporaryCopyFolder temporary(projects);
+    if (!temporary.made())
+        return false;
+    const std::string folderCopy = platform::Paths::join(temporary.path(), to.ProjectName);
+    const std::string fileCopy = platform::Paths::join(temporary.path(), to.ProjectFileName);
+    if (!CKel_Standard1::CopyFolder(folderCopy, source, true, true)
+        || !platform::TextFile::replaceAtomically(fileCopy, projectFile))
+        return false;
+    step("copied");
+    // The folder first, in one rename; the project file, which names it, last.
+    if (!renameNew(folderCopy, destination))
+        return false;
+    step("folderPlaced");
+    if (!renameNew(fileCopy, newFile)) {
+        std::error_code error;
+        fs::rename(destination, folderCopy, error);
+        return false;
+    }
+    step("filePlaced");
     return true;
+}
+
+void CProjectFolders::FinishLeftOverCopies()
+{
+    const std::string projects = ProjectsFolder();
+    std::error_code error;
+    std::vector<std::string> leftOver;
+    for (fs::directory_iterator it(projects, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        if (TemporaryCopyFolder::isOne(path))
+            leftOver.push_back(path);
+    }
+    for (const std::string& path : leftOver)
+        TemporaryCopyFolder::finishLeftOver(path);
+}
+
+void CProjectFolders::setStepHookForTesting(StepHook hook)
+{
+    g_stepHook = hook;
 }
 
 bool CProjectFolders::ResetUserInterfaceFiles(const CProjectParameters& record)

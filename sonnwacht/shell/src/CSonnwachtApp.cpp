@@ -5,6 +5,7 @@
 #include "sonnwacht/shell/CSonnwachtAboutDlg.h"
 #include "sonnwacht/shell/CSonnwachtDoc.h"
 #include "sonnwacht/shell/CSonnwachtView.h"
+#include "sonnwacht/shell/CProjectFolders.h"
 #include "sonnwacht/shell/DataFolderLocator.h"
 #include "sonnwacht/shell/JobEndingCloseFilter.h"
 #include "sonnwacht/shell/JobStatus.h"
@@ -226,6 +227,9 @@ void CSonnwachtApp::FindDataFolder()
         platform::messageBox(choice.notice);
     if (!DataFolder.empty() && !DataFolderLocator::createFolders(DataFolder))
         platform::messageBox("Fehler!\n\nDer Datenordner\n\n" + DataFolder + "\n\nkann nicht angelegt werden.");
+    // A "Speichern unter..." that a kill interrupted is cleared away or finished.
+    if (!DataFolder.empty())
+        CProjectFolders::FinishLeftOverCopies();
     NextUpdateTime = platform::DateTime(today.year(), today.month(), today.day(), 22, 30, 0);
     ShutdownAfterUpdate = true;
     DailyUpdate = false;
@@ -400,9 +404,12 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
             return false;
         }
     }
-    // A recalculation that a kill interrupted left the old files of the days it had not reached
-    // in "Ertrag_tmp": they go back before the charts read the yields.
-    YieldFolderSwap(scratch.ProjectPath).restoreLeftOver();
+    // A recalculation that a kill interrupted is finished or undone, day-yield files and
+    // "Result.zab" together, before the charts read the yields.
+    if (!YieldFolderSwap(scratch.ProjectPath).finishLeftOver()) {
+        LockOpenProjectAgain();
+        return false;
+    }
     ProjectParameters() = scratch;
     ProjectOpen = true;
 

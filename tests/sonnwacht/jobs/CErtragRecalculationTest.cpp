@@ -1,7 +1,6 @@
 #include "CErtragRecalculation.h"
 #include "RecalculationProject.h"
 #include "RecordingJobUi.h"
-#include "YieldFolderSwap.h"
 
 #include "platform/ScriptedMessageService.h"
 #include "sonnwacht/data/CErtragFile.h"
@@ -10,10 +9,13 @@
 #include "sonnwacht/data/CResultDataFile.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::DateTime;
@@ -66,7 +68,8 @@ TEST_P(Recalculation, CountsAndLeavesTheFilesAsTheLoggerDataSay)
     EXPECT_EQ(silentRun(), c.expected);
     if (c.check)
         c.check(project);
-    EXPECT_FALSE(fs::exists(project.projectPath() + "Ertrag_tmp"));
+    for (const char* leftOver : {"Ertrag_tmp", ".Ertrag.alt", ".Ertrag.weg", "Ertrag/.Result.zab.neu"})
+        EXPECT_FALSE(fs::exists(project.projectPath() + leftOver)) << leftOver;
 }
 
 const DateTime kDay(2005, 12, 10);
@@ -246,13 +249,13 @@ TEST_F(RecalculationDialog, AMissingProjectFolderIsNamedAndNotMadeAgain)
     EXPECT_EQ(ui.count("refresh reset"), 0);
 }
 
-TEST_F(RecalculationDialog, AMoveThatFailsLeavesEverythingAsItWasWithOneBox)
+TEST_F(RecalculationDialog, OldFilesThatCannotBeKeptLeaveEverythingAsItWasWithOneBox)
 {
     ASSERT_EQ(silentRun(), RecalculationProject::Days);
     fs::remove(project.yekPath(kDay));
     const auto before = project.yieldFiles();
-    // A file where the old files would go: the folder helper refuses to move onto it.
-    project.writeFile(project.projectPath() + "Ertrag_tmp", "in the way");
+    // A file where the old files would be kept: no folder can be renamed onto it.
+    project.writeFile(project.projectPath() + ".Ertrag.alt", "in the way");
     messages->clear();
 
     EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1);
@@ -260,6 +263,98 @@ TEST_F(RecalculationDialog, AMoveThatFailsLeavesEverythingAsItWasWithOneBox)
     EXPECT_EQ(messages->count(), 1u);
     EXPECT_EQ(project.yieldFiles(), before);
     EXPECT_EQ(ui.count("refresh reset"), 0);
+}
+
+// A run that cannot write a file gives back every file as it was, "Result.zab" with them, and
+// leaves nothing of its own: a day-yield file that cannot be replaced part way, and a read-only
+// "Result.zab" found at the commit.
+TEST_F(RecalculationDialog, AFailedRunLeavesTheOldFilesAndTotal)
+{
+    // A file without any write bit is never replaced, whoever runs the program.
+    const std::vector<std::string> readOnly = {project.yekPath(DateTime(2005, 12, 20)),
+                                               project.projectPath() + "Result.zab"};
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    // Work for the run: a day without logger data changes every later file of its year.
+    fs::remove(project.loggerPath(kDay));
+    for (const std::string& path : readOnly) {
+        SCOPED_TRACE(path);
+        const auto before = project.snapshot();
+        fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1);
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_TRUE(project.snapshot() == before);
+        for (const char* leftOver : {".Ertrag.alt", ".Ertrag.weg"})
+            EXPECT_FALSE(fs::exists(project.projectPath() + leftOver)) << leftOver;
+    }
+    EXPECT_EQ(silentRun(), 1 + 21);
+}
+
+// Moves folder into outside and puts a link to its new place where it was; the new place.
+std::string moveAwayAndLink(const std::string& folder, const QTemporaryDir& outside)
+{
+    const std::string elsewhere = outside.path().toStdString() + "/" + fs::path(folder).filename().string();
+    fs::copy(folder, elsewhere, fs::copy_options::recursive);
+    fs::remove_all(folder);
+    fs::create_directory_symlink(elsewhere, folder);
+    return elsewhere;
+}
+
+// A link in "Ertrag" (here a year folder leading out of the project) is never written through:
+// the run makes the year's folder itself, and the place the link led to stays as it was.
+TEST_F(RecalculationDialog, ALinkInTheYieldFolderIsNotWrittenThrough)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const std::string year = project.projectPath() + "Ertrag/2006";
+    const std::string elsewhere = moveAwayAndLink(year, outside);
+    const auto outsideBefore = DataTestProject::snapshotOf(elsewhere);
+    // Work in that year: a day without logger data.
+    fs::remove(project.loggerPath(DateTime(2006, 1, 5)));
+
+    EXPECT_EQ(silentRun(), 8);
+
+    EXPECT_TRUE(DataTestProject::snapshotOf(elsewhere) == outsideBefore);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(year)));
+    EXPECT_FALSE(fs::exists(project.yekPath(DateTime(2006, 1, 5))));
+    EXPECT_TRUE(fs::exists(project.yekPath(DateTime(2006, 1, 9))));
+}
+
+// "Ertrag" itself a link to a folder elsewhere: the run refuses with a message naming it and
+// changes nothing there, since keeping, changing and pruning that folder would act wherever it lies.
+TEST_F(RecalculationDialog, AYieldFolderThatIsALinkIsRefusedWithAMessage)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const std::string yield = project.projectPath() + "Ertrag";
+    const std::string elsewhere = moveAwayAndLink(yield, outside);
+    const auto outsideBefore = DataTestProject::snapshotOf(elsewhere);
+    fs::remove(project.loggerPath(kDay));
+    messages->clear();
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1);
+
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_NE(messages->shown()[0].text.find(yield), std::string::npos);
+    EXPECT_TRUE(DataTestProject::snapshotOf(elsewhere) == outsideBefore);
+    EXPECT_TRUE(fs::is_symlink(yield));
+    for (const char* leftOver : {".Ertrag.alt", ".Ertrag.weg"})
+        EXPECT_FALSE(fs::exists(project.projectPath() + leftOver)) << leftOver;
+}
+
+// Scratch files of "Result.zab" that a killed replacement left beside it go with the next run.
+TEST_F(RecalculationDialog, ALeftOverScratchFileOfResultZabGoes)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    const std::string scratch = project.projectPath() + ".Result.zab.Ab12Cd";
+    project.writeFile(scratch, "Gesamtwert PV-Anlage:\r\n1.000\r\n");
+
+    EXPECT_EQ(silentRun(), 0);
+
+    EXPECT_FALSE(fs::exists(scratch));
+    EXPECT_TRUE(fs::exists(project.projectPath() + "Result.zab"));
 }
 
 // Later days' files are read ahead of the day being entered; a file that does not fit the
@@ -285,24 +380,6 @@ TEST_F(RecalculationDialog, FilesThatDoNotFitAreReportedInDateOrder)
                              "300 s.\nDie Projekteinstellung ist 900 s.\nBitte passen Sie die Projekteinstellung an.");
     EXPECT_FALSE(fs::exists(project.yekPath(early)));
     EXPECT_FALSE(fs::exists(project.yekPath(late)));
-}
-
-// The reader threads move a day's old file back ahead of the entering, so the new "Ertrag"
-// may not have the day's year folder yet: moving back makes it.
-TEST(YieldFolderSwap, MovesADayBackIntoAYearFolderNotMadeYet)
-{
-    RecalculationProject project;
-    ASSERT_EQ(silentRun(), RecalculationProject::Days);
-    const DateTime day(2006, 1, 5);
-    const std::string bytes = project.readFile(project.yekPath(day));
-    const YieldFolderSwap folders(project.projectPath());
-    ASSERT_TRUE(folders.moveAside());
-    ASSERT_FALSE(fs::exists(project.projectPath() + "Ertrag/2006"));
-
-    EXPECT_TRUE(folders.moveBack(day));
-    EXPECT_EQ(project.readFile(project.yekPath(day)), bytes);
-    EXPECT_FALSE(folders.moveBack(DateTime(2006, 1, 10))); // a day without a file
-    ASSERT_TRUE(folders.restoreLeftOver());
 }
 
 } // namespace

@@ -207,25 +207,46 @@ TEST_F(JobRunnerTest, ClosingWaitsForTheJobWhileTheGuiKeepsRunningAndAnswersLate
     EXPECT_EQ(&platform::MessageService::instance(), &messages.service());
 }
 
+// A job UI whose first progress report waits until the job is asked to stop: the stop then
+// comes while the run is between its days, however the threads are scheduled. (Waiting for a
+// progress report on the GUI thread and then asking to stop raced with the worker, which could
+// finish all days in between.)
+class StopAwaitingJobUi : public RecordingJobUi {
+public:
+    void setProgress(int position) override
+    {
+        RecordingJobUi::setProgress(position);
+        reported = true;
+        while (!stopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> reported{false};
+};
+
 TEST_F(JobRunnerTest, ClosingDuringARecalculationLeavesEveryYieldFileInPlace)
 {
     RecalculationProject project;
     RecordingJobUi silentUi;
     ASSERT_EQ(CErtragRecalculation::Recalculate(true, silentUi), RecalculationProject::Days);
+    // Work for the run, which the stop must undo: a day without logger data.
+    fs::remove(project.loggerPath(platform::DateTime(2005, 12, 10)));
     const auto before = project.yieldFiles();
     const std::string result = project.readFile(project.projectPath() + "Result.zab");
     std::atomic<int> outcome{99};
-    runner.setJob(JOB_RECALC_YIELDFILES, [&](JobUi& jobUi) { outcome = CErtragRecalculation::Recalculate(false, jobUi); });
+    StopAwaitingJobUi awaiting;
+    JobRunner own(awaiting);
+    own.setJob(JOB_RECALC_YIELDFILES, [&](JobUi& jobUi) { outcome = CErtragRecalculation::Recalculate(false, jobUi); });
 
-    ASSERT_TRUE(runner.start(JOB_RECALC_YIELDFILES));
-    ASSERT_TRUE(pumpUntil([&] { return ui.lastProgress > 0; }));
-    runner.finishBeforeClose();
+    ASSERT_TRUE(own.start(JOB_RECALC_YIELDFILES));
+    ASSERT_TRUE(pumpUntil([&] { return awaiting.reported.load(); }));
+    own.finishBeforeClose();
 
-    EXPECT_FALSE(runner.busy());
+    EXPECT_FALSE(own.busy());
     EXPECT_EQ(outcome, -1);
     EXPECT_EQ(project.yieldFiles(), before);
     EXPECT_EQ(project.readFile(project.projectPath() + "Result.zab"), result);
     EXPECT_FALSE(fs::exists(project.projectPath() + "Ertrag_tmp"));
+    EXPECT_FALSE(fs::exists(project.projectPath() + ".Ertrag.alt"));
     // The question was answered before the stop; nothing was shown after it.
     EXPECT_EQ(messages->count(), 1u);
 }

@@ -3,6 +3,8 @@
 // with exit 2 before anything is written, with a screen and without one, and the generator keeps
 // day files that stand there already unless told "--force", naming a failure's file and reason
 // once.
+#include "EndsWithStarter.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -46,6 +48,7 @@ ProgramEnd run(const char* program, const QStringList& arguments, const QString&
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workingFolder);
+    endWithStarter(process);
     process.start(program, arguments);
     ProgramEnd end;
     end.finished = process.waitForStarted(30000) && process.waitForFinished(90000);

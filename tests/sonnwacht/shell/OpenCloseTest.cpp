@@ -14,6 +14,7 @@
 #include "sonnwacht/shell/CommandIds.h"
 
 #include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CWrDataFile.h"
 
 #include "Screenshot.h"
 
@@ -421,10 +422,10 @@ TEST_F(OpenProject, TheMessageAboutAProjectOpenElsewhereIsLegible)
     EXPECT_FALSE(m_app->ProjectOpen);
 }
 
-// A recalculation killed part way leaves the old files of the days it had not reached in
-// "Ertrag_tmp": opening the project gives them back, so the charts show every day again
-// without a recalculation.
-TEST_F(OpenProject, GivesBackTheDaysAKilledRecalculationLeftAside)
+// A recalculation killed part way has changed day-yield files in place and kept the old ones
+// aside: opening the project gives back the old files, and the old "Result.zab" with them, so the
+// charts show the yields as before without a recalculation.
+TEST_F(OpenProject, GivesBackTheFilesAKilledRecalculationHadChanged)
 {
     openThroughDialog(m_demoPath);
     if (FreshChild::isChild()) {
@@ -434,22 +435,24 @@ TEST_F(OpenProject, GivesBackTheDaysAKilledRecalculationLeftAside)
         std::_Exit(0);
     }
     const std::string project = dataFolder() + "/Projekte/Demo/";
-    // A first run writes every file as a run writes it: the killed run then moves the same bytes.
+    // A first run writes every file as a run writes it.
     RecordingJobUi ui;
     ASSERT_GE(CErtragRecalculation::Recalculate(true, ui), 0);
+    // Work for the killed run: an early day without logger data, which changes the later files.
+    ASSERT_TRUE(std::filesystem::remove(CWrDataFile::PathOf(platform::DateTime(2005, 12, 2))));
     const auto yields = DataTestProject::snapshotOf(project + "Ertrag");
     const auto result = DataTestProject::readFile(project + "Result.zab");
 
     m_app->CloseProject();
     const FreshChild::Ending child = runFreshChild();
     EXPECT_TRUE(child.killedBy(SIGKILL)) << child.describe();
-    ASSERT_TRUE(std::filesystem::exists(project + "Ertrag_tmp"));
-    ASSERT_NE(DataTestProject::snapshotOf(project + "Ertrag").size(), yields.size());
+    ASSERT_TRUE(std::filesystem::exists(project + ".Ertrag.alt"));
+    ASSERT_FALSE(DataTestProject::snapshotOf(project + "Ertrag") == yields);
 
     LayoutorDouble::instance().handOvers.clear();
     openThroughDialog(m_demoPath);
     EXPECT_TRUE(m_app->ProjectOpen);
-    EXPECT_FALSE(std::filesystem::exists(project + "Ertrag_tmp"));
+    EXPECT_FALSE(std::filesystem::exists(project + ".Ertrag.alt"));
     EXPECT_TRUE(DataTestProject::snapshotOf(project + "Ertrag") == yields);
     EXPECT_TRUE(DataTestProject::readFile(project + "Result.zab") == result);
     const std::vector<std::string> january = plantDaysOfJanuary();

@@ -1,6 +1,7 @@
 // The built program itself, started headless in a run tree of its own with a private settings
 // folder: it opens the project named on its command line and ends cleanly on SIGTERM and SIGINT.
 #include "DemoProject.h"
+#include "EndsWithStarter.h"
 
 #include "sonnwacht/data/CProjectParameters.h"
 
@@ -49,6 +50,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setWorkingDirectory(runTree + "/Sonnwacht/bin");
+        endWithStarter(m_process);
         m_process.start(SW_PROGRAM, arguments);
     }
 

@@ -22,8 +22,19 @@ public:
     // project file written from the record (its paths derived already).
     static bool Create(const CProjectParameters& record);
     // Copies the project folder and file of from under the name of to (paths derived), with
-    // the new name written into the copied project file; from's files stay untouched.
+    // the new name written into the copied project file; from's files stay untouched. The copy
+    // is made in a hidden folder ".Kopie.XXXXXX" in "Projekte" and moved into place in one
+    // rename, its project file after it: a kill leaves no copy or a whole one.
     static bool Copy(const CProjectParameters& from, const CProjectParameters& to);
+    // What a killed copy left in "Projekte": its hidden folder is removed; a copy whose folder
+    // was in place already gets its project file. Copies that still run are left alone. At
+    // start-up and before every copy.
+    static void FinishLeftOverCopies();
+
+    // Tests kill the process at these points of Copy: "copied" (all made, nothing in place),
+    // "folderPlaced", "filePlaced".
+    using StepHook = void (*)(const char* step);
+    static void setStepHookForTesting(StepHook hook);
     // Puts the templates of the user-interface files and the data-properties file over the
     // project's own (when the number of chart pages changed).
     static bool ResetUserInterfaceFiles(const CProjectParameters& record);
