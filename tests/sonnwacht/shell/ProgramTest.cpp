@@ -15,8 +15,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -198,6 +202,75 @@ TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
     ASSERT_TRUE(third.started());
     ASSERT_TRUE(third.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << third.output().toStdString();
     expectCleanEnd(third.stop(SIGTERM));
+}
+
+// Only a regular file of this user locks a project. A link (to a file outside, or dangling), a
+// folder or a file of another user in the lock file's place: the program names it and opens
+// nothing, so a second program could not open the project unseen. A lock file of ours that
+// others could open is made 0600, and a second program is then told the project is open.
+TEST_F(SonnwachtProgram, OnlyALockFileOfOursLocksTheProject)
+{
+    const std::string project = DemoProject::Create(m_root.toStdString() + "/Sonnwacht/Data", DemoProject::Record());
+    ASSERT_FALSE(project.empty());
+    const std::string lockFile = m_root.toStdString() + "/Sonnwacht/Data/Projekte/Demo/Sonnwacht.lock";
+    const std::string outside = m_root.toStdString() + "/draussen.txt";
+    const std::string missing = m_root.toStdString() + "/fehlt.txt";
+    {
+        std::ofstream(outside) << "fremd";
+    }
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+    };
+    std::vector<Case> cases = {
+        {"link to a file outside", [&] { return ::symlink(outside.c_str(), lockFile.c_str()) == 0; }},
+        {"dangling link", [&] { return ::symlink(missing.c_str(), lockFile.c_str()) == 0; }},
+        {"folder", [&] { return ::mkdir(lockFile.c_str(), 0700) == 0; }},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"file of another user", [&] {
+                             std::ofstream(lockFile) << "";
+                             return ::chown(lockFile.c_str(), 65534, 65534) == 0 && ::chmod(lockFile.c_str(), 0600) == 0;
+                         }});
+    }
+    for (const Case& c : cases) {
+        fs::remove_all(lockFile);
+        ASSERT_TRUE(c.make()) << c.name;
+        ProgramRun program(m_root, m_config, {QString::fromStdString(project)});
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForOutput("wird nicht geöffnet: Die Sperrdatei")) << c.name << "\n"
+                                                                                << program.output().toStdString();
+        const ProgramEnd end = program.stop(SIGTERM);
+        expectCleanEnd(end);
+        EXPECT_TRUE(end.output.contains(QString::fromStdString(lockFile))) << end.output.toStdString();
+        EXPECT_TRUE(end.output.contains("Titel: Unbenannt - Sonnwacht")) << end.output.toStdString();
+        EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << c.name << "\n" << end.output.toStdString();
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fremd") << c.name;
+        EXPECT_FALSE(fs::exists(missing)) << c.name;
+    }
+
+    fs::remove_all(lockFile);
+    {
+        std::ofstream(lockFile) << "";
+    }
+    ASSERT_EQ(::chmod(lockFile.c_str(), 0644), 0);
+    ProgramRun first(m_root, m_config, {QString::fromStdString(project)});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << first.output().toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    {
+        ProgramRun second(m_root, m_config, {QString::fromStdString(project)});
+        ASSERT_TRUE(second.started());
+        ASSERT_TRUE(second.waitForOutput("ist bereits in einem anderen Sonnwacht-Programm geöffnet"))
+            << second.output().toStdString();
+        const ProgramEnd end = second.stop(SIGTERM);
+        expectCleanEnd(end);
+        EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << end.output.toStdString();
+    }
+    expectCleanEnd(first.stop(SIGTERM));
 }
 
 // A FIFO named as the project file is not opened (that would wait for a writer for ever): the
