@@ -4,6 +4,7 @@
 #include "DemoProject.h"
 #include "EventPump.h"
 #include "KillingJobUi.h"
+#include "LockStandIns.h"
 #include "UnwritableFolder.h"
 
 #include "CErtragRecalculation.h"
@@ -33,7 +34,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <set>
 
 #include <fcntl.h>
@@ -410,27 +410,7 @@ TEST_F(OpenProject, SomethingElseInTheLockFilesPlaceIsNamedAndNothingIsOpened)
     const std::string lockFile = dataFolder() + "/Projekte/Demo/Sonnwacht.lock";
     const std::string outside = m_root + "/draussen.txt";
     const std::string missing = m_root + "/fehlt.txt";
-    struct Case {
-        const char* name;
-        std::function<bool()> make;
-    };
-    std::vector<Case> cases = {
-        {"link to a file outside", [&] { return ::symlink(outside.c_str(), lockFile.c_str()) == 0; }},
-        {"dangling link", [&] { return ::symlink(missing.c_str(), lockFile.c_str()) == 0; }},
-        {"folder", [&] { return ::mkdir(lockFile.c_str(), 0700) == 0; }},
-        {"FIFO", [&] { return ::mkfifo(lockFile.c_str(), 0600) == 0; }},
-        {"second name of a file outside", [&] { return ::link(outside.c_str(), lockFile.c_str()) == 0; }},
-    };
-    if (::geteuid() == 0) {
-        cases.push_back({"file of another user", [&] {
-                             const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                             const bool made = fd >= 0 && ::fchown(fd, 65534, 65534) == 0;
-                             if (fd >= 0)
-                                 ::close(fd);
-                             return made;
-                         }});
-    }
-    for (const Case& c : cases) {
+    for (const LockStandIn& c : lockStandIns(lockFile, outside, missing)) {
         ASSERT_TRUE(platform::TextFile::replaceAtomically(outside, "fremd"));
         ASSERT_TRUE(::chmod(outside.c_str(), 0644) == 0);
         std::filesystem::remove_all(lockFile);
@@ -471,8 +451,9 @@ TEST_F(OpenProject, ALockFileOthersCouldOpenIsMadePrivate)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::fchmod(fd, 0644), 0);
     ::close(fd);
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_TRUE(anotherUserCanOpen(lockFile)) << "the check must see a file others may open";
+    }
 
     openThroughDialog(m_demoPath);
     EXPECT_TRUE(messages().empty());

@@ -1,6 +1,7 @@
 // The built program itself, started headless in a run tree of its own with a private settings
 // folder: it opens the project named on its command line and ends cleanly on SIGTERM and SIGINT.
 #include "DemoProject.h"
+#include "LockStandIns.h"
 
 #include "sonnwacht/data/CProjectParameters.h"
 
@@ -16,7 +17,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -93,6 +93,20 @@ void expectCleanEnd(const ProgramEnd& run)
     EXPECT_EQ(run.exitCode, 0);
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
         EXPECT_FALSE(run.output.contains(report)) << report << "\n" << run.output.toStdString();
+}
+
+// Starts a program on the project that must refuse it with a message holding text: it opens
+// nothing and ends cleanly on SIGTERM, which closes the message box waiting for its OK.
+ProgramEnd expectRefusal(const QString& root, const QString& config, const std::string& project, const QString& text)
+{
+    ProgramRun program(root, config, {QString::fromStdString(project)});
+    EXPECT_TRUE(program.started());
+    EXPECT_TRUE(program.waitForOutput(text)) << program.output().toStdString();
+    const ProgramEnd end = program.stop(SIGTERM);
+    expectCleanEnd(end);
+    EXPECT_TRUE(end.output.contains("Titel: Unbenannt - Sonnwacht")) << end.output.toStdString();
+    EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << end.output.toStdString();
+    return end;
 }
 
 QString recentFileOne(const QString& configFolder)
@@ -184,17 +198,7 @@ TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << first.output().toStdString();
 
-    {
-        ProgramRun second(m_root, m_config, {QString::fromStdString(project)});
-        ASSERT_TRUE(second.started());
-        ASSERT_TRUE(second.waitForOutput("ist bereits in einem anderen Sonnwacht-Programm geöffnet"))
-            << second.output().toStdString();
-        // The message box waits for its OK; SIGTERM closes it and ends the program.
-        const ProgramEnd end = second.stop(SIGTERM);
-        expectCleanEnd(end);
-        EXPECT_TRUE(end.output.contains("Titel: Unbenannt - Sonnwacht")) << end.output.toStdString();
-        EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << end.output.toStdString();
-    }
+    expectRefusal(m_root, m_config, project, "ist bereits in einem anderen Sonnwacht-Programm geöffnet");
 
     // The first program is killed: the kernel lets go of its lock.
     first.stop(SIGKILL);
@@ -205,8 +209,9 @@ TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
 }
 
 // Only a regular file of this user locks a project. A link (to a file outside, or dangling), a
-// folder or a file of another user in the lock file's place: the program names it and opens
-// nothing, so a second program could not open the project unseen. A lock file of ours that
+// folder, a FIFO, a second name of another file or a file of another user in the lock file's
+// place: the program names it and opens nothing, so a second program could not open the project
+// unseen. A lock file of ours that
 // others could open is made 0600, and a second program is then told the project is open.
 TEST_F(SonnwachtProgram, OnlyALockFileOfOursLocksTheProject)
 {
@@ -218,33 +223,11 @@ TEST_F(SonnwachtProgram, OnlyALockFileOfOursLocksTheProject)
     {
         std::ofstream(outside) << "fremd";
     }
-    struct Case {
-        const char* name;
-        std::function<bool()> make;
-    };
-    std::vector<Case> cases = {
-        {"link to a file outside", [&] { return ::symlink(outside.c_str(), lockFile.c_str()) == 0; }},
-        {"dangling link", [&] { return ::symlink(missing.c_str(), lockFile.c_str()) == 0; }},
-        {"folder", [&] { return ::mkdir(lockFile.c_str(), 0700) == 0; }},
-    };
-    if (::geteuid() == 0) {
-        cases.push_back({"file of another user", [&] {
-                             std::ofstream(lockFile) << "";
-                             return ::chown(lockFile.c_str(), 65534, 65534) == 0 && ::chmod(lockFile.c_str(), 0600) == 0;
-                         }});
-    }
-    for (const Case& c : cases) {
+    for (const LockStandIn& c : lockStandIns(lockFile, outside, missing)) {
         fs::remove_all(lockFile);
         ASSERT_TRUE(c.make()) << c.name;
-        ProgramRun program(m_root, m_config, {QString::fromStdString(project)});
-        ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program.waitForOutput("wird nicht geöffnet: Die Sperrdatei")) << c.name << "\n"
-                                                                                << program.output().toStdString();
-        const ProgramEnd end = program.stop(SIGTERM);
-        expectCleanEnd(end);
-        EXPECT_TRUE(end.output.contains(QString::fromStdString(lockFile))) << end.output.toStdString();
-        EXPECT_TRUE(end.output.contains("Titel: Unbenannt - Sonnwacht")) << end.output.toStdString();
-        EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << c.name << "\n" << end.output.toStdString();
+        const ProgramEnd end = expectRefusal(m_root, m_config, project, "wird nicht geöffnet: Die Sperrdatei");
+        EXPECT_TRUE(end.output.contains(QString::fromStdString(lockFile))) << c.name << "\n" << end.output.toStdString();
         std::ifstream in(outside);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fremd") << c.name;
         EXPECT_FALSE(fs::exists(missing)) << c.name;
@@ -261,15 +244,7 @@ TEST_F(SonnwachtProgram, OnlyALockFileOfOursLocksTheProject)
     struct stat st {};
     ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    {
-        ProgramRun second(m_root, m_config, {QString::fromStdString(project)});
-        ASSERT_TRUE(second.started());
-        ASSERT_TRUE(second.waitForOutput("ist bereits in einem anderen Sonnwacht-Programm geöffnet"))
-            << second.output().toStdString();
-        const ProgramEnd end = second.stop(SIGTERM);
-        expectCleanEnd(end);
-        EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << end.output.toStdString();
-    }
+    expectRefusal(m_root, m_config, project, "ist bereits in einem anderen Sonnwacht-Programm geöffnet");
     expectCleanEnd(first.stop(SIGTERM));
 }
 
