@@ -7,7 +7,7 @@
 //   at the end of the file;
 // - the line-end style: pugixml turns CR LF into LF on parse; a file that used CR LF gets CR
 //   LF again on save. Instructions and the document type keep their line ends raw, so they
-//   come back as they stood;
+//   come back as they stood, and their line ends do not decide the style;
 // - removed elements stay allocated (under a holder that is never saved) until the document
 //   goes, so no handle a caller keeps ever points to freed memory;
 // - the form "<a></a>" of an empty element (pugixml would write "<a/>"): such an element gets
@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -275,12 +276,22 @@ struct StringWriter : pugi::xml_writer {
     }
 };
 
+// Steps up the tree taken on this thread, counted for the tests: no handle operation may climb
+// towards the root, or deep documents would take quadratic time.
+thread_local std::uint64_t t_upwardSteps = 0;
+
+pugi::xml_node parentOf(const pugi::xml_node& node)
+{
+    ++t_upwardSteps;
+    return node.parent();
+}
+
 // The node after node in document order, not entering node's children; null past top's
 // subtree. Walks without recursion, so no nesting depth can exhaust the stack.
 pugi::xml_node nextSkippingChildren(pugi::xml_node node, const pugi::xml_node& top)
 {
     while (!node.next_sibling()) {
-        node = node.parent();
+        node = parentOf(node);
         if (!node || node == top)
             return pugi::xml_node();
     }
@@ -301,33 +312,48 @@ void collectText(const pugi::xml_node& top, std::string& out)
 }
 
 // Removed elements are never freed while their document lives: they move under the holder,
-// a top-level element without a name (no element read from a file has an empty name), which
-// saving and every selection leave out. A handle to a removed element, or to anything inside
-// one, thus never reaches freed memory; it acts as a null node. Callers may keep handles to
-// elements that a text write or a removal took away, and find them gone.
+// a top-level element without a name, which saving and every selection leave out, and every
+// element of the removed subtree loses its name. No element read from a file has an empty
+// name, so a handle tells in one look, however deep it lies, that its element is gone: it
+// never reaches freed memory and acts as a null node. Callers may keep handles to elements
+// that a text write or a removal took away, and find them gone.
 bool isHolder(const pugi::xml_node& node)
 {
     return node.type() == pugi::node_element && !*node.name() && node.parent().type() == pugi::node_document;
 }
 
-bool isRemoved(pugi::xml_node node)
+bool isRemoved(const pugi::xml_node& node)
 {
-    while (node.parent() && node.parent().type() != pugi::node_document)
-        node = node.parent();
-    return isHolder(node);
+    return node.type() == pugi::node_element && !*node.name();
 }
 
-// Takes the element with its subtree out of the document, without freeing it.
+// Clears the name of every element of element's subtree, element included.
+bool markRemoved(pugi::xml_node element)
+{
+    const pugi::xml_node top = element;
+    for (pugi::xml_node node = top; node;) {
+        if (node.type() == pugi::node_element && !node.set_name(""))
+            return false;
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        if (node == top)
+            break;
+        node = nextSkippingChildren(node, top);
+    }
+    return true;
+}
+
+// Takes the element with its subtree out of the document, without freeing it. The document's
+// last top-level node is the holder once one was made.
 bool retire(const pugi::xml_node& element)
 {
     pugi::xml_node document = element.root();
-    pugi::xml_node holder;
-    for (pugi::xml_node child = document.last_child(); child && !holder; child = child.previous_sibling())
-        if (isHolder(child))
-            holder = child;
-    if (!holder)
+    pugi::xml_node holder = document.last_child();
+    if (!isHolder(holder))
         holder = document.append_child(pugi::node_element);
-    return holder && holder.append_move(element);
+    return holder && holder.append_move(element) && markRemoved(element);
 }
 
 bool isDeclarationValueChar(char c)
@@ -407,6 +433,48 @@ bool hasSeparateEndTag(const pugi::xml_node& element, const std::string& utf8)
         }
     }
     return i < utf8.size() && i > 0 && utf8[i - 1] != '/';
+}
+
+// Where the declaration, the instructions and the document type stand in utf8, in document
+// order: each from its name (the document type from its "<!") to its end.
+std::vector<std::pair<std::size_t, std::size_t>> verbatimRanges(const std::string& utf8, const pugi::xml_node& top)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (pugi::xml_node node = top.first_child(); node;) {
+        const auto type = node.type();
+        const std::ptrdiff_t offset = node.offset_debug();
+        if (offset >= 0 && (type == pugi::node_pi || type == pugi::node_declaration || type == pugi::node_doctype)) {
+            const auto at = static_cast<std::size_t>(offset);
+            if (type == pugi::node_doctype) {
+                const std::size_t open = utf8.rfind('<', at);
+                ranges.emplace_back(open == std::string::npos ? at : open, at + std::strlen(node.value()));
+            } else {
+                ranges.emplace_back(at, std::min(utf8.find("?>", at), utf8.size()));
+            }
+        }
+        if (type == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        node = nextSkippingChildren(node, top);
+    }
+    return ranges;
+}
+
+// The file's line-end style: that of its first line end outside the declaration, instructions
+// and the document type. Their line ends are written back as they stand (and the break after an
+// instruction's target or inside the declaration as a blank), while every other line end is
+// written in the style: so a saved file is read in the same style again.
+bool firstLineEndIsCrLf(const std::string& utf8, const pugi::xml_node& top)
+{
+    std::size_t lf = utf8.find('\n');
+    for (const auto& [start, end] : verbatimRanges(utf8, top)) {
+        if (lf == std::string::npos || lf < start)
+            break;
+        if (lf < end)
+            lf = utf8.find('\n', end);
+    }
+    return lf != std::string::npos && lf > 0 && utf8[lf - 1] == '\r';
 }
 
 } // namespace
@@ -568,9 +636,6 @@ bool XmlDocument::Impl::parse(const std::string& bytes, const std::string& path)
         return false;
     }
 
-    const std::size_t firstLf = utf8.find('\n');
-    d.crlf = firstLf != std::string::npos && firstLf > 0 && utf8[firstLf - 1] == '\r';
-
     const pugi::xml_parse_result result =
         d.document.load_buffer(utf8.data(), utf8.size(), kParseFlags, pugi::encoding_utf8);
     if (!result) {
@@ -601,6 +666,7 @@ bool XmlDocument::Impl::parse(const std::string& bytes, const std::string& path)
         return false;
     }
 
+    d.crlf = firstLineEndIsCrLf(utf8, d.document);
     d.rememberLayout(utf8);
     d.keepEmptyElementForm(utf8);
     d.loaded = true;
@@ -644,6 +710,11 @@ std::vector<XmlNode> XmlDocument::selectAll(std::string_view name) const
         node = nextSkippingChildren(node, top);
     }
     return found;
+}
+
+std::uint64_t XmlDocument::upwardStepsForTesting()
+{
+    return t_upwardSteps;
 }
 
 std::uintptr_t XmlDocument::removalMark() const
@@ -795,7 +866,8 @@ std::vector<XmlNode> XmlNode::children() const
 
 XmlNode XmlNode::parent() const
 {
-    const pugi::xml_node parent = live(m_node).parent();
+    const pugi::xml_node node = live(m_node);
+    const pugi::xml_node parent = node ? parentOf(node) : pugi::xml_node();
     if (!parent || parent.type() != pugi::node_element)
         return XmlNode();
     return XmlNode(parent.internal_object());

@@ -115,6 +115,10 @@ public:
     // to learn cheaply whether any of them may have gone.
     std::uintptr_t removalMark() const;
 
+    // The steps up the tree that documents have taken on this thread so far: the tests count
+    // them to see that no handle operation climbs towards the root.
+    static std::uint64_t upwardStepsForTesting();
+
     // Saves the whole document to path (normally the loaded file), atomically, in the loaded
     // file's encoding and line-end style. False when nothing is loaded or the write fails.
     bool save(const std::string& path) const;

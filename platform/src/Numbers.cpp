@@ -79,18 +79,25 @@ std::string Numbers::formatInt(long long value)
 
 double Numbers::parseDouble(std::string_view text)
 {
+    double value = 0.0;
+    readDouble(text, value);
+    return value;
+}
+
+bool Numbers::readDouble(std::string_view text, double& value)
+{
+    value = 0.0;
     text = skipBlanks(text);
     const std::size_t len = numberPrefix(text);
     if (len == 0)
-        return 0.0;
+        return false;
     std::string_view number = text.substr(0, len);
     if (number.front() == '+')
         number.remove_prefix(1);
-    double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range)
-        return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-    return value;
+        value = number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    return true;
 }
 
 long Numbers::parseInt(std::string_view text)

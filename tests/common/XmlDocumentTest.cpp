@@ -506,6 +506,42 @@ TEST_F(XmlRoundTrip, OnlyAPlainDeclarationLoads)
     }
 }
 
+// Line breaks inside the declaration, instructions and the document type do not decide the
+// file's style: some are written as a blank (after an instruction's target or the keyword
+// DOCTYPE, inside the declaration), and an instruction's CR LF stays in a file of LF. So the
+// first save keeps the style of the file's other line ends and a second save changes nothing.
+TEST_F(XmlRoundTrip, LineEndsKeepTheFilesStyleWhateverInstructionsHold)
+{
+    const struct Case {
+        const char* name;
+        std::string file;
+        std::string saved;
+    } cases[] = {
+        {"CR LF after an instruction's target broken by LF",
+         "<?p\nx\r\ny?>\r\n<r>\r\n<a>1</a>\r\n</r>\r\n", "<?p x\r\ny?>\r\n<r>\r\n<a>1</a>\r\n</r>\r\n"},
+        {"LF after an instruction's target broken by CR LF",
+         "<?p\r\nx\ny?>\n<r>\n<a>1</a>\n</r>\n", "<?p x\ny?>\n<r>\n<a>1</a>\n</r>\n"},
+        {"CR LF with an instruction inside the element",
+         "<r>\r\n<?p\nx?>\r\n<a>1</a>\r\n</r>\r\n", "<r>\r\n<?p x?>\r\n<a>1</a>\r\n</r>\r\n"},
+        {"CR LF after a declaration broken by LF",
+         "<?xml version=\"1.0\"\nencoding=\"UTF-8\"?>\r\n<r>\r\n<a>1</a>\r\n</r>\r\n",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\r\n<a>1</a>\r\n</r>\r\n"},
+        {"CR LF after a document type broken by LF",
+         "<!DOCTYPE\nr [\n<!ENTITY e \"x\">\n]>\r\n<r>\r\n<a>1</a>\r\n</r>\r\n",
+         "<!DOCTYPE r [\r\n<!ENTITY e \"x\">\r\n]>\r\n<r>\r\n<a>1</a>\r\n</r>\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = path("zeilen.xml");
+        writeBytes(file, c.file);
+        for (int save = 1; save <= 2; ++save) {
+            XmlDocument doc;
+            ASSERT_TRUE(doc.load(file)) << c.name;
+            ASSERT_TRUE(doc.save(file)) << c.name;
+            EXPECT_EQ(readBytes(file), c.saved) << c.name << ", save " << save;
+        }
+    }
+}
+
 // A text write over elements and a removal take elements out of the document; handles that a
 // caller still holds to them, or to anything inside them, act as null nodes.
 TEST_F(XmlRoundTrip, HandlesToRemovedElementsActAsNull)

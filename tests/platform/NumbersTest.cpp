@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using platform::Numbers;
@@ -76,6 +77,31 @@ TEST(Numbers, ReadsTheLeadingNumberLikeTheCLibrary)
         EXPECT_DOUBLE_EQ(Numbers::parseDouble(c.text), c.value) << c.text;
         EXPECT_EQ(Numbers::parseInt(c.text), c.integer) << c.text;
     }
+}
+
+// readDouble reads as parseDouble does and tells whether any digit was read at all.
+TEST(Numbers, ReadDoubleTellsATextWithoutANumber)
+{
+    const struct {
+        const char* text;
+        bool read;
+        double value;
+    } cases[] = {
+        {"4711.0 Wh", true, 4711}, {"12,5", true, 12},   {".5", true, 0.5},     {"-0", true, 0},
+        {" +7x", true, 7},         {"1e999", true, HUGE_VAL},                     {"", false, 0},
+        {"   ", false, 0},         {"--", false, 0},     {"-", false, 0},       {".", false, 0},
+        {"+.e5", false, 0},        {"e5", false, 0},     {"nan", false, 0},     {"inf", false, 0},
+        {"\xD9\xA1\xD9\xA2", false, 0} /* Arabic-Indic 12 */, {"\xEF\xBC\x95", false, 0} /* fullwidth 5 */,
+    };
+    for (const auto& c : cases) {
+        double value = -1;
+        EXPECT_EQ(Numbers::readDouble(c.text, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(Numbers::parseDouble(c.text), c.value) << c.text;
+    }
+    double value = 0;
+    ASSERT_TRUE(Numbers::readDouble("-0", value));
+    EXPECT_TRUE(std::signbit(value)) << "as the C library reads it";
 }
 
 // One optional sign, then digits; a second sign ends the number before it starts, and a

@@ -2,6 +2,7 @@
 #include "Stampfix.h"
 
 #include "EndsWithStarter.h"
+#include "XmlDocument.h"
 
 #include "platform/Clock.h"
 #include "platform/ScriptedMessageService.h"
@@ -167,6 +168,62 @@ TEST_F(StampfixFixture, ADeclarationThatCannotBeWrittenBackLeavesTheFileAlone)
     const auto shown = messages->shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].text.find("Fehlerhafte Zeile; 1\n"), std::string::npos) << shown[0].text;
+}
+
+// A CR LF file whose first line break follows an instruction's target: the break is written as
+// a blank (the instruction keeps its other line ends as they stand), and every save keeps the
+// file's CR LF.
+TEST_F(StampfixFixture, AnInstructionsTargetBreakDoesNotDecideTheLineEnds)
+{
+    const QString path = config("pi_target_linebreak.xml");
+    const std::string expected = "<?p x\r\ny?>\r\n<Konfiguration>\r\n<Root_Element>\r\n<Stand>02.01.2010</Stand>\r\n"
+                                 "</Root_Element>\r\n</Konfiguration>\r\n";
+    for (int day = 1; day <= 2; ++day) {
+        platform::Clock::setFixed(DateTime(2010, 1, day));
+        EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::Stamped);
+        EXPECT_EQ(readAll(path), replaced(expected, "02.01", "0" + std::to_string(day) + ".01")) << "stamp " << day;
+    }
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+// Root_Elements nested n deep, each with its "Stand" first, as a fuzzer made them.
+std::string nestedRootElements(int depth)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    for (int k = 0; k < depth; ++k)
+        text += "<Root_Element><Stand>01.01.2000</Stand>";
+    for (int k = 0; k < depth; ++k)
+        text += "</Root_Element>";
+    return text + "\n";
+}
+
+// Every handle call on an element once walked up to the root to learn whether the element was
+// still in the document: 20,000 nested Root_Elements took seconds. The steps up the tree are
+// counted: they grow with the nesting, not with its square.
+TEST_F(StampfixFixture, DeeplyNestedRootElementsAreStampedInStepsThatGrowLinearly)
+{
+    platform::Clock::setFixed(DateTime(2026, 12, 15));
+    std::uint64_t steps[2] = {};
+    const int depths[2] = {5000, 20000};
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath("Config.xml");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(nestedRootElements(depths[i])));
+        file.close();
+        const std::uint64_t before = XmlDocument::upwardStepsForTesting();
+        EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::Stamped);
+        steps[i] = XmlDocument::upwardStepsForTesting() - before;
+        std::string expected = nestedRootElements(depths[i]);
+        for (std::size_t at = 0; (at = expected.find("01.01.2000", at)) != std::string::npos;)
+            expected.replace(at, 10, "15.12.2026");
+        EXPECT_TRUE(readAll(path) == expected) << depths[i];
+    }
+    EXPECT_GT(steps[0], 0u);
+    // Four times the nesting: about four times the steps (a walk to the root each time: 16).
+    EXPECT_LE(steps[1], 5 * steps[0]) << steps[0] << " then " << steps[1];
+    EXPECT_LE(steps[1], std::uint64_t(20) * depths[1]) << steps[1];
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 // The program itself, started in a folder as a user would.

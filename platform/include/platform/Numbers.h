@@ -17,6 +17,9 @@ public:
     // C-style reading of the number at the start of the text: leading blanks skipped,
     // reading stops at the first character that cannot continue the number, 0 when none.
     static double parseDouble(std::string_view text);
+    // The same reading, false (and value 0) when no digit could be read: an empty text, a
+    // sign or point alone, digits of other scripts.
+    static bool readDouble(std::string_view text, double& value);
     static long parseInt(std::string_view text);
 
     // Display form: every "." becomes ",".

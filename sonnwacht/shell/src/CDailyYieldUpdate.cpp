@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QCursor>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,27 +51,17 @@ bool dialLogger(bool dialogOnly)
     return Webpane_StartNetConnection(&record);
 }
 
-// The C library's conversion also reads "nan", "inf" and "infinity" (any case, signed).
-bool spellsNonFinite(const std::string& text)
-{
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        ++at;
-    std::string word = text.substr(at, 3);
-    for (char& c : word)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return word == "nan" || word == "inf";
-}
-
 // A day's energy read from the page, in Wh: a number the plant can have produced today, that is
 // finite, not negative and at most its peak power for 24 hours (no bound while none is set).
+// Read as the C library reads a number (a unit after it is left), but a text in which no digit
+// could be read gives no value, rather than 0.
 bool readDayValue(const std::string& text, double& value)
 {
-    if (spellsNonFinite(text))
+    if (!platform::Numbers::readDouble(text, value) || !std::isfinite(value) || value < 0)
         return false;
-    value = platform::Numbers::parseDouble(text);
-    if (!std::isfinite(value) || value < 0)
-        return false;
+    // "-0" is entered as 0, not written "-0.000".
+    if (value == 0)
+        value = 0;
     const double kWp = project().Leistung_PV_kWp;
     return !(kWp > 0) || value <= kWp * 24.0 * 1000.0;
 }

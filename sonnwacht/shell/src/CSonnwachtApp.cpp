@@ -392,24 +392,25 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
         platform::messageBox(missing);
         return false;
     }
-    if (!LockProject(scratch))
+    // The project open so far keeps its lock until this one is open: a failure below leaves it
+    // held, and no other program can take it meanwhile.
+    ProjectLock lock;
+    if (!LockProject(scratch, lock))
         return false;
     removeAdjustmentScratch(fileName);
     // A batch of files that a kill interrupted is finished before the project is used; it may
     // have replaced the project file itself.
     // While it cannot be finished, the project stays closed.
     if (ProjectJournal::IsLeftIn(scratch.ProjectPath)) {
-        if (!ProjectJournal::RecoverIn(scratch.ProjectPath) || !ReadProjectFile(fileName, scratch)) {
-            LockOpenProjectAgain();
+        if (!ProjectJournal::RecoverIn(scratch.ProjectPath) || !ReadProjectFile(fileName, scratch))
             return false;
-        }
     }
     // A recalculation that a kill interrupted is finished or undone, day-yield files and
     // "Result.zab" together, before the charts read the yields.
-    if (!YieldFolderSwap(scratch.ProjectPath).finishLeftOver()) {
-        LockOpenProjectAgain();
+    if (!YieldFolderSwap(scratch.ProjectPath).finishLeftOver())
         return false;
-    }
+    if (!m_projectLock->holds(scratch.ProjectPath))
+        *m_projectLock = std::move(lock);
     ProjectParameters() = scratch;
     ProjectOpen = true;
 
@@ -441,25 +442,31 @@ void CSonnwachtApp::ShowOpenedDocument(const std::string& path)
     }
 }
 
-bool CSonnwachtApp::LockProject(const CProjectParameters& record)
+bool CSonnwachtApp::LockProject(const CProjectParameters& record, ProjectLock& next)
 {
-    if (m_projectLock->acquire(record.ProjectPath) != ProjectLock::Result::HeldElsewhere)
+    if (m_projectLock->holds(record.ProjectPath))
         return true;
-    const std::string text = "Fehler!\n\nDas Projekt\n\n\t" + record.ProjectName
-        + "\n\nist bereits in einem anderen Sonnwacht-Programm geöffnet. Ein Projekt kann nur in einem "
-          "Programm zugleich geöffnet sein.";
+    std::string text;
+    switch (next.acquire(record.ProjectPath)) {
+    case ProjectLock::Result::Held:
+    case ProjectLock::Result::Unlockable:
+        return true;
+    case ProjectLock::Result::HeldElsewhere:
+        text = "Fehler!\n\nDas Projekt\n\n\t" + record.ProjectName
+            + "\n\nist bereits in einem anderen Sonnwacht-Programm geöffnet. Ein Projekt kann nur in einem "
+              "Programm zugleich geöffnet sein.";
+        break;
+    case ProjectLock::Result::NotALockFile:
+        text = "Fehler!\n\nDas Projekt\n\n\t" + record.ProjectName + "\n\nwird nicht geöffnet: Die Sperrdatei\n\n\t"
+            + ProjectLock::PathIn(record.ProjectPath)
+            + "\n\nist keine gewöhnliche Datei dieses Benutzers (sondern ein Link, ein Ordner oder die Datei "
+              "eines anderen Benutzers). Ohne sie wäre das Projekt nicht davor geschützt, zugleich in einem "
+              "anderen Sonnwacht-Programm geöffnet zu werden.";
+        break;
+    }
     PLATFORM_TRACE("%s\n", text.c_str());
     platform::messageBox(text);
     return false;
-}
-
-// The lock went to the project that could not be opened; the one still open takes it back.
-void CSonnwachtApp::LockOpenProjectAgain()
-{
-    if (ProjectOpen)
-        m_projectLock->acquire(ProjectParameters().ProjectPath);
-    else
-        m_projectLock->release();
 }
 
 bool CSonnwachtApp::CloseProject()

@@ -24,6 +24,8 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -201,6 +203,82 @@ INSTANTIATE_TEST_SUITE_P(Cases, DailyModeShutDownTest,
         ShutDownCase{"ValueAboveAFullDay", "", true, false, {}, {"Fehler beim Auslesen der Tageswerte!"}, "120000.5"},
         ShutDownCase{"ValueOfAFullDay", "", true, true, {kPowerOff}, {}, "120000"}),
     [](const ::testing::TestParamInfo<ShutDownCase>& info) { return std::string(info.param.name); });
+
+// The first inverter's text on the logger page, read in the daily mode with the shut-down
+// chosen, on a plant without installed power (no daily bound) and on one of 10 kWp (at most
+// 240,000 Wh a day). A text is read as the C library reads a number, up to the first character
+// that does not fit; a text in which no digit can be read is no value: the update fails with
+// its message, nothing is written and the machine stays on.
+struct ValueCase {
+    const char* name;
+    std::string text;
+    const char* storedWithoutBound; // as the day-yield file holds it; null: the update fails
+    const char* storedAt10kWp;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DailyModeValueTest : public DailyModeTest,
+                           public ::testing::WithParamInterface<std::tuple<ValueCase, double>> {};
+
+TEST_P(DailyModeValueTest, OnlyATextWithANumberIsEnteredAndPowersOff)
+{
+    const auto& [c, kWp] = GetParam();
+    const char* stored = kWp > 0 ? c.storedAt10kWp : c.storedWithoutBound;
+    PrivateSystemBus& bus = PrivateBusEnvironment::bus();
+    ASSERT_TRUE(bus.isOurs()) << "refusing to run without the private system bus: " << bus.error().toStdString();
+    FakeLogindProcess logind;
+    ASSERT_TRUE(logind.start("")) << logind.error().toStdString();
+
+    SonnwachtContext::project().Leistung_PV_kWp = kWp;
+    m_app->ShutdownAfterUpdate = true;
+    servePage(c.text);
+    const auto before = projectFiles();
+    const platform::DateTime today(2007, 3, 5, 22, 30, 0);
+    platform::Clock::setFixed(today);
+    ASSERT_TRUE(bus.isOurs());
+    view().OnTimer(CSonnwachtView::IDT_DAILY_UPDATE);
+    ASSERT_TRUE(waitFor([&] { return stored ? !m_app->MainFrame->isVisible() : !messages().empty(); }));
+    ASSERT_TRUE(waitFor([] { return !JobStatus::isBusy(); }));
+    pump();
+
+    if (stored) {
+        EXPECT_TRUE(messages().empty());
+        const std::string line = yekLine(today, 1);
+        EXPECT_EQ(line.rfind(std::string("1: ") + stored + "; 2: 200.500; ", 0), 0u) << line;
+        EXPECT_EQ(logind.calls(1), QStringList{kPowerOff});
+    } else {
+        EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Auslesen der Tageswerte!"});
+        EXPECT_TRUE(projectFiles() == before) << "a failed update writes nothing";
+        EXPECT_TRUE(m_app->MainFrame->isVisible());
+        EXPECT_EQ(logind.calls(1, 500), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DailyModeValueTest,
+    ::testing::Combine(
+        ::testing::Values(
+            ValueCase{"UnitAfterTheNumber", "4711.0 Wh", "4711.000", "4711.000"},
+            ValueCase{"DecimalComma", "12,5", "12.000", "12.000"},
+            ValueCase{"MinusZero", "-0", "0.000", "0.000"},
+            // A blank cell. (An empty text never stands at a value's place on a page: the browser
+            // library counts only texts that are not empty. The reading rule's test has it.)
+            ValueCase{"Blank", "&nbsp;", nullptr, nullptr},
+            ValueCase{"ArabicIndicDigits", "\xD9\xA1\xD9\xA2", nullptr, nullptr},
+            ValueCase{"FullwidthDigit", "\xEF\xBC\x95", nullptr, nullptr},
+            ValueCase{"Dashes", "--", nullptr, nullptr},
+            ValueCase{"Infinite", "1e999", nullptr, nullptr},
+            ValueCase{"NotANumber", "nan", nullptr, nullptr},
+            ValueCase{"Negative", "-5", nullptr, nullptr},
+            ValueCase{"TenKWpForADay", "240000", "240000.000", "240000.000"},
+            ValueCase{"AboveTenKWpForADay", "240000.5", "240000.500", nullptr}),
+        ::testing::Values(0.0, 10.0)),
+    [](const ::testing::TestParamInfo<std::tuple<ValueCase, double>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) > 0 ? "At10kWp" : "WithoutBound");
+    });
 
 TEST_F(DailyModeTest, TheShutDownChoiceDisablesTheDailyChoiceAndTheDialogIsLegible)
 {

@@ -84,14 +84,14 @@ protected:
         DemoShellFixture::TearDown();
     }
 
-    // The logger's status page as a sequence of element texts, ended by an empty element.
+    // The logger's status page as a sequence of element texts (UTF-8), ended by an empty element.
     void serveTexts(const std::vector<std::string>& texts)
     {
         std::string body = "<html><body>";
         for (const std::string& text : texts)
             body += "<p>" + text + "</p>";
         body += "<p></p></body></html>";
-        m_server.route("/status.html", {200, "text/html", body});
+        m_server.route("/status.html", {200, "text/html; charset=utf-8", body});
     }
     // Every demo inverter: its address, a voltage, the day's energy and its unit (the last
     // inverter without the unit). Inverter 1 has firstValue, inverter i 100 * i + 0.5.

@@ -73,6 +73,15 @@ TEST(DailyYieldReading, ValuesComeFromTheSecondToLastTextBeforeTheNextAddress)
     EXPECT_EQ(values.DayValues[0], 12.0);
     EXPECT_EQ(values.DayValues[1], 7.25);
 
+    // A text in which no digit can be read is no value, wherever it stands: the reading fails.
+    // (The last inverter's value is the last text before the first empty one, so it is never
+    // empty itself.)
+    for (const char* text : {"", "--", "-", ".", "\xD9\xA1\xD9\xA2", "\xEF\xBC\x95", "nan", "inf"}) {
+        EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", text, "kWh", "2", "7.25", ""}), values)) << text;
+        if (*text)
+            EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", "5", "kWh", "2", text, ""}), values)) << text;
+    }
+
     // An address missing from the page: the reads run to the limit.
     project.WrAddresses[1] = "3";
     EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", "a", "4711", "kWh", "2", "815", ""}), values));

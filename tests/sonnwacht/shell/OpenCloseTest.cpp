@@ -4,6 +4,8 @@
 #include "DemoProject.h"
 #include "EventPump.h"
 #include "KillingJobUi.h"
+#include "LockStandIns.h"
+#include "UnwritableFolder.h"
 
 #include "CErtragRecalculation.h"
 #include "JobCodes.h"
@@ -36,10 +38,12 @@
 #include <set>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using OpenProject = DemoShellFixture;
 
@@ -368,6 +372,162 @@ TEST_F(OpenProject, AProjectOpenInAnotherProgramIsNotOpenedAgain)
     // Closing it lets go.
     m_app->CloseProject();
     EXPECT_TRUE(ForeignLock(folder).take());
+}
+
+namespace {
+
+std::string notALockFileMessage(const std::string& lockFile)
+{
+    return "Fehler!\n\nDas Projekt\n\n\tDemo\n\nwird nicht geöffnet: Die Sperrdatei\n\n\t" + lockFile
+        + "\n\nist keine gewöhnliche Datei dieses Benutzers (sondern ein Link, ein Ordner oder die Datei eines "
+          "anderen Benutzers). Ohne sie wäre das Projekt nicht davor geschützt, zugleich in einem anderen "
+          "Sonnwacht-Programm geöffnet zu werden.";
+}
+
+// Whether a process of another user (nobody, 65534) can open the file for reading; only root can
+// ask (false otherwise).
+bool anotherUserCanOpen(const std::string& path)
+{
+    if (::geteuid() != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// Only a regular file of this user locks a project. A link (to a file outside or dangling), a
+// folder, a FIFO, a second name of another file or a file of another user in the lock file's
+// place would give no lock, or one that others could take: it is named, the project is not
+// opened, and nothing is made or written through a link.
+TEST_F(OpenProject, SomethingElseInTheLockFilesPlaceIsNamedAndNothingIsOpened)
+{
+    const std::string lockFile = dataFolder() + "/Projekte/Demo/Sonnwacht.lock";
+    const std::string outside = m_root + "/draussen.txt";
+    const std::string missing = m_root + "/fehlt.txt";
+    for (const LockStandIn& c : lockStandIns(lockFile, outside, missing)) {
+        ASSERT_TRUE(platform::TextFile::replaceAtomically(outside, "fremd"));
+        ASSERT_TRUE(::chmod(outside.c_str(), 0644) == 0);
+        std::filesystem::remove_all(lockFile);
+        ASSERT_TRUE(c.make()) << c.name;
+        (*m_messages)->clear();
+
+        openThroughDialog(m_demoPath);
+        EXPECT_EQ(messages(), std::vector<std::string>{notALockFileMessage(lockFile)}) << c.name;
+        EXPECT_FALSE(m_app->ProjectOpen) << c.name;
+        EXPECT_EQ(LayoutorDouble::instance().count("Open"), 0) << c.name;
+        EXPECT_EQ(windowTitle(), "Unbenannt - Sonnwacht") << c.name;
+        std::string bytes;
+        ASSERT_TRUE(platform::TextFile::readBytes(outside, bytes));
+        EXPECT_EQ(bytes, "fremd") << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << c.name;
+    }
+    // A lock file of ours in its place again: the project opens.
+    std::filesystem::remove_all(lockFile);
+    (*m_messages)->clear();
+    openThroughDialog(m_demoPath);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+}
+
+// A lock file of ours that others may open (0644, as earlier versions made it) would let another
+// user take the lock and keep the project closed to its owner: opening makes it 0600.
+TEST_F(OpenProject, ALockFileOthersCouldOpenIsMadePrivate)
+{
+    // Every folder on the way open to others, so only the lock file's own mode keeps them out.
+    for (std::string folder : {m_root, m_root + "/Sonnwacht", dataFolder(), dataFolder() + "/Projekte",
+                               dataFolder() + "/Projekte/Demo"})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0) << folder;
+    const std::string lockFile = dataFolder() + "/Projekte/Demo/Sonnwacht.lock";
+    const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchmod(fd, 0644), 0);
+    ::close(fd);
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(anotherUserCanOpen(lockFile)) << "the check must see a file others may open";
+    }
+
+    openThroughDialog(m_demoPath);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+    struct stat st {};
+    ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(anotherUserCanOpen(lockFile));
+    EXPECT_FALSE(ForeignLock(dataFolder() + "/Projekte/Demo").take());
+}
+
+// A second project that cannot be opened leaves the open project its lock all the while, and
+// the second project's lock is let go: whether its interrupted batch cannot be finished,
+// another program has it open, or a link stands in its lock file's place.
+TEST_F(OpenProject, TheOpenProjectKeepsItsLockWhenASecondCannotBeOpened)
+{
+    CProjectParameters record = DemoProject::Record();
+    record.ProjectName = "Zweit";
+    const std::string second = DemoProject::Create(dataFolder(), record);
+    ASSERT_FALSE(second.empty());
+    const std::string demoFolder = dataFolder() + "/Projekte/Demo";
+    const std::string secondFolder = dataFolder() + "/Projekte/Zweit";
+    const std::string yearFolder = secondFolder + "/Ertrag/2005";
+    const std::string yield = yearFolder + "/1_12_2005.yek";
+    const std::string temporary = yearFolder + "/.1_12_2005.yek.batch-1-1";
+    const std::string journal = secondFolder + "/Batch.journal";
+    std::filesystem::create_directories(yearFolder);
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(yield, "alt"));
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(temporary, "neu"));
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(journal, "R\t" + temporary + "\t" + yield + "\nEND\n"));
+
+    openThroughDialog(m_demoPath);
+    ASSERT_TRUE(m_app->ProjectOpen);
+    const auto expectDemoStillOpenAndLocked = [&](const char* why) {
+        EXPECT_TRUE(m_app->ProjectOpen) << why;
+        EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Demo") << why;
+        EXPECT_EQ(windowTitle(), "Demo.xmk - Sonnwacht") << why;
+        EXPECT_EQ(LayoutorDouble::instance().count("Open"), 1) << why;
+        EXPECT_FALSE(ForeignLock(demoFolder).take()) << why;
+    };
+    {
+        UnwritableFolder locked(yearFolder);
+        openThroughDialog(second);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find("\n\nZweit\n\n"), std::string::npos) << messages()[0];
+        expectDemoStillOpenAndLocked("batch");
+        EXPECT_TRUE(ForeignLock(secondFolder).take()) << "the second project's lock is let go";
+    }
+    {
+        ForeignLock other(secondFolder);
+        ASSERT_TRUE(other.take());
+        (*m_messages)->clear();
+        openThroughDialog(second);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find("ist bereits in einem anderen"), std::string::npos) << messages()[0];
+        expectDemoStillOpenAndLocked("held elsewhere");
+    }
+    std::filesystem::remove(secondFolder + "/Sonnwacht.lock");
+    ASSERT_EQ(::symlink((m_root + "/fehlt").c_str(), (secondFolder + "/Sonnwacht.lock").c_str()), 0);
+    (*m_messages)->clear();
+    openThroughDialog(second);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("Sperrdatei"), std::string::npos) << messages()[0];
+    expectDemoStillOpenAndLocked("link");
+
+    // Once it can be opened, the second project takes the lock of its own and Demo's goes.
+    std::filesystem::remove(secondFolder + "/Sonnwacht.lock");
+    (*m_messages)->clear();
+    openThroughDialog(second);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Zweit");
+    EXPECT_FALSE(ForeignLock(secondFolder).take());
+    EXPECT_TRUE(ForeignLock(demoFolder).take());
 }
 
 // An earlier version prepared the meter adjustment's project file through a scratch copy beside

@@ -2,6 +2,7 @@
 // folder: it opens the project named on its command line and ends cleanly on SIGTERM and SIGINT.
 #include "DemoProject.h"
 #include "EndsWithStarter.h"
+#include "LockStandIns.h"
 
 #include "sonnwacht/data/CProjectParameters.h"
 
@@ -16,8 +17,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -96,6 +100,20 @@ void expectCleanEnd(const ProgramEnd& run)
     EXPECT_EQ(run.exitCode, 0);
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
         EXPECT_FALSE(run.output.contains(report)) << report << "\n" << run.output.toStdString();
+}
+
+// Starts a program on the project that must refuse it with a message holding text: it opens
+// nothing and ends cleanly on SIGTERM, which closes the message box waiting for its OK.
+ProgramEnd expectRefusal(const QString& root, const QString& config, const std::string& project, const QString& text)
+{
+    ProgramRun program(root, config, {QString::fromStdString(project)});
+    EXPECT_TRUE(program.started());
+    EXPECT_TRUE(program.waitForOutput(text)) << program.output().toStdString();
+    const ProgramEnd end = program.stop(SIGTERM);
+    expectCleanEnd(end);
+    EXPECT_TRUE(end.output.contains("Titel: Unbenannt - Sonnwacht")) << end.output.toStdString();
+    EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << end.output.toStdString();
+    return end;
 }
 
 QString recentFileOne(const QString& configFolder)
@@ -203,17 +221,7 @@ TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << first.output().toStdString();
 
-    {
-        ProgramRun second(m_root, m_config, {QString::fromStdString(project)});
-        ASSERT_TRUE(second.started());
-        ASSERT_TRUE(second.waitForOutput("ist bereits in einem anderen Sonnwacht-Programm geöffnet"))
-            << second.output().toStdString();
-        // The message box waits for its OK; SIGTERM closes it and ends the program.
-        const ProgramEnd end = second.stop(SIGTERM);
-        expectCleanEnd(end);
-        EXPECT_TRUE(end.output.contains("Titel: Unbenannt - Sonnwacht")) << end.output.toStdString();
-        EXPECT_FALSE(end.output.contains("Titel: Demo.xmk - Sonnwacht")) << end.output.toStdString();
-    }
+    expectRefusal(m_root, m_config, project, "ist bereits in einem anderen Sonnwacht-Programm geöffnet");
 
     // The first program is killed: the kernel lets go of its lock.
     first.stop(SIGKILL);
@@ -221,6 +229,46 @@ TEST_F(SonnwachtProgram, ASecondProgramOpensNothingOfAProjectTheFirstHasOpen)
     ASSERT_TRUE(third.started());
     ASSERT_TRUE(third.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << third.output().toStdString();
     expectCleanEnd(third.stop(SIGTERM));
+}
+
+// Only a regular file of this user locks a project. A link (to a file outside, or dangling), a
+// folder, a FIFO, a second name of another file or a file of another user in the lock file's
+// place: the program names it and opens nothing, so a second program could not open the project
+// unseen. A lock file of ours that
+// others could open is made 0600, and a second program is then told the project is open.
+TEST_F(SonnwachtProgram, OnlyALockFileOfOursLocksTheProject)
+{
+    const std::string project = DemoProject::Create(m_root.toStdString() + "/Sonnwacht/Data", DemoProject::Record());
+    ASSERT_FALSE(project.empty());
+    const std::string lockFile = m_root.toStdString() + "/Sonnwacht/Data/Projekte/Demo/Sonnwacht.lock";
+    const std::string outside = m_root.toStdString() + "/draussen.txt";
+    const std::string missing = m_root.toStdString() + "/fehlt.txt";
+    {
+        std::ofstream(outside) << "fremd";
+    }
+    for (const LockStandIn& c : lockStandIns(lockFile, outside, missing)) {
+        fs::remove_all(lockFile);
+        ASSERT_TRUE(c.make()) << c.name;
+        const ProgramEnd end = expectRefusal(m_root, m_config, project, "wird nicht geöffnet: Die Sperrdatei");
+        EXPECT_TRUE(end.output.contains(QString::fromStdString(lockFile))) << c.name << "\n" << end.output.toStdString();
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fremd") << c.name;
+        EXPECT_FALSE(fs::exists(missing)) << c.name;
+    }
+
+    fs::remove_all(lockFile);
+    {
+        std::ofstream(lockFile) << "";
+    }
+    ASSERT_EQ(::chmod(lockFile.c_str(), 0644), 0);
+    ProgramRun first(m_root, m_config, {QString::fromStdString(project)});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForOutput("Titel: Demo.xmk - Sonnwacht")) << first.output().toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    expectRefusal(m_root, m_config, project, "ist bereits in einem anderen Sonnwacht-Programm geöffnet");
+    expectCleanEnd(first.stop(SIGTERM));
 }
 
 // A FIFO named as the project file is not opened (that would wait for a writer for ever): the

@@ -53,8 +53,10 @@ public:
     // "Ö&ffnen...": hides the user interface, asks for a project file and opens it.
     void OnFileOpen();
     // Opens the project whose project file has this path. False when nothing was opened: the
-    // file cannot be read, the project folder is missing, or another program has the project
-    // open (it holds the folder's ProjectLock until it closes the project or ends).
+    // file cannot be read, the project folder is missing, its lock file is no lock file of ours,
+    // or another program has the project open (it holds the folder's ProjectLock until it
+    // closes the project or ends). The project open so far keeps its lock until the new one is
+    // open.
     bool OpenDocumentFile(const std::string& path);
     // Closes the open project; always true.
     bool CloseProject();
@@ -127,9 +129,10 @@ private:
     void OpenFromCommandLine(const QStringList& arguments);
     std::string AskForProjectFile() const;
     bool ReadProjectFile(const std::string& fileName, CProjectParameters& record) const;
-    // Takes the project's lock; false after the message when another program has it open.
-    bool LockProject(const CProjectParameters& record);
-    void LockOpenProjectAgain();
+    // Takes the lock of the project to open into next (left empty when the open project holds
+    // that folder's lock already); false after the message when another program has it open or
+    // its lock file is no lock file of ours.
+    bool LockProject(const CProjectParameters& record, ProjectLock& next);
     void ShowOpenedDocument(const std::string& path);
     void InitGraficManagement();
 
