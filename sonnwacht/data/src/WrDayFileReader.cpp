@@ -220,20 +220,26 @@ void WrDayFileReader::clearRowsFrom(int row, int nextInverter)
 
 bool WrDayFileReader::readLineInto(int j, WrIntervalRow& row, Result& failure)
 {
-    WrIntervalRow parsed;
+    // row comes empty; the one-pass reading fills it directly.
     if (m_reading == LineReading::FieldByField
-        || !FixedFormDataLine::read(m_line, m_hadLineEnd, m_bytesEnd, m_columns, parsed))
+        || !FixedFormDataLine::read(m_line, m_hadLineEnd, m_bytesEnd, m_columns, row)) {
+        row = WrIntervalRow();
         return readLineFieldByField(j, row, failure);
-    // The same checks in the same order as field by field, so a refused line leaves row as
-    // that reading leaves it.
-    if (!acceptTime(j, parsed.hour, parsed.minute, parsed.second, failure))
+    }
+    // The same checks in the same order as field by field, and a refused line leaves row as
+    // that reading leaves it: nothing, or only the time.
+    if (!acceptTime(j, row.hour, row.minute, row.second, failure)) {
+        row = WrIntervalRow();
         return false;
-    row.hour = parsed.hour;
-    row.minute = parsed.minute;
-    row.second = parsed.second;
-    if (!acceptInterval(parsed.interval, failure))
+    }
+    if (!acceptInterval(row.interval, failure)) {
+        const WrIntervalRow parsed = row;
+        row = WrIntervalRow();
+        row.hour = parsed.hour;
+        row.minute = parsed.minute;
+        row.second = parsed.second;
         return false;
-    row = parsed;
+    }
     return true;
 }
 
