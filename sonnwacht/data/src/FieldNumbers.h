@@ -91,34 +91,6 @@ public:
 #endif
     }
 
-    // A field that is exactly an optional minus and one to fifteen digits with at most one
-    // point among them: the value, as readDoubleAt gives it, and true; false for anything else.
-    // Digit by digit: for the logger's short values cheaper than readShortDecimal's setup.
-    static bool readPlainField(const char* first, const char* last, double& value)
-    {
-        const bool negative = first != last && *first == '-';
-        std::uint64_t digits = 0;
-        int count = 0;
-        const char* point = nullptr;
-        for (const char* position = negative ? first + 1 : first; position != last; ++position) {
-            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*position)) - unsigned{'0'};
-            if (digit < 10) {
-                digits = digits * 10 + digit;
-                ++count;
-            } else if (*position == '.' && point == nullptr) {
-                point = position;
-            } else {
-                return false;
-            }
-        }
-        if (count == 0 || count > 15)
-            return false;
-        const auto decimals = point ? last - point - 1 : 0;
-        const double magnitude = static_cast<double>(digits) / PowersOfTen[decimals];
-        value = negative ? -magnitude : magnitude;
-        return true;
-    }
-
     static int readIntAt(const char* first, const char* last, const char*& stop)
     {
         const char* start = skipBlanksAndPlus(first, last);

@@ -131,12 +131,9 @@ private:
         return true;
     }
 
-    // As DataLineCursor::takeDouble reads a field: a plain decimal directly, the rest the
-    // general way.
+    // As DataLineCursor::takeDouble reads a field.
     static bool readValue(const char* first, const char* last, const char* bufferEnd, double& value)
     {
-        if (FieldNumbers::readPlainField(first, last, value))
-            return true;
         if (!FieldNumbers::readShortDecimal(first, last, bufferEnd, value)) {
             const char* stop = nullptr;
             value = FieldNumbers::readDoubleAt(first, last, stop);
