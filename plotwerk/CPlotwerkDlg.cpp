@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+
+#include <iterator>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -227,13 +229,33 @@ QRect CPlotwerkDlg::BoxToClient(const QRect& client, int left, int top, int righ
 void CPlotwerkDlg::LayoutControls()
 {
     const QRect client = clientRect();
+    // Raising a control makes Qt look for this window among all windows of the layer (over a
+    // thousand in a large display); the controls are raised only when they are not stacked in
+    // layout order on top already, which raising them would leave as it is.
+    const bool stacked = ControlsStackedInLayoutOrder();
     for (const ControlBox& box : kLayout) {
         QWidget* control = Control(box.id);
         control->setGeometry(BoxToClient(client, box.left, box.top, box.right, box.bottom));
-        control->raise();
+        if (!stacked)
+            control->raise();
     }
     for (QPushButton* button : m_navigation)
         fitLabel(*button);
+}
+
+bool CPlotwerkDlg::ControlsStackedInLayoutOrder() const
+{
+    const QObjectList& stack = children();
+    constexpr auto count = static_cast<qsizetype>(std::size(kLayout));
+    if (stack.size() < count)
+        return false;
+    qsizetype at = stack.size() - count;
+    for (const ControlBox& box : kLayout) {
+        QWidget* control = Control(box.id);
+        if (stack[at++] != control || !control->testAttribute(Qt::WA_WState_Created))
+            return false;
+    }
+    return true;
 }
 
 QWidget* CPlotwerkDlg::Control(int id) const

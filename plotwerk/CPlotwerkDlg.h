@@ -61,6 +61,8 @@ protected:
     void onDestroy() override;
 
 private:
+    // The controls are the last children, in layout order, and created.
+    bool ControlsStackedInLayoutOrder() const;
     struct NavigationButton {
         int id;
         int command;
