@@ -239,8 +239,14 @@ void CPlotwerkDlg::LayoutControls()
         if (!stacked)
             control->raise();
     }
-    for (QPushButton* button : m_navigation)
-        fitLabel(*button);
+    for (std::size_t i = 0; i < m_navigation.size(); ++i) {
+        QPushButton& button = *m_navigation[i];
+        std::optional<FittedLabel>& fitted = m_fitted[i];
+        if (fitted && fitted->size == button.size() && fitted->text == button.text() && fitted->font == button.font())
+            continue;
+        fitLabel(button);
+        fitted = FittedLabel{button.size(), button.text(), button.font()};
+    }
 }
 
 bool CPlotwerkDlg::ControlsStackedInLayoutOrder() const
