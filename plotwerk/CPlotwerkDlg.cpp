@@ -10,12 +10,12 @@
 #include <QMouseEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
-
-#include <iterator>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QRadioButton>
+
+#include <iterator>
 
 namespace {
 
