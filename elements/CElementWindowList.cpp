@@ -19,12 +19,25 @@ void CElementWindowList::GrowIfFull()
     }
 }
 
+void CElementWindowList::Append(const Entry& entry)
+{
+    m_entries.push_back(entry);
+    ++m_counts[entry.window];
+}
+
+void CElementWindowList::Recount()
+{
+    m_counts.clear();
+    for (const Entry& e : m_entries)
+        ++m_counts[e.window];
+}
+
 bool CElementWindowList::AddWindow(WindowHandle window, WindowHandle parent)
 {
     if (!window || !parent)
         return false;
     GrowIfFull();
-    m_entries.push_back({window, parent, 0});
+    Append({window, parent, 0});
     return true;
 }
 
@@ -41,14 +54,17 @@ bool CElementWindowList::AddWindowAt(WindowHandle window, WindowHandle parent, i
             ++e.nTabIndex;
         ++siblings;
     }
-    m_entries.push_back({window, parent, std::min(index, siblings)});
+    Append({window, parent, std::min(index, siblings)});
     return true;
 }
 
 bool CElementWindowList::RemoveWindow(WindowHandle window)
 {
-    const auto removed = std::erase_if(m_entries, [&](const Entry& e) { return e.window == window; });
-    return removed > 0;
+    if (!IsWindowRegistered(window))
+        return false;
+    std::erase_if(m_entries, [&](const Entry& e) { return e.window == window; });
+    m_counts.erase(window);
+    return true;
 }
 
 bool CElementWindowList::RemoveWindowClosingGap(WindowHandle window)
@@ -68,6 +84,7 @@ bool CElementWindowList::RemoveWindowClosingGap(WindowHandle window)
     }
     if (!removed)
         return false;
+    m_counts.erase(window);
     for (Entry& e : m_entries) {
         if (e.parent == parent && e.nTabIndex > index)
             --e.nTabIndex;
@@ -78,6 +95,8 @@ bool CElementWindowList::RemoveWindowClosingGap(WindowHandle window)
 bool CElementWindowList::RemoveChildWindows(WindowHandle parent)
 {
     const auto removed = std::erase_if(m_entries, [&](const Entry& e) { return e.parent == parent; });
+    if (removed > 0)
+        Recount();
     return removed > 0;
 }
 
@@ -96,8 +115,7 @@ bool CElementWindowList::CloseChildWindows(WindowHandle parent)
 
 bool CElementWindowList::IsWindowRegistered(WindowHandle window) const
 {
-    return window && std::any_of(m_entries.begin(), m_entries.end(),
-                                 [&](const Entry& e) { return e.window == window; });
+    return window && m_counts.contains(window);
 }
 
 WindowHandle CElementWindowList::GetParentWindow(WindowHandle window) const

@@ -12,6 +12,7 @@
 #include "platform/WindowHandle.h"
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct SctElementWindowEntry {
@@ -63,7 +64,13 @@ public:
 
 private:
     void GrowIfFull();
+    void Append(const Entry& entry);
+    // Rebuilds the entry counts after entries were removed.
+    void Recount();
 
     std::vector<Entry> m_entries;
     int m_capacity;
+    // Entries per window: applying a record to every window asks for each window whether it
+    // is listed, which must not walk the whole list each time (a display has over a thousand).
+    std::unordered_map<platform::WindowHandle, int> m_counts;
 };

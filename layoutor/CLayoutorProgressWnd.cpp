@@ -4,11 +4,15 @@
 
 #include <QProgressBar>
 
+#include <algorithm>
+
 CLayoutorProgressWnd::CLayoutorProgressWnd() : m_bar(new QProgressBar(this))
 {
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(true);
+    m_showLater.setSingleShot(true);
+    QObject::connect(&m_showLater, &QTimer::timeout, this, [this] { showPosition(); });
 }
 
 bool CLayoutorProgressWnd::Create(platform::WindowHandle host)
@@ -31,14 +35,45 @@ std::string CLayoutorProgressWnd::Caption() const
     return windowTitle().toStdString();
 }
 
+// Each new value the bar shows is painted at once (QProgressBar repaints synchronously);
+// opening a project sets hundreds of positions within a second.
 void CLayoutorProgressWnd::SetPosition(int percent)
 {
-    m_bar->setValue(std::clamp(percent, 0, 100));
+    m_position = std::clamp(percent, 0, 100);
+    if (m_position == m_bar->value()) {
+        m_showLater.stop();
+        return;
+    }
+    const bool due = !m_sinceShown.isValid() || m_sinceShown.elapsed() >= kRepaintIntervalMs;
+    if (due || m_position == 0 || m_position == 100 || !isVisible()) {
+        showPosition();
+    } else if (!m_showLater.isActive()) {
+        m_showLater.start(static_cast<int>(kRepaintIntervalMs - m_sinceShown.elapsed()));
+    }
+}
+
+void CLayoutorProgressWnd::showPosition()
+{
+    m_showLater.stop();
+    m_bar->setValue(m_position);
+    m_sinceShown.restart();
 }
 
 int CLayoutorProgressWnd::Position() const
 {
-    return m_bar->value();
+    return m_position;
+}
+
+// A picture taken of the window shows the position last set: the bar takes it without
+// painting itself in between, as it is painted right after this window.
+void CLayoutorProgressWnd::paintEvent(QPaintEvent* event)
+{
+    if (m_bar->value() != m_position) {
+        m_bar->setUpdatesEnabled(false);
+        showPosition();
+        m_bar->setUpdatesEnabled(true);
+    }
+    platform::OverlayWindow::paintEvent(event);
 }
 
 bool CLayoutorProgressWnd::Place()

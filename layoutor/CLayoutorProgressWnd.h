@@ -14,7 +14,9 @@
 #include "platform/OverlayWindow.h"
 #include "platform/WindowHandle.h"
 
+#include <QElapsedTimer>
 #include <QRect>
+#include <QTimer>
 
 #include <string>
 
@@ -32,6 +34,9 @@ public:
 
     void SetCaption(const std::string& text);
     std::string Caption() const;
+    // The bar is painted when its shown percentage changes, at most every 50 ms while a long
+    // operation sets many positions (0 and 100 at once); a position set meanwhile is shown
+    // when that time is up or the window is painted, whichever comes first.
     void SetPosition(int percent);
     int Position() const;
     // Places the window over its host and raises it.
@@ -48,10 +53,19 @@ public:
     // false when either window does not exist.
     static bool PlaceProgressWindow(platform::OverlayWindow* window, platform::WindowHandle host);
 
+    static constexpr int kRepaintIntervalMs = 50;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showPosition();
+
     platform::WindowHandle m_host;
     QProgressBar* m_bar;
+    // The position last set; the bar may still show an earlier one for up to 50 ms.
+    int m_position = 0;
+    QElapsedTimer m_sinceShown;
+    QTimer m_showLater;
 };

@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QPen>
 #include <QValueAxis>
+#include <QtMath>
+
+#include <cmath>
 
 namespace {
 
@@ -36,6 +39,33 @@ Drawing drawingOf(int chartType)
 QString plain(const std::string& text)
 {
     return QString::fromStdString(text).toHtmlEscaped();
+}
+
+// 1, 2 or 5 times a power of ten near x: at or above it (ceiling) or nearest; computed as
+// Qt Charts computes it, with the same functions, so the ranges are the same to the bit.
+double niceNumber(double x, bool ceiling)
+{
+    const double z = qPow(10, qFloor(std::log10(x)));
+    double q = x / z;
+    if (ceiling) {
+        q = q <= 1.0 ? 1 : q <= 2.0 ? 2 : q <= 5.0 ? 5 : 10;
+    } else {
+        q = q < 1.5 ? 1 : q < 3.0 ? 2 : q < 7.0 ? 5 : 10;
+    }
+    return q * z;
+}
+
+// What QValueAxis::setRange(min, max) followed by applyNiceNumbers() leaves on an axis with
+// ticks tick marks: the range widened to round numbers and the new number of ticks.
+void looseNiceNumbers(double& min, double& max, int& ticks)
+{
+    const double range = niceNumber(max - min, true);
+    const double step = niceNumber(range / (ticks - 1), false);
+    min = qFloor(min / step);
+    max = qCeil(max / step);
+    ticks = int(max - min) + 1;
+    min *= step;
+    max *= step;
 }
 
 } // namespace
@@ -321,17 +351,28 @@ void CPlotwerkChartControl::nameSeries()
     }
 }
 
+// The category labels are made anew only when they change: each label removed or added lays
+// out the axis again.
 void CPlotwerkChartControl::labelCategories()
 {
-    for (const QString& label : m_axisX->categoriesLabels())
+    const auto labels = m_data.axisLabels(m_labelSpacing);
+    const QStringList shown = m_axisX->categoriesLabels();
+    bool same = m_axisX->startValue() == -0.5 && shown.size() == static_cast<qsizetype>(labels.size());
+    for (std::size_t i = 0; same && i < labels.size(); ++i)
+        same = shown[static_cast<qsizetype>(i)] == labels[i].text && m_axisX->endValue(labels[i].text) == labels[i].endValue;
+    if (same)
+        return;
+    for (const QString& label : shown)
         m_axisX->remove(label);
     m_axisX->setStartValue(-0.5);
-    for (const auto& label : m_data.axisLabels(m_labelSpacing))
+    for (const auto& label : labels)
         m_axisX->append(label.text, label.endValue);
 }
 
 // The axes live as long as the control; each rebuild or new data gives them the labels and
-// ranges before any series is attached.
+// ranges before any series is attached. Every range an axis takes lays out all series attached
+// to it (the outline of each line included), so the value axis's round range is worked out
+// here and set only when it differs from the one shown.
 void CPlotwerkChartControl::setUpAxes()
 {
     labelCategories();
@@ -340,8 +381,18 @@ void CPlotwerkChartControl::setUpAxes()
     auto [low, high] = m_data.valueRange();
     if (high <= low)
         high = low + 1.0;
-    m_axisY->setRange(low, high);
-    m_axisY->applyNiceNumbers();
+    if (std::isfinite(low) && std::isfinite(high)) {
+        int ticks = m_axisY->tickCount();
+        looseNiceNumbers(low, high, ticks);
+        if (low != m_axisY->min() || high != m_axisY->max())
+            m_axisY->setRange(low, high);
+        if (ticks != m_axisY->tickCount())
+            m_axisY->setTickCount(ticks);
+    } else {
+        // The axis refuses such a range and rounds the one it has.
+        m_axisY->setRange(low, high);
+        m_axisY->applyNiceNumbers();
+    }
 
     m_axisX->setTitleText(plain(m_axisTitles[AxisX]));
     m_axisY->setTitleText(plain(m_axisTitles[AxisY]));

@@ -15,6 +15,8 @@
 #include <QStyleOptionButton>
 #include <QRadioButton>
 
+#include <iterator>
+
 namespace {
 
 struct ControlBox {
@@ -227,13 +229,39 @@ QRect CPlotwerkDlg::BoxToClient(const QRect& client, int left, int top, int righ
 void CPlotwerkDlg::LayoutControls()
 {
     const QRect client = clientRect();
+    // Raising a control makes Qt look for this window among all windows of the layer (over a
+    // thousand in a large display); the controls are raised only when they are not stacked in
+    // layout order on top already, which raising them would leave as it is.
+    const bool stacked = ControlsStackedInLayoutOrder();
     for (const ControlBox& box : kLayout) {
         QWidget* control = Control(box.id);
         control->setGeometry(BoxToClient(client, box.left, box.top, box.right, box.bottom));
-        control->raise();
+        if (!stacked)
+            control->raise();
     }
-    for (QPushButton* button : m_navigation)
-        fitLabel(*button);
+    for (std::size_t i = 0; i < m_navigation.size(); ++i) {
+        QPushButton& button = *m_navigation[i];
+        std::optional<FittedLabel>& fitted = m_fitted[i];
+        if (fitted && fitted->size == button.size() && fitted->text == button.text() && fitted->font == button.font())
+            continue;
+        fitLabel(button);
+        fitted = FittedLabel{button.size(), button.text(), button.font()};
+    }
+}
+
+bool CPlotwerkDlg::ControlsStackedInLayoutOrder() const
+{
+    const QObjectList& stack = children();
+    constexpr auto count = static_cast<qsizetype>(std::size(kLayout));
+    if (stack.size() < count)
+        return false;
+    qsizetype at = stack.size() - count;
+    for (const ControlBox& box : kLayout) {
+        QWidget* control = Control(box.id);
+        if (stack[at++] != control || !control->testAttribute(Qt::WA_WState_Created))
+            return false;
+    }
+    return true;
 }
 
 QWidget* CPlotwerkDlg::Control(int id) const

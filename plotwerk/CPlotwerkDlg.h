@@ -6,7 +6,12 @@
 
 #include "CElementWindow.h"
 
+#include <QFont>
+#include <QSize>
+#include <QString>
+
 #include <array>
+#include <optional>
 
 class CKel_Edit1;
 class CPlotwerkChartControl;
@@ -61,6 +66,8 @@ protected:
     void onDestroy() override;
 
 private:
+    // The controls are the last children, in layout order, and created.
+    bool ControlsStackedInLayoutOrder() const;
     struct NavigationButton {
         int id;
         int command;
@@ -97,6 +104,15 @@ private:
     QRadioButton* m_choice1 = nullptr;
     QRadioButton* m_choice2 = nullptr;
     std::array<QPushButton*, 8> m_navigation{};
+    // What each navigation label was last fitted to: its button's size and text, and the font
+    // it got. Fitting measures the text in up to a dozen font sizes; a window is laid out anew
+    // with every record it gets.
+    struct FittedLabel {
+        QSize size;
+        QString text;
+        QFont font;
+    };
+    std::array<std::optional<FittedLabel>, 8> m_fitted{};
     CKel_Edit1* m_dateField = nullptr;
     QDateEdit* m_datePicker = nullptr;
     QWidget* m_calendarPopup = nullptr;

@@ -71,11 +71,18 @@ QList<OverlayWindow*> OverlayLayer::windows() const
 
 void OverlayLayer::updateMask()
 {
+    m_maskPending = false;
     QRegion region;
     for (OverlayWindow* window : windows()) {
         if (!window->isHidden())
             region += window->geometry();
     }
+    applyMask(region);
+}
+
+void OverlayLayer::applyMask(const QRegion& region)
+{
+    m_mask = region;
     // Where no window lies, mouse input goes to the host's widgets underneath.
     if (region.isEmpty()) {
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -86,12 +93,33 @@ void OverlayLayer::updateMask()
     }
 }
 
+// Walking every window of the layer on each change made opening a display of a thousand
+// windows quadratic: the area only grows here, and is recomputed once per event-loop turn.
+void OverlayLayer::windowChanged(QWidget* child, bool mayShrink)
+{
+    if (child && !child->isHidden() && dynamic_cast<OverlayWindow*>(child)) {
+        const QRegion grown = m_mask.united(child->geometry());
+        if (grown != m_mask)
+            applyMask(grown);
+    }
+    if (!mayShrink || m_maskPending)
+        return;
+    m_maskPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_maskPending)
+                updateMask();
+        },
+        Qt::QueuedConnection);
+}
+
 void OverlayLayer::childEvent(QChildEvent* event)
 {
     if (event->added() && event->child()->isWidgetType())
         event->child()->installEventFilter(this);
     if (event->removed())
-        updateMask();
+        windowChanged(nullptr, true);
     QWidget::childEvent(event);
 }
 
@@ -104,15 +132,23 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
             raise(); // host widgets added later stay below the layer
         return false;
     }
+    if (watched->parent() != this)
+        return false;
+    auto* child = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
+        // A hidden window's place matters only once it shows.
+        if (!child->isHidden())
+            windowChanged(child, true);
+        break;
     case QEvent::Show:
-    case QEvent::Hide:
     case QEvent::ShowToParent:
+        windowChanged(child, false);
+        break;
+    case QEvent::Hide:
     case QEvent::HideToParent:
-        if (watched->parent() == this)
-            updateMask();
+        windowChanged(nullptr, true);
         break;
     default:
         break;

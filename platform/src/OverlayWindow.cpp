@@ -146,9 +146,15 @@ void OverlayWindow::setScreenGeometry(const QRect& screenRect)
 
 void OverlayWindow::bringToTop()
 {
-    if (QWidget* layer = parentWidget())
+    QWidget* layer = parentWidget();
+    if (layer)
         layer->raise();
-    raise();
+    // Qt finds a widget it raises by walking its parent's children: a window already on top
+    // of a layer of a thousand windows is left where it is without that walk.
+    const bool onTop = layer && !layer->children().isEmpty() && layer->children().last() == this
+                       && testAttribute(Qt::WA_WState_Created);
+    if (!onTop)
+        raise();
     for (OverlayWindow* owned : ownedWindows())
         owned->bringToTop();
 }

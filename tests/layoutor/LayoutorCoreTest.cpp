@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProgressBar>
+#include <QWindow>
 #include <QTimer>
 
 #include <atomic>
@@ -25,6 +27,15 @@ using platform::WindowHandle;
 namespace {
 
 using LayoutorCore = LayoutorCoreFixture<false>;
+
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 QRect screenRectOf(WindowHandle window)
 {
@@ -78,6 +89,42 @@ TEST_F(LayoutorCore, ProgressWindowIsCentredOverTheHostAtLeastFiftyPixelsHigh)
     EXPECT_EQ(progress->screenGeometry(), QRect(client.topLeft() + QPoint(300, 138), QSize(400, 50)));
     EXPECT_TRUE(progress->windowStyle().hasCaption());
     EXPECT_FALSE(progress->isVisible());
+}
+
+// Opening a project sets hundreds of positions: the bar paints a new one at most every 50 ms,
+// but the position is taken at once, 0 and 100 are painted at once, a picture of the window
+// shows the position last set, and the event loop shows it when the 50 ms are up.
+TEST_F(LayoutorCore, ProgressBarPaintsAtMostEveryFiftyMilliseconds)
+{
+    // Only a window on the screen paints.
+    ASSERT_TRUE(pumpUntil([&] { return frame().windowHandle() && frame().windowHandle()->isExposed(); }));
+    app().BeginProgress("Lade User Interface - Bitte warten...");
+    CLayoutorProgressWnd* progress = app().ProgressWnd();
+    ASSERT_TRUE(progress->isVisible());
+    auto* bar = progress->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    PaintCounter paints;
+    bar->installEventFilter(&paints);
+    QElapsedTimer clock;
+    clock.start();
+    for (int percent = 1; percent <= 99; ++percent) {
+        progress->SetPosition(percent);
+        ASSERT_EQ(progress->Position(), percent);
+    }
+    EXPECT_LE(paints.count, clock.elapsed() / CLayoutorProgressWnd::kRepaintIntervalMs + 1);
+    (void)progress->grab();
+    EXPECT_EQ(bar->value(), 99);
+
+    progress->SetPosition(100);
+    EXPECT_EQ(bar->value(), 100);
+    progress->SetPosition(0);
+    EXPECT_EQ(bar->value(), 0);
+    progress->SetPosition(30);
+    progress->SetPosition(31);
+    EXPECT_TRUE(pumpUntil([&] { return bar->value() == 31; }));
+    app().EndProgress();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(progress->Position(), 31);
 }
 
 TEST_F(LayoutorCore, WithoutProjectTheStateIsMinusOneAndCursorRequestsAreRefused)

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QRegion>
 #include <QThread>
 #include <QWidget>
 
@@ -269,6 +270,41 @@ TEST(OverlayWindowTest, OwnedWindowsStayAboveTheirOwner)
     EXPECT_EQ(host->children().last(), OverlayLayer::forWidget(host.get())) << "layer above host widgets";
     owner->destroyWindow();
     other->destroyWindow();
+    pump();
+}
+
+// The layer takes mouse input only where a visible window lies. A window shown or moved is
+// taken in at once; what a window hidden, moved or destroyed leaves is given back on the next
+// turn of the event loop, for all changes of that turn together.
+TEST(OverlayWindowTest, LayerTakesInputWhereVisibleWindowsLie)
+{
+    auto host = makeHost();
+    OverlayLayer* layer = OverlayLayer::forWidget(host.get());
+    pump();
+    EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* first = new OverlayWindow;
+    auto* second = new OverlayWindow;
+    ASSERT_TRUE(first->create(WindowHandle::of(host.get())));
+    ASSERT_TRUE(second->create(WindowHandle::of(host.get())));
+    first->setGeometry(10, 10, 100, 50);
+    second->setGeometry(300, 200, 80, 40);
+    EXPECT_TRUE(layer->mask().isEmpty()) << "hidden windows take no input";
+
+    first->show();
+    EXPECT_FALSE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(layer->mask(), QRegion(10, 10, 100, 50));
+    second->show();
+    second->move(320, 220);
+    EXPECT_TRUE(layer->mask().contains(QRect(320, 220, 80, 40)));
+    pump();
+    EXPECT_EQ(layer->mask(), QRegion(10, 10, 100, 50) + QRegion(320, 220, 80, 40));
+
+    first->hide();
+    second->destroyWindow();
+    pump();
+    EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(layer->mask().isEmpty());
+    first->destroyWindow();
     pump();
 }
 

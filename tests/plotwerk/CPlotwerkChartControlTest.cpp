@@ -282,6 +282,56 @@ TEST(CPlotwerkChartControl, NewNumbersForTheSameSeriesReplaceThePoints)
     }
 }
 
+// The value axis gets the round range and tick count Qt Charts' own rounding gives: a second
+// axis given each record's range and rounded the same way (from the tick count the record
+// before left) is the reference. The range is set in one step, and the same numbers again,
+// once the tick count has settled, change no range: every range change lays out all series.
+// Line, area and step charts: a bar series sets the axis to its own data range on its own.
+TEST(CPlotwerkChartControl, ValueAxisTakesTheRoundRangeInOneStep)
+{
+    const std::vector<std::vector<std::vector<std::string>>> records = {
+        {{"a", "1", "4"}, {"b", "2", "5"}},
+        {{"a", "0,3"}, {"b", "0,1"}},
+        {{"a", "-12,5", "7"}, {"b", "1234,567", "0"}},
+        {{"a", "0"}, {"b", "0"}},
+        {{"a", "99999,999"}, {"b", "0,000001"}},
+        {{"a", "-0,3"}, {"b", "-0,6"}},
+        {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+    };
+    for (int type : {3, 5, 7}) {
+        CPlotwerkChartControl control;
+        control.setChartType(type);
+        control.resize(400, 300);
+        control.show();
+        auto* y = qobject_cast<QValueAxis*>(control.chart()->axes(Qt::Vertical).front());
+        ASSERT_NE(y, nullptr);
+        // The control's first range: no data, 0 to 1.
+        QValueAxis reference;
+        reference.setRange(0.0, 1.0);
+        reference.applyNiceNumbers();
+        int rangeChanges = 0;
+        QObject::connect(y, &QValueAxis::rangeChanged, [&] { ++rangeChanges; });
+        for (const auto& record : records) {
+            const layoutor::StringGrid grid = gridOf(record);
+            const auto [low, high] = CPlotwerkChartData::fromGrid(grid).valueRange();
+            for (int round = 0; round < 3; ++round) {
+                reference.setRange(low, high > low ? high : low + 1.0);
+                reference.applyNiceNumbers();
+                const int ticksBefore = y->tickCount();
+                rangeChanges = 0;
+                control.setChartData(grid);
+                const std::string what = "type " + std::to_string(type) + " " + record[0][1] + " round " + std::to_string(round);
+                EXPECT_EQ(y->min(), reference.min()) << what;
+                EXPECT_EQ(y->max(), reference.max()) << what;
+                EXPECT_EQ(y->tickCount(), reference.tickCount()) << what;
+                EXPECT_LE(rangeChanges, 1) << what;
+                if (round > 0 && ticksBefore == y->tickCount())
+                    EXPECT_EQ(rangeChanges, 0) << what;
+            }
+        }
+    }
+}
+
 // Qt Charts releases the items of removed series when the event loop deletes them later.
 TEST(CPlotwerkChartControl, RebuildingLeavesNoStaleItemsInTheScene)
 {

@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -32,34 +34,64 @@ const platform::DateTime Today(2006, 12, 31, 12, 0, 0);
 // again (the recalculation's readers, which keep their records).
 enum class Record { New, Reused };
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// What "cat file > /dev/null" does: read the bytes in large blocks and drop them.
+int64_t readLikeCat(const std::string& path, std::vector<char>& buffer)
+{
+    int64_t total = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+        total += got;
+    ::close(fd);
+    return total;
+}
+
+// Each iteration first reads the file's bytes as cat does (the anchor, outside the timing,
+// counters anchor_cpu_ms and ratio_cpu), then reads the day.
 void readDayFile(benchmark::State& state, unsigned columns = WrColumns::All, Record kind = Record::New)
 {
     auto reused = std::make_unique<CWrDayData>();
+    const std::string path = CWrDataFile::PathOf(Day);
+    std::vector<char> buffer(128 * 1024);
+    double anchorCpu = 0.0;
+    double readCpu = 0.0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double anchorStart = threadCpuSeconds();
+        benchmark::DoNotOptimize(readLikeCat(path, buffer));
+        anchorCpu += threadCpuSeconds() - anchorStart;
+        state.ResumeTiming();
+        const double readStart = threadCpuSeconds();
         auto record = kind == Record::New ? std::make_unique<CWrDayData>() : nullptr;
         CWrDayData* into = record ? record.get() : reused.get();
         if (!CWrDataFile::Read(Day, into, columns))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(into->DayTotal);
+        readCpu += threadCpuSeconds() - readStart;
     }
-    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(CWrDataFile::PathOf(Day)));
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["file_bytes"] = static_cast<double>(bytes);
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["anchor_cpu_ms"] = 1e3 * anchorCpu / n;
+    state.counters["read_cpu_ms"] = 1e3 * readCpu / n;
+    state.counters["ratio_cpu"] = anchorCpu > 0.0 ? readCpu / anchorCpu : 0.0;
 }
 
-// What "cat file > /dev/null" does: read the bytes in large blocks and drop them.
 void readBytesLikeCat(benchmark::State& state)
 {
     const std::string path = CWrDataFile::PathOf(Day);
     std::vector<char> buffer(128 * 1024);
     int64_t total = 0;
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        ssize_t got = 0;
-        while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
-            total += got;
-        ::close(fd);
-    }
+    for (auto _ : state)
+        total += readLikeCat(path, buffer);
     state.SetBytesProcessed(total);
 }
 

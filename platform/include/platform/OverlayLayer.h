@@ -10,6 +10,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 namespace platform {
@@ -25,7 +26,9 @@ public:
     QRect fromScreen(const QRect& screenRect) const;
     // The windows of the layer, bottom to top.
     QList<OverlayWindow*> windows() const;
-    // Recomputes where the layer takes mouse input: the visible windows' areas.
+    // Recomputes where the layer takes mouse input: the visible windows' areas. The layer
+    // calls it itself once per event-loop turn after windows were hidden, moved or removed; a
+    // window shown, moved or resized is added to the area at once.
     void updateMask();
 
 protected:
@@ -36,8 +39,13 @@ private:
     explicit OverlayLayer(QWidget* topLevel);
     ~OverlayLayer() override;
     void destroyAllWindows();
+    void applyMask(const QRegion& region);
+    // A child window changed: a visible one's area is taken in now (painting and input must
+    // reach it), and the whole area is recomputed once on the next event-loop turn.
+    void windowChanged(QWidget* child, bool mayShrink);
 
     QWidget* m_topLevel;
+    QRegion m_mask;
     bool m_maskPending = false;
 };
 

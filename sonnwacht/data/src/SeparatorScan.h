@@ -23,16 +23,25 @@ public:
         , m_end(line.data() + line.size())
         , m_separator(separator)
     {
+        m_masked = bitsOf(line, bufferEnd, separator, m_low, m_high);
+    }
+
+    // Bit i of low (i - 64 of high): byte i of the line is the separator. False, with both 0,
+    // where the line is searched byte by byte (see above).
+    static bool bitsOf(std::string_view line, const char* bufferEnd, char separator, std::uint64_t& low,
+                       std::uint64_t& high)
+    {
+        low = 0;
+        high = 0;
 #if defined(__SSE2__)
+        const char* begin = line.data();
         const std::size_t size = line.size();
         const std::size_t blocks = (size + 15) / 16;
-        if (size > MaskedBytes || static_cast<std::size_t>(bufferEnd - m_begin) < 16 * blocks)
-            return;
+        if (size > MaskedBytes || static_cast<std::size_t>(bufferEnd - begin) < 16 * blocks)
+            return false;
         const __m128i wanted = _mm_set1_epi8(separator);
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
         for (std::size_t k = 0; k < blocks; ++k) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_begin + 16 * k));
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + 16 * k));
             const auto bits = static_cast<std::uint64_t>(
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))));
             if (k < 4)
@@ -46,11 +55,12 @@ public:
         } else if (size < 128) {
             high &= (std::uint64_t{1} << (size - 64)) - 1u;
         }
-        m_low = low;
-        m_high = high;
-        m_masked = true;
+        return true;
 #else
+        (void)line;
         (void)bufferEnd;
+        (void)separator;
+        return false;
 #endif
     }
 

@@ -2,6 +2,7 @@
 
 #include "DataLineCursor.h"
 #include "FieldNumbers.h"
+#include "FixedFormDataLine.h"
 #include "LineFields.h"
 #include "WrDayFileFormat.h"
 
@@ -47,13 +48,14 @@ bool containsPlantWord(std::string_view text)
 } // namespace
 
 WrDayFileReader::WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record,
-                                 unsigned columns)
+                                 unsigned columns, LineReading reading)
     : m_cursor(bytes)
     , m_bytesEnd(bytes.data() + bytes.size())
     , m_wrNumber(std::clamp(wrNumber, 0, MAX_WR_NUMBER))
     , m_intervall(intervall)
     , m_record(record)
     , m_columns(columns)
+    , m_reading(reading)
 {
 }
 
@@ -151,6 +153,8 @@ int WrDayFileReader::inverterCountOf(std::string_view bytes)
 WrDayFileReader::Result WrDayFileReader::readRows()
 {
     m_record.reserveInvertersForOverwrite(m_wrNumber);
+    for (int j = 0; j < m_wrNumber; ++j)
+        m_rows[static_cast<std::size_t>(j)] = &m_record.row(j, 0);
     std::fill_n(m_sums.begin(), m_wrNumber, 0.0);
     int row = 0;
     int nextInverter = 0;
@@ -219,7 +223,8 @@ WrDayFileReader::Result WrDayFileReader::readRowsUntilEnd(int& row, int& nextInv
 
 void WrDayFileReader::store(int j, int k, const WrIntervalRow& values)
 {
-    m_record.row(j, k) = values;
+    // An inverter's rows lie in one array (CWrDayData), so row k is k rows behind row 0.
+    m_rows[static_cast<std::size_t>(j)][k] = values;
     m_sums[static_cast<std::size_t>(j)] += values.E_D_WR;
 }
 
@@ -234,6 +239,31 @@ void WrDayFileReader::clearRowsFrom(int row, int nextInverter)
 
 bool WrDayFileReader::readLineInto(int j, WrIntervalRow& row, Result& failure)
 {
+    // row comes empty; the one-pass reading fills it directly.
+    if (m_reading == LineReading::FieldByField
+        || !FixedFormDataLine::read(m_line, m_hadLineEnd, m_bytesEnd, m_columns, row)) {
+        row = WrIntervalRow();
+        return readLineFieldByField(j, row, failure);
+    }
+    // The same checks in the same order as field by field, and a refused line leaves row as
+    // that reading leaves it: nothing, or only the time.
+    if (!acceptTime(j, row.hour, row.minute, row.second, failure)) {
+        row = WrIntervalRow();
+        return false;
+    }
+    if (!acceptInterval(row.interval, failure)) {
+        const WrIntervalRow parsed = row;
+        row = WrIntervalRow();
+        row.hour = parsed.hour;
+        row.minute = parsed.minute;
+        row.second = parsed.second;
+        return false;
+    }
+    return true;
+}
+
+bool WrDayFileReader::readLineFieldByField(int j, WrIntervalRow& row, Result& failure)
+{
     DataLineCursor fields(m_line, m_hadLineEnd, m_bytesEnd);
     int hour = 0;
     int minute = 0;
@@ -242,6 +272,23 @@ bool WrDayFileReader::readLineInto(int j, WrIntervalRow& row, Result& failure)
         row.hour = row.minute = row.second = 11;
         return false;
     }
+    if (!acceptTime(j, hour, minute, second, failure))
+        return false;
+    row.hour = hour;
+    row.minute = minute;
+    row.second = second;
+
+    if (!fields.hasField())
+        return false;
+    const int interval = fields.takeInt();
+    if (!acceptInterval(interval, failure))
+        return false;
+    row.interval = interval;
+    return readValues(fields, row);
+}
+
+bool WrDayFileReader::acceptTime(int j, int hour, int minute, int second, Result& failure)
+{
     const bool haveReference = m_referenceHour != 0 || m_referenceMinute != 0 || m_referenceSecond != 0;
     if (j > 0 && haveReference) {
         if (hour != m_referenceHour || minute != m_referenceMinute || second != m_referenceSecond) {
@@ -253,20 +300,17 @@ bool WrDayFileReader::readLineInto(int j, WrIntervalRow& row, Result& failure)
         m_referenceMinute = minute;
         m_referenceSecond = second;
     }
-    row.hour = hour;
-    row.minute = minute;
-    row.second = second;
+    return true;
+}
 
-    if (!fields.hasField())
-        return false;
-    const int interval = fields.takeInt();
+bool WrDayFileReader::acceptInterval(int interval, Result& failure)
+{
     if (interval != m_intervall && ++m_deviatingLines > 10 * m_wrNumber) {
         m_deviatingInterval = interval;
         failure = Result::IntervalMismatch;
         return false;
     }
-    row.interval = interval;
-    return readValues(fields, row);
+    return true;
 }
 
 // Address and the eight values; a column not asked for is only stepped over, but a line that

@@ -20,11 +20,15 @@ struct WrIntervalRow;
 class WrDayFileReader {
 public:
     enum class Result { Loaded, FormatError, InverterCountMismatch, IntervalMismatch };
+    // Lines of the logger's own form are read in one pass (FixedFormDataLine), the others
+    // field by field; FieldByField reads every line field by field (the reference the one-pass
+    // reading is compared with).
+    enum class LineReading { FixedFormFirst, FieldByField };
 
     // wrNumber inverters per row (0..MAX_WR_NUMBER), intervall the project's interval in s;
     // columns (WrColumns) the values filled, the others stay 0.
     WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record,
-                    unsigned columns);
+                    unsigned columns, LineReading reading = LineReading::FixedFormFirst);
 
     Result read();
     // The number of inverters the file holds: the data lines after "[Start]" that share the
@@ -44,6 +48,11 @@ private:
     void store(int j, int k, const WrIntervalRow& values);
     // Reads the current line as inverter j of one row into row; false when the line is bad.
     bool readLineInto(int j, WrIntervalRow& row, Result& failure);
+    bool readLineFieldByField(int j, WrIntervalRow& row, Result& failure);
+    // The checks of a line's time against its row's first line and of its interval against
+    // the project's; false (failure set where the file is refused) when the line is bad.
+    bool acceptTime(int j, int hour, int minute, int second, Result& failure);
+    bool acceptInterval(int interval, Result& failure);
     bool readValues(DataLineCursor& fields, WrIntervalRow& row) const;
     // Zeros every row of the inverters read from row `row` on (from row + 1 below nextInverter).
     void clearRowsFrom(int row, int nextInverter);
@@ -60,6 +69,9 @@ private:
     const int m_intervall;
     CWrDayData& m_record;
     const unsigned m_columns;
+    const LineReading m_reading;
+    // Per inverter its rows in the record, taken once the record has room for them.
+    std::array<WrIntervalRow*, MAX_WR_NUMBER> m_rows{};
     // Per inverter the sum of E_D_WR over the rows stored so far.
     std::array<double, MAX_WR_NUMBER> m_sums;
 
