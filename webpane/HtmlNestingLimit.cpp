@@ -133,6 +133,18 @@ bool hasAttribute(std::string_view attributes, Names names)
     return false;
 }
 
+// Start tags before which the parser reopens the formatting elements it closed implicitly.
+bool reopensFormatting(std::string_view name)
+{
+    if (name == "xmp")
+        return true;
+    return !closesParagraph(name)
+        && !isOneOf(name, {"base", "basefont", "bgsound", "body", "caption", "col", "colgroup", "form", "frame",
+                           "frameset", "head", "hr", "html", "iframe", "link", "meta", "noembed", "noframes",
+                           "param", "plaintext", "rb", "rp", "rt", "rtc", "script", "source", "style", "table",
+                           "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track"});
+}
+
 // Start tags that leave SVG or MathML content.
 bool leavesForeign(std::string_view name, std::string_view attributes)
 {
@@ -645,14 +657,10 @@ private:
         } else if (isOneOf(name, {"option", "optgroup"})) {
             popTopIf("option");
         }
-        if (isVoid(name)) {
+        if (reopensFormatting(name))
             reopenPoint();
+        if (isVoid(name) || isRawText(name))
             return;
-        }
-        if (isRawText(name)) {
-            return;
-        }
-        reopenPoint();
         if (isFormatting(name))
             pushFormatting(name, attributes);
         else
