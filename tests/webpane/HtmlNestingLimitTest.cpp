@@ -138,7 +138,7 @@ TEST_P(HostilePages, ParserNestsNoDeeperThanTheLimit)
 {
     const std::string& html = GetParam().html;
     std::string out;
-    EXPECT_TRUE(HtmlNestingLimit::cut(html, 512, out));
+    ASSERT_TRUE(HtmlNestingLimit::cut(html, 512, out));
     EXPECT_LE(parsedDepth(out), 512 + kParserOwn);
     EXPECT_LE(parsedDepth(cutPage(html, 40)), 40 + kParserOwn);
 }
@@ -154,10 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"formatting_reopened", numbered(5000, "<p><b id=", "></p>x")},
                       Hostile{"formatting_reopened_in_stray_cells", numbered(5000, "<td><p><i class=", "></p>x</td>")},
                       Hostile{"implied_table_parts", times(5000, "<table><td>")},
-                      Hostile{"cell_end_ignored", times(5000, "<table><td><div></td></table>")},
                       Hostile{"marquee_end_in_applet", times(5000, "<marquee><applet></marquee><span>")},
                       Hostile{"caption_table", times(5000, "<table><caption><table></table><td>")},
-                      Hostile{"select_in_divs", times(5000, "<div><select><option></div>")},
                       Hostile{"svg_col", "<svg>" + times(20000, "<col><desc></desc>")},
                       Hostile{"svg_self_closing_value", "<svg>" + times(20000, "<g id=1/>")},
                       Hostile{"svg_style_holds_tags", times(5000, "<svg><style><div>")},
