@@ -238,6 +238,9 @@ public:
         return !isVoid(name);
     }
 
+    // SVG or MathML content for certain (where <![CDATA[ holds text).
+    bool inForeignContent() const { return mode() == Mode::Foreign; }
+
     // Whether the parser reads what follows this start tag as text up to the element's end tag
     // (<script>, <style>, <textarea>...): not in SVG or MathML, where they hold elements, nor
     // where the parser ignores the tag. In modes the bound does not follow it reads on as
@@ -375,6 +378,8 @@ private:
     // certain). Formatting elements among them stay in the list as ghosts.
     void popFrom(std::size_t i)
     {
+        if (i >= m_stack.size())
+            return;
         for (std::size_t k = m_stack.size(); k-- > i;) {
             const Entry& entry = m_stack[k];
             if (entry.formatting && entry.inList) {
@@ -499,7 +504,6 @@ private:
     static bool listItemBoundary(std::string_view name) { return isScopeBoundary(name) || name == "ol" || name == "ul"; }
     static bool buttonBoundary(std::string_view name) { return isScopeBoundary(name) || name == "button"; }
     static bool tableBoundary(std::string_view name) { return isTableScopeBoundary(name); }
-    static bool selectBoundary(std::string_view name) { return name != "optgroup" && name != "option"; }
 
     // Closes through the nearest of targets in the scope the boundaries give, or leaves doubt
     // where the search was unclear; true when it closed.
@@ -577,6 +581,8 @@ private:
             popTopIf("noscript");
         else if (name == "head" || isOneOf(name, {"body", "html", "br"}))
             popFrom(nearest("head"));
+        if (name == "br")
+            reopenPoint();
         else if (name == "template")
             unclearAbove(0);
     }
@@ -691,6 +697,8 @@ private:
 
     void endInBody(std::string_view name)
     {
+        if (name == "br")
+            reopenPoint(); // read as <br>
         if (isOneOf(name, {"body", "html", "br"}) || (isTablePart(name) && name != "table"))
             return;
         if (name == "p") {
@@ -1217,17 +1225,36 @@ bool endsSelfClosing(std::string_view html, std::size_t p, std::size_t end)
     return true;
 }
 
-// The position of the end tag of a raw-text element, or the end of the page.
+// Whether html at p holds the tag name (any case) followed by the end of a tag name.
+bool namedAt(std::string_view html, std::size_t p, std::string_view name)
+{
+    const std::size_t after = p + name.size();
+    bool same = after <= html.size();
+    for (std::size_t k = 0; same && k < name.size(); ++k)
+        same = char(std::tolower(static_cast<unsigned char>(html[p + k]))) == name[k];
+    return same && (after == html.size() || isSpace(html[after]) || html[after] == '/' || html[after] == '>');
+}
+
+// The position of the end tag of a raw-text element, or the end of the page. In a script, an end
+// tag inside "<!--<script>" ... "-->" is text.
 std::size_t rawTextEnd(std::string_view html, std::size_t p, std::string_view name)
 {
-    while ((p = html.find("</", p)) != std::string_view::npos) {
-        const std::size_t after = p + 2 + name.size();
-        bool same = after <= html.size();
-        for (std::size_t k = 0; same && k < name.size(); ++k)
-            same = char(std::tolower(static_cast<unsigned char>(html[p + 2 + k]))) == name[k];
-        if (same && (after == html.size() || isSpace(html[after]) || html[after] == '/' || html[after] == '>'))
-            return p;
-        p += 2;
+    enum class State { Text, Escaped, DoubleEscaped } state = State::Text;
+    const bool script = name == "script";
+    for (; p < html.size(); ++p) {
+        if (script && state != State::Text && html.compare(p, 3, "-->") == 0) {
+            state = State::Text;
+            p += 2;
+        } else if (script && state == State::Text && html.compare(p, 4, "<!--") == 0) {
+            state = State::Escaped;
+            p += 3;
+        } else if (html[p] == '<' && p + 1 < html.size() && html[p + 1] == '/' && namedAt(html, p + 2, name)) {
+            if (state != State::DoubleEscaped)
+                return p;
+            state = State::Escaped;
+        } else if (script && state == State::Escaped && html[p] == '<' && namedAt(html, p + 1, name)) {
+            state = State::DoubleEscaped;
+        }
     }
     return html.size();
 }
@@ -1254,6 +1281,11 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
         const std::size_t begin = i;
         if (begin > textFrom)
             open.text();
+        if (html.compare(i, 9, "<![CDATA[") == 0 && open.inForeignContent()) {
+            const std::size_t close = html.find("]]>", i + 9);
+            i = textFrom = close == std::string_view::npos ? html.size() : close + 3;
+            continue;
+        }
         if (html.compare(i, 4, "<!--") == 0) {
             const std::size_t close = html.find("-->", i + 4);
             i = textFrom = close == std::string_view::npos ? html.size() : close + 3;

@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"head_noscript", times(5000, "<noscript><div>")},
                       Hostile{"isindex_closes_paragraph", times(2000, "<label><p/><isindex>")},
                       Hostile{"frameset_textarea", "<frameset><textarea>" + times(5000, "<frameset>")},
+                      Hostile{"script_end_tags_escaped", times(300, times(5, "<div>") + "<script><!--<script></script>" + times(5, "</div>") + "--></script>")},
+                      Hostile{"svg_cdata_end_tags", "<svg>" + times(5000, "<g><g><![CDATA[ > </g></g> ]]>")},
                       Hostile{"left_out_script_holds_tags", times(600, "<div>") + "<script>" + times(5000, "<span>")}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return info.param.name; });
 
