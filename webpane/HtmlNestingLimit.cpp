@@ -293,6 +293,11 @@ private:
         bool foreign = false;      // an SVG or MathML element
         bool math = false;         // a MathML element
         bool htmlInside = false;   // MathML: an <annotation-xml> that may hold HTML
+        // What the name makes it, worked out once (the searches down the stack ask often).
+        bool special = false;
+        bool endsScope = false;
+        bool endsTableScope = false;
+        bool marker = false;
         bool formatting = false;
         bool inList = false;       // formatting: still in the list of active formatting elements
         std::size_t level = 0;     // formatting: the marker level it was opened in
@@ -318,6 +323,7 @@ private:
         entry.certain = certain;
         entry.foreign = foreign;
         entry.math = math;
+        classify(entry);
         m_stack.push_back(std::move(entry));
         if (!foreign && modeOf(name) != Mode::None)
             m_modeSetters.push_back(m_stack.size() - 1);
@@ -362,7 +368,20 @@ private:
         entry.inList = true;
         entry.level = level;
         entry.identity = std::move(identity);
+        classify(entry);
         m_stack.push_back(std::move(entry));
+    }
+
+    static void classify(Entry& e)
+    {
+        if (e.foreign) {
+            e.special = e.endsScope = foreignSpecial(e);
+            return;
+        }
+        e.special = isSpecial(e.name);
+        e.endsScope = isScopeBoundary(e.name);
+        e.endsTableScope = isTableScopeBoundary(e.name);
+        e.marker = isMarker(e.name);
     }
 
     void dropFromList(Entry& e)
@@ -447,14 +466,14 @@ private:
     std::size_t scopeFloor() const
     {
         for (std::size_t i = m_stack.size(); i-- > 0;)
-            if (m_stack[i].certain && !m_stack[i].foreign && isScopeBoundary(m_stack[i].name))
+            if (m_stack[i].certain && !m_stack[i].foreign && m_stack[i].endsScope)
                 return i + 1;
         return 0;
     }
     std::size_t tableFloor() const
     {
         for (std::size_t i = m_stack.size(); i-- > 0;)
-            if (m_stack[i].certain && !m_stack[i].foreign && isTableScopeBoundary(m_stack[i].name))
+            if (m_stack[i].certain && m_stack[i].endsTableScope)
                 return i + 1;
         return 0;
     }
@@ -478,11 +497,11 @@ private:
     {
         return e.foreign && foreignSpecial(e) && (e.name != "annotation-xml" || e.htmlInside);
     }
-    static bool special(const Entry& e) { return e.foreign ? foreignSpecial(e) : isSpecial(e.name); }
-    static bool endsScope(const Entry& e) { return e.foreign ? foreignSpecial(e) : isScopeBoundary(e.name); }
+    static bool special(const Entry& e) { return e.special; }
+    static bool endsScope(const Entry& e) { return e.endsScope; }
 
     // Searches the stack from the top for one of targets, stopping at the boundaries.
-    Found find(Names targets, bool (*boundary)(std::string_view), std::size_t& at) const
+    Found find(Names targets, bool (*boundary)(const Entry&), std::size_t& at) const
     {
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             const Entry& entry = m_stack[i];
@@ -495,19 +514,19 @@ private:
                 at = i;
                 return entry.certain ? Found::Yes : Found::Unclear;
             }
-            if (boundary(entry.name))
+            if (boundary(entry))
                 return entry.certain ? Found::No : Found::Unclear;
         }
         return Found::No;
     }
-    static bool scopeBoundary(std::string_view name) { return isScopeBoundary(name); }
-    static bool listItemBoundary(std::string_view name) { return isScopeBoundary(name) || name == "ol" || name == "ul"; }
-    static bool buttonBoundary(std::string_view name) { return isScopeBoundary(name) || name == "button"; }
-    static bool tableBoundary(std::string_view name) { return isTableScopeBoundary(name); }
+    static bool scopeBoundary(const Entry& e) { return e.endsScope; }
+    static bool listItemBoundary(const Entry& e) { return e.endsScope || e.name == "ol" || e.name == "ul"; }
+    static bool buttonBoundary(const Entry& e) { return e.endsScope || e.name == "button"; }
+    static bool tableBoundary(const Entry& e) { return e.endsTableScope; }
 
     // Closes through the nearest of targets in the scope the boundaries give, or leaves doubt
     // where the search was unclear; true when it closed.
-    bool closeInScope(Names targets, bool (*boundary)(std::string_view))
+    bool closeInScope(Names targets, bool (*boundary)(const Entry&))
     {
         std::size_t at = 0;
         const Found found = find(targets, boundary, at);
@@ -771,7 +790,7 @@ private:
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             if (m_stack[i].name == name && m_stack[i].formatting)
                 return i;
-            if (!m_stack[i].foreign && m_stack[i].certain && isMarker(m_stack[i].name))
+            if (m_stack[i].certain && m_stack[i].marker)
                 return kNone;
         }
         return kNone;
@@ -834,7 +853,7 @@ private:
                 continue;
             if (isOneOf(m_stack[i].name, names))
                 return i;
-            if (isTableScopeBoundary(m_stack[i].name))
+            if (m_stack[i].endsTableScope)
                 return kNone;
         }
         return kNone;
