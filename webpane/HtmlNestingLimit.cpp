@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+using Names = std::initializer_list<std::string_view>;
+
+bool isOneOf(std::string_view name, Names names)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -15,7 +19,8 @@ bool isOneOf(std::string_view name, std::initializer_list<std::string_view> name
 bool isVoid(std::string_view name)
 {
     return isOneOf(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
-                          "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+                          "img", "input", "isindex", "keygen", "link", "menuitem", "meta", "param", "source",
+                          "track", "wbr"});
 }
 
 // Elements whose contents are text up to their own end tag.
@@ -24,19 +29,10 @@ bool isRawText(std::string_view name)
     return isOneOf(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
 }
 
-// Start tags that end an open <p>.
-bool closesParagraph(std::string_view name)
+bool isFormatting(std::string_view name)
 {
-    return isOneOf(name, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
-                          "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3",
-                          "h4", "h5", "h6", "header", "hgroup", "hr", "main", "menu", "nav", "ol", "p",
-                          "pre", "section", "summary", "table", "ul", "li", "dd", "dt", "listing", "xmp",
-                          "plaintext"});
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    return isOneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong",
+                          "tt", "u"});
 }
 
 bool isHeading(std::string_view name)
@@ -44,62 +40,1153 @@ bool isHeading(std::string_view name)
     return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
-// The stack of open elements as far as the tags tell it.
-class OpenElements {
-public:
-    std::size_t depth() const { return m_names.size(); }
-    void push(std::string name) { m_names.push_back(std::move(name)); }
+// The parser's "special" HTML elements: where its searches for an end tag's element stop.
+bool isSpecial(std::string_view name)
+{
+    return isHeading(name)
+        || isOneOf(name, {"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound",
+                          "blockquote", "body", "br", "button", "caption", "center", "col", "colgroup", "dd",
+                          "details", "dir", "div", "dl", "dt", "embed", "fieldset", "figcaption",
+                          "figure", "footer", "form", "frame", "frameset", "head", "header", "hgroup", "hr",
+                          "html", "iframe", "img", "input", "isindex", "keygen", "li", "link", "listing", "main",
+                          "marquee", "menu", "menuitem", "meta", "nav", "noembed", "noframes", "noscript",
+                          "object", "ol", "p", "param", "plaintext", "pre", "script", "section",
+                          "select", "source", "style", "summary", "table", "tbody", "td", "template", "textarea",
+                          "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp"});
+}
 
-    void start(std::string_view name)
-    {
-        if (closesParagraph(name))
-            closeThrough({"p"}, {"button", "table", "td", "th", "caption", "html", "marquee", "object", "applet"});
-        if (name == "li")
-            closeThrough({"li"}, {"ul", "ol", "menu", "table", "td", "th", "body", "html"});
-        else if (name == "dt" || name == "dd")
-            closeThrough({"dt", "dd"}, {"dl", "table", "td", "th", "body", "html"});
-        else if (name == "tr")
-            closeThrough({"tr"}, {"table"});
-        else if (name == "td" || name == "th")
-            closeThrough({"td", "th"}, {"tr", "table"});
-        else if (name == "thead" || name == "tbody" || name == "tfoot")
-            closeThrough({"thead", "tbody", "tfoot"}, {"table"});
-        else if (name == "table")
-            closeThrough({"table"}, {"td", "th", "caption"});
-        else if (name == "a")
-            closeThrough({"a"}, {"table", "td", "th", "html"});
-        else if (name == "body")
-            closeThrough({"head"}, {});
-        else if (name == "option" || name == "optgroup") {
-            popIfTop("option");
-            if (name == "optgroup")
-                popIfTop("optgroup");
-        } else if (isHeading(name) && !m_names.empty() && isHeading(m_names.back()))
-            m_names.pop_back();
-    }
+// The HTML elements that end the parser's "scope" (an end tag or implied end does not reach
+// below them).
+bool isScopeBoundary(std::string_view name)
+{
+    return isOneOf(name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"});
+}
 
-    void end(std::string_view name) { closeThrough({name}, {}); }
+bool isTableScopeBoundary(std::string_view name)
+{
+    return isOneOf(name, {"html", "table", "template"});
+}
 
-private:
-    // Pops up to and including the nearest of targets, unless a boundary comes first.
-    void closeThrough(std::initializer_list<std::string_view> targets, std::initializer_list<std::string_view> boundaries)
-    {
-        for (std::size_t i = m_names.size(); i-- > 0;) {
-            if (isOneOf(m_names[i], targets)) {
-                m_names.resize(i);
-                return;
-            }
-            if (isOneOf(m_names[i], boundaries))
-                return;
+// Elements that put a marker into the list of active formatting elements.
+bool isMarker(std::string_view name)
+{
+    return isOneOf(name, {"td", "th", "caption", "applet", "marquee", "object", "template"});
+}
+
+bool isTablePart(std::string_view name)
+{
+    return isOneOf(name, {"caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"});
+}
+
+// Start tags after which the parser closes an open <p> first.
+bool closesParagraph(std::string_view name)
+{
+    return isHeading(name)
+        || isOneOf(name, {"address", "article", "aside", "blockquote", "center", "details", "dir",
+                          "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "header", "hgroup",
+                          "hr", "main", "menu", "nav", "ol", "p", "pre", "section", "summary", "ul",
+                          "li", "dd", "dt", "listing", "xmp", "plaintext"});
+}
+
+// End tags that close their element with whatever is open inside it, when it is in scope.
+bool isBlockEnd(std::string_view name)
+{
+    return isOneOf(name, {"address", "article", "aside", "blockquote", "button", "center", "details",
+                          "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup",
+                          "listing", "main", "menu", "nav", "ol", "pre", "section", "summary", "ul"});
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Whether the attributes as written (after the tag's name) name one of names.
+bool hasAttribute(std::string_view attributes, Names names)
+{
+    std::size_t p = 0;
+    while (p < attributes.size()) {
+        if (isSpace(attributes[p]) || attributes[p] == '/') {
+            ++p;
+            continue;
+        }
+        std::string name;
+        for (; p < attributes.size() && !isSpace(attributes[p]) && attributes[p] != '/' && attributes[p] != '='; ++p)
+            name += char(std::tolower(static_cast<unsigned char>(attributes[p])));
+        if (isOneOf(name, names))
+            return true;
+        while (p < attributes.size() && isSpace(attributes[p]))
+            ++p;
+        if (p >= attributes.size() || attributes[p] != '=')
+            continue;
+        ++p;
+        while (p < attributes.size() && isSpace(attributes[p]))
+            ++p;
+        if (p < attributes.size() && (attributes[p] == '"' || attributes[p] == '\'')) {
+            const std::size_t close = attributes.find(attributes[p], p + 1);
+            p = close == std::string_view::npos ? attributes.size() : close + 1;
+        } else {
+            while (p < attributes.size() && !isSpace(attributes[p]))
+                ++p;
         }
     }
-    void popIfTop(std::string_view name)
+    return false;
+}
+
+// Start tags before which the parser reopens the formatting elements it closed implicitly.
+bool reopensFormatting(std::string_view name)
+{
+    if (name == "xmp")
+        return true;
+    return !closesParagraph(name)
+        && !isOneOf(name, {"base", "basefont", "bgsound", "body", "caption", "col", "colgroup", "form", "frame",
+                           "frameset", "head", "hr", "html", "iframe", "link", "meta", "noembed", "noframes",
+                           "param", "plaintext", "rb", "rp", "rt", "rtc", "script", "source", "style", "table",
+                           "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track"});
+}
+
+// Start tags that leave SVG or MathML content.
+bool leavesForeign(std::string_view name, std::string_view attributes)
+{
+    if (name == "font")
+        return hasAttribute(attributes, {"color", "face", "size"});
+    return isHeading(name)
+        || isOneOf(name, {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em",
+                          "embed", "head", "hr", "i", "img", "li", "listing", "menu", "meta", "nobr", "ol", "p",
+                          "pre", "ruby", "s", "small", "span", "strong", "strike", "sub", "sup", "table", "tt",
+                          "u", "ul", "var"});
+}
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// An upper bound of the parser's stack of open elements, kept from the tags alone.
+//
+// The bound must never fall below what the parser really builds, whatever the page: every
+// entry is "certain" (the parser holds this element here) or not, and an entry is removed only
+// where the parser's rules certainly remove it, judged by certain entries alone. Where a rule's
+// outcome is unclear (a mis-nested end tag, a formatting element the parser may have moved), the
+// entries the rule could touch stay counted but turn uncertain; no later rule removes anything on
+// the strength of them. The parser's rules cannot reach below a certain scope boundary (or, for
+// the table's own tags, below a certain table), which keeps such doubt local.
+//
+// Formatting elements (<b>, <font>, <a>...) closed implicitly stay in the parser's list of active
+// formatting elements and are opened again with the next text; they are counted as "ghosts" until
+// the cell, caption or object that holds them is closed, at most three alike per level, as the
+// parser keeps them.
+class OpenElements {
+public:
+    std::size_t depth() const { return m_stack.size() + m_ghostCount + m_strayCount; }
+
+    void start(std::string_view name, std::string_view attributes, bool selfClosing)
     {
-        if (!m_names.empty() && m_names.back() == name)
-            m_names.pop_back();
+        switch (mode()) {
+        case Mode::Head: startInHead(name, attributes, selfClosing); return;
+        case Mode::Body: startInBody(name, attributes, selfClosing); return;
+        case Mode::Table: startInTable(name, attributes, selfClosing); return;
+        case Mode::TableBody: startInTableBody(name, attributes, selfClosing); return;
+        case Mode::Row: startInRow(name, attributes, selfClosing); return;
+        case Mode::Cell: startInCell(name, attributes, selfClosing); return;
+        case Mode::Caption: startInCaption(name, attributes, selfClosing); return;
+        case Mode::ColumnGroup: startInColumnGroup(name, attributes, selfClosing); return;
+        case Mode::Select: startInSelect(name, attributes, selfClosing); return;
+        case Mode::Foreign: startInForeign(name, attributes, selfClosing); return;
+        case Mode::Unknown:
+        case Mode::None: startUnknown(name); return;
+        }
     }
 
-    std::vector<std::string> m_names;
+    void end(std::string_view name)
+    {
+        // End tags take the SVG and MathML rules whenever such an element is the current one,
+        // also one whose contents are HTML.
+        if (!m_stack.empty() && m_stack.back().foreign) {
+            if (m_stack.back().certain)
+                endInForeign(name);
+            else
+                unclearAbove(floorFor(name));
+            return;
+        }
+        switch (mode()) {
+        case Mode::Head: endInHead(name); return;
+        case Mode::Body: endInBody(name); return;
+        case Mode::Table: endInTable(name); return;
+        case Mode::TableBody: endInTableBody(name); return;
+        case Mode::Row: endInRow(name); return;
+        case Mode::Cell: endInCell(name); return;
+        case Mode::Caption: endInCaption(name); return;
+        case Mode::ColumnGroup: endInColumnGroup(name); return;
+        case Mode::Select: endInSelect(name); return;
+        case Mode::Foreign: endInForeign(name); return;
+        case Mode::Unknown:
+        case Mode::None: unclearAbove(floorFor(name)); return;
+        }
+    }
+
+    // Text: the parser opens the implicitly closed formatting elements again.
+    void text() { reopenPoint(); }
+
+    // Whether the start tag can open an element: in SVG and MathML any tag not closed by "/>"
+    // does (also <col> or <input>), in HTML any but the void ones; in modes the bound does not
+    // follow, any.
+    bool opensElement(std::string_view name, std::string_view attributes, bool selfClosing) const
+    {
+        const Mode m = mode();
+        if (m == Mode::Unknown)
+            return true; // it may be SVG or MathML
+        if (m == Mode::Foreign && !leavesForeign(name, attributes))
+            return !selfClosing;
+        return !isVoid(name);
+    }
+
+    // SVG or MathML content for certain (where <![CDATA[ holds text).
+    bool inForeignContent() const { return mode() == Mode::Foreign; }
+
+    // Whether the parser reads what follows this start tag as text up to the element's end tag
+    // (<script>, <style>, <textarea>...): not in SVG or MathML, where they hold elements, nor
+    // where the parser ignores the tag. In modes the bound does not follow it reads on as
+    // markup, which counts more elements, never fewer.
+    bool holdsText(std::string_view name) const
+    {
+        if (!isRawText(name) && name != "plaintext")
+            return false;
+        switch (mode()) {
+        case Mode::Foreign:
+        case Mode::Unknown: return false;
+        case Mode::Select: return name == "script" || name == "textarea";
+        default: return true;
+        }
+    }
+
+private:
+    enum class Mode { Head, Body, Table, TableBody, Row, Cell, Caption, ColumnGroup, Select, Foreign, Unknown, None };
+    enum class Found { No, Yes, Unclear };
+
+    // The insertion mode an HTML element sets, as the parser finds it going down the stack.
+    static Mode modeOf(std::string_view name)
+    {
+        if (name == "select")
+            return Mode::Select;
+        if (name == "td" || name == "th")
+            return Mode::Cell;
+        if (name == "tr")
+            return Mode::Row;
+        if (isOneOf(name, {"tbody", "thead", "tfoot"}))
+            return Mode::TableBody;
+        if (name == "caption")
+            return Mode::Caption;
+        if (name == "colgroup")
+            return Mode::ColumnGroup;
+        if (name == "table")
+            return Mode::Table;
+        if (name == "head")
+            return Mode::Head;
+        if (name == "body" || name == "html")
+            return Mode::Body;
+        if (name == "template" || name == "frameset")
+            return Mode::Unknown;
+        return Mode::None;
+    }
+
+    struct Entry {
+        std::string name;
+        bool certain = true;
+        bool foreign = false;      // an SVG or MathML element
+        bool math = false;         // a MathML element
+        bool htmlInside = false;   // MathML: an <annotation-xml> that may hold HTML
+        // What the name makes it, worked out once (the searches down the stack ask often).
+        bool special = false;
+        bool endsScope = false;
+        bool endsTableScope = false;
+        bool marker = false;
+        bool formatting = false;
+        bool inList = false;       // formatting: still in the list of active formatting elements
+        std::size_t level = 0;     // formatting: the marker level it was opened in
+        std::string identity;      // formatting: name and attributes as written
+    };
+    struct Ghost {
+        std::string name;
+        std::string identity;
+    };
+    // The formatting elements of one marker level in the parser's list: those closed (ghosts)
+    // and, per identity, how many of the list's are alike.
+    struct Level {
+        std::vector<Ghost> ghosts;
+        std::unordered_map<std::string, std::size_t> alike;
+    };
+
+    // ---- the stack ----
+
+    void push(std::string_view name, bool certain, bool foreign = false, bool math = false)
+    {
+        Entry entry;
+        entry.name = std::string(name);
+        entry.certain = certain;
+        entry.foreign = foreign;
+        entry.math = math;
+        classify(entry);
+        m_stack.push_back(std::move(entry));
+        if (!foreign && modeOf(name) != Mode::None)
+            m_modeSetters.push_back(m_stack.size() - 1);
+        if (isMarker(name) && !foreign)
+            m_levels.emplace_back();
+    }
+
+    void pushFormatting(std::string_view name, std::string_view attributes)
+    {
+        std::string identity = std::string(name) + ' ' + std::string(attributes);
+        const std::size_t level = m_levels.size() - 1;
+        // Of three alike in the list, the parser drops the oldest when a fourth comes.
+        Level& current = m_levels.back();
+        std::size_t& alike = current.alike[identity];
+        if (alike >= 3) {
+            auto& ghosts = current.ghosts;
+            const auto oldest = std::find_if(ghosts.begin(), ghosts.end(), [&](const Ghost& g) { return g.identity == identity; });
+            if (oldest != ghosts.end()) {
+                // A ghost the parser reopened leaves the list but stays open: it is counted on,
+                // as a stray above the lowest place a ghost was reopened, until that is closed.
+                ghosts.erase(oldest);
+                --m_ghostCount;
+                --alike;
+                if (!m_reopened.empty()) {
+                    ++m_reopened.front().strays;
+                    ++m_strayCount;
+                }
+            } else {
+                for (Entry& entry : m_stack) {
+                    if (entry.formatting && entry.inList && entry.level == level && entry.identity == identity) {
+                        entry.inList = false;
+                        --alike;
+                        break;
+                    }
+                }
+            }
+        }
+        ++alike;
+        Entry entry;
+        entry.name = std::string(name);
+        entry.formatting = true;
+        entry.inList = true;
+        entry.level = level;
+        entry.identity = std::move(identity);
+        classify(entry);
+        m_stack.push_back(std::move(entry));
+    }
+
+    static void classify(Entry& e)
+    {
+        if (e.foreign) {
+            e.special = e.endsScope = foreignSpecial(e);
+            return;
+        }
+        e.special = isSpecial(e.name);
+        e.endsScope = isScopeBoundary(e.name);
+        e.endsTableScope = isTableScopeBoundary(e.name);
+        e.marker = isMarker(e.name);
+    }
+
+    void dropFromList(Entry& e)
+    {
+        if (!e.inList)
+            return;
+        e.inList = false;
+        if (e.level < m_levels.size())
+            --m_levels[e.level].alike[e.identity];
+    }
+
+    // Removes entry i and everything above it (the parser certainly does the same: entry i is
+    // certain). Formatting elements among them stay in the list as ghosts.
+    void popFrom(std::size_t i)
+    {
+        if (i >= m_stack.size())
+            return;
+        for (std::size_t k = m_stack.size(); k-- > i;) {
+            const Entry& entry = m_stack[k];
+            if (entry.formatting && entry.inList) {
+                m_levels[std::min(entry.level, m_levels.size() - 1)].ghosts.push_back({entry.name, entry.identity});
+                ++m_ghostCount;
+            }
+        }
+        m_stack.resize(i);
+        while (!m_modeSetters.empty() && m_modeSetters.back() >= i)
+            m_modeSetters.pop_back();
+        while (!m_reopened.empty() && m_reopened.back().height > i) {
+            m_strayCount -= m_reopened.back().strays;
+            m_reopened.pop_back();
+        }
+    }
+
+    // The parser cleared its list of formatting elements back to the last marker.
+    void clearToMarker()
+    {
+        if (m_levels.size() == 1)
+            return;
+        m_ghostCount -= m_levels.back().ghosts.size();
+        m_levels.pop_back();
+    }
+
+    // Entries from index k up turn uncertain.
+    void unclearAbove(std::size_t k)
+    {
+        for (std::size_t i = k; i < m_stack.size(); ++i)
+            m_stack[i].certain = false;
+    }
+
+    // The parser may reopen ghosts here: they would sit above today's entries.
+    void reopenPoint()
+    {
+        if (m_levels.back().ghosts.empty())
+            return;
+        if (m_reopened.empty() || m_reopened.back().height < m_stack.size())
+            m_reopened.push_back({m_stack.size(), 0});
+    }
+
+    // The parser's current node is certainly the top entry (no reopened element above it).
+    bool topIsExact() const
+    {
+        return !m_stack.empty() && m_stack.back().certain
+            && (m_reopened.empty() || m_reopened.back().height < m_stack.size());
+    }
+
+    bool topIs(std::string_view name) const { return !m_stack.empty() && m_stack.back().name == name; }
+
+    // Pops the top entry when it is certainly the parser's current node; else it turns uncertain.
+    void popTopIf(std::string_view name)
+    {
+        if (!topIs(name))
+            return;
+        if (topIsExact())
+            popFrom(m_stack.size() - 1);
+        else
+            unclearAbove(m_stack.size() - 1);
+    }
+
+    // The lowest index the parser's rules for a tag can reach: above the nearest certain scope
+    // boundary; for the table's own tags above the nearest certain table; for a template's end,
+    // anywhere.
+    std::size_t scopeFloor() const
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;)
+            if (m_stack[i].certain && !m_stack[i].foreign && m_stack[i].endsScope)
+                return i + 1;
+        return 0;
+    }
+    std::size_t tableFloor() const
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;)
+            if (m_stack[i].certain && m_stack[i].endsTableScope)
+                return i + 1;
+        return 0;
+    }
+    std::size_t floorFor(std::string_view name) const
+    {
+        if (name == "template")
+            return 0;
+        if (isTablePart(name) || isOneOf(name, {"table", "select", "body", "html"}))
+            return tableFloor();
+        return scopeFloor();
+    }
+
+    // SVG and MathML elements are special, and end the scope, where HTML may be inside them.
+    static bool foreignSpecial(const Entry& e)
+    {
+        return e.math ? isOneOf(e.name, {"mi", "mo", "mn", "ms", "mtext", "annotation-xml"})
+                      : isOneOf(e.name, {"foreignobject", "desc", "title"});
+    }
+    // Those whose contents the parser reads as HTML.
+    static bool integrationPoint(const Entry& e)
+    {
+        return e.foreign && foreignSpecial(e) && (e.name != "annotation-xml" || e.htmlInside);
+    }
+    static bool special(const Entry& e) { return e.special; }
+    static bool endsScope(const Entry& e) { return e.endsScope; }
+
+    // Searches the stack from the top for one of targets, stopping at the boundaries.
+    Found find(Names targets, bool (*boundary)(const Entry&), std::size_t& at) const
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;) {
+            const Entry& entry = m_stack[i];
+            if (entry.foreign) {
+                if (foreignSpecial(entry))
+                    return entry.certain ? Found::No : Found::Unclear;
+                continue;
+            }
+            if (isOneOf(entry.name, targets)) {
+                at = i;
+                return entry.certain ? Found::Yes : Found::Unclear;
+            }
+            if (boundary(entry))
+                return entry.certain ? Found::No : Found::Unclear;
+        }
+        return Found::No;
+    }
+    static bool scopeBoundary(const Entry& e) { return e.endsScope; }
+    static bool listItemBoundary(const Entry& e) { return e.endsScope || e.name == "ol" || e.name == "ul"; }
+    static bool buttonBoundary(const Entry& e) { return e.endsScope || e.name == "button"; }
+    static bool tableBoundary(const Entry& e) { return e.endsTableScope; }
+
+    // Closes through the nearest of targets in the scope the boundaries give, or leaves doubt
+    // where the search was unclear; true when it closed.
+    bool closeInScope(Names targets, bool (*boundary)(const Entry&))
+    {
+        std::size_t at = 0;
+        const Found found = find(targets, boundary, at);
+        if (found == Found::Yes) {
+            popFrom(at);
+            return true;
+        }
+        if (found == Found::Unclear)
+            unclearAbove(boundary == tableBoundary ? tableFloor() : scopeFloor());
+        return false;
+    }
+
+    void closeParagraph()
+    {
+        closeInScope({"p"}, buttonBoundary);
+    }
+
+    // ---- insertion modes, as the nearest element that sets one tells ----
+
+    Mode mode() const
+    {
+        if (!m_stack.empty() && m_stack.back().foreign) {
+            if (!m_stack.back().certain)
+                return Mode::Unknown;
+            if (!integrationPoint(m_stack.back()))
+                return Mode::Foreign;
+        }
+        if (m_modeSetters.empty())
+            return Mode::Body;
+        const Entry& setter = m_stack[m_modeSetters.back()];
+        return setter.certain ? modeOf(setter.name) : Mode::Unknown;
+    }
+
+    std::size_t nearest(std::string_view name) const
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;)
+            if (m_stack[i].name == name && !m_stack[i].foreign)
+                return i;
+        return kNone;
+    }
+
+    // In modes the bound does not follow (templates, framesets, doubtful modes): every element
+    // stays, uncertain.
+    void startUnknown(std::string_view name)
+    {
+        unclearAbove(floorFor(name));
+        const bool foreign = !m_stack.empty() && m_stack.back().foreign;
+        push(name, false, foreign, foreign && m_stack.back().math);
+    }
+
+    void startInHead(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (isOneOf(name, {"html", "head"}) || isVoid(name) || isRawText(name))
+            return;
+        if (name == "noscript") {
+            if (!topIs("noscript"))
+                push(name, true);
+            return;
+        }
+        if (name == "template") {
+            push(name, false);
+            return;
+        }
+        popFrom(nearest("head"));
+        startInBody(name, attributes, selfClosing);
+    }
+
+    void endInHead(std::string_view name)
+    {
+        if (name == "noscript")
+            popTopIf("noscript");
+        else if (name == "head" || isOneOf(name, {"body", "html", "br"}))
+            popFrom(nearest("head"));
+        if (name == "br")
+            reopenPoint();
+        else if (name == "template")
+            unclearAbove(0);
+    }
+
+    void startInBody(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (name == "html") {
+            if (m_stack.empty())
+                push(name, true);
+            return;
+        }
+        if (name == "head" || name == "body") {
+            if (m_stack.empty() && name == "body")
+                push(name, true);
+            else if (m_stack.size() == 1 && m_stack.front().name == "html")
+                push(name, true);
+            return;
+        }
+        if (isTablePart(name) || name == "frame")
+            return; // not in a table: the parser leaves them out
+        if (name == "frameset" || name == "template" || isOneOf(name, {"rb", "rtc", "rp", "rt"})) {
+            startUnknown(name);
+            return;
+        }
+        if (name == "svg" || name == "math") {
+            reopenPoint();
+            if (!selfClosing)
+                push(name, true, true, name == "math");
+            return;
+        }
+        if (name == "isindex") {
+            // A small form of its own (a form, rules, a label and a field, all closed again),
+            // unless a form is open; like a form it closes a paragraph.
+            if (m_form == Form::None) {
+                closeParagraph();
+            } else if (m_form == Form::Unknown) {
+                std::size_t at = 0;
+                const Found p = find({"p"}, buttonBoundary, at);
+                if (p != Found::No)
+                    unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
+            }
+            reopenPoint();
+            return;
+        }
+        if (closesParagraph(name) && !isOneOf(name, {"li", "dd", "dt"}))
+            closeParagraph(); // a list item closes the paragraph after its search, below
+        if (isHeading(name)) {
+            if (!m_stack.empty() && isHeading(m_stack.back().name)) {
+                if (topIsExact())
+                    popFrom(m_stack.size() - 1);
+                else
+                    unclearAbove(m_stack.size() - 1);
+            }
+        } else if (name == "li") {
+            closeListItem({"li"});
+        } else if (name == "dd" || name == "dt") {
+            closeListItem({"dd", "dt"});
+        } else if (name == "form") {
+            if (m_form == Form::Open)
+                return;
+            push(name, m_form == Form::None);
+            m_form = m_form == Form::None ? Form::Open : Form::Unknown;
+            return;
+        } else if (name == "button") {
+            closeInScope({"button"}, scopeBoundary);
+        } else if (name == "a") {
+            if (hasFormatting("a"))
+                endFormatting("a");
+        } else if (name == "nobr") {
+            if (hasFormatting("nobr"))
+                endFormatting("nobr");
+        } else if (name == "table") {
+            // Outside quirks mode a table closes an open paragraph: whether it does is left open.
+            std::size_t at = 0;
+            const Found p = find({"p"}, buttonBoundary, at);
+            if (p != Found::No)
+                unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
+        } else if (isOneOf(name, {"option", "optgroup"})) {
+            popTopIf("option");
+        }
+        if (reopensFormatting(name))
+            reopenPoint();
+        if (isVoid(name) || isRawText(name))
+            return;
+        if (isFormatting(name))
+            pushFormatting(name, attributes);
+        else
+            push(name, true);
+    }
+
+    // <li>, <dd>, <dt>: the parser closes the nearest item of the kind unless a special element
+    // other than address, div and p comes first.
+    void closeListItem(Names kinds)
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;) {
+            const Entry& entry = m_stack[i];
+            if (!entry.foreign && isOneOf(entry.name, kinds)) {
+                if (entry.certain)
+                    popFrom(i);
+                else
+                    unclearAbove(scopeFloor());
+                break;
+            }
+            if (special(entry) && (entry.foreign || !isOneOf(entry.name, {"address", "div", "p"}))) {
+                if (!entry.certain)
+                    unclearAbove(scopeFloor());
+                break;
+            }
+        }
+        closeParagraph();
+    }
+
+    void endInBody(std::string_view name)
+    {
+        if (name == "br")
+            reopenPoint(); // read as <br>
+        if (isOneOf(name, {"body", "html", "br"}) || (isTablePart(name) && name != "table"))
+            return;
+        if (name == "p") {
+            closeParagraph();
+        } else if (name == "li") {
+            closeInScope({"li"}, listItemBoundary);
+        } else if (name == "dd" || name == "dt") {
+            closeInScope({name}, scopeBoundary);
+        } else if (isHeading(name)) {
+            closeInScope({"h1", "h2", "h3", "h4", "h5", "h6"}, scopeBoundary);
+        } else if (isBlockEnd(name)) {
+            closeInScope({name}, scopeBoundary);
+        } else if (name == "form") {
+            // The parser removes the form it remembers, wherever it stands (it remembers none
+            // after an end tag of a form, and ignores another form while it remembers one).
+            const std::size_t form = nearest("form");
+            if (m_form != Form::None && form != kNone) {
+                if (m_form == Form::Open && form == m_stack.size() - 1 && topIsExact())
+                    popFrom(form);
+                else
+                    unclearAbove(scopeFloor());
+            }
+            m_form = Form::None;
+        } else if (isOneOf(name, {"applet", "marquee", "object"})) {
+            // The parser searches these in table scope (past another applet, marquee or object).
+            if (closeInScope({name}, tableBoundary))
+                clearToMarker();
+        } else if (name == "template") {
+            const std::size_t t = nearest("template");
+            if (t != kNone)
+                unclearAbove(0);
+        } else if (isFormatting(name)) {
+            endFormatting(name);
+        } else {
+            endOther(name);
+        }
+    }
+
+    // Any other end tag: the nearest element of the name, unless a special element comes first.
+    void endOther(std::string_view name)
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;) {
+            const Entry& entry = m_stack[i];
+            if (entry.name == name && !entry.foreign) {
+                if (entry.certain)
+                    popFrom(i);
+                else
+                    unclearAbove(scopeFloor());
+                return;
+            }
+            if (special(entry)) {
+                if (!entry.certain)
+                    unclearAbove(scopeFloor());
+                return;
+            }
+        }
+    }
+
+    bool hasFormatting(std::string_view name) const
+    {
+        for (const Ghost& ghost : m_levels.back().ghosts)
+            if (ghost.name == name)
+                return true;
+        return formattingEntry(name) != kNone;
+    }
+
+    // The newest formatting entry of the name above the last marker element.
+    std::size_t formattingEntry(std::string_view name) const
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;) {
+            if (m_stack[i].name == name && m_stack[i].formatting)
+                return i;
+            if (m_stack[i].certain && m_stack[i].marker)
+                return kNone;
+        }
+        return kNone;
+    }
+
+    // The end of a formatting element. The parser's adoption agency moves and closes elements
+    // above it when a special element is open inside it, or may pick an element it reopened: the
+    // bound then only takes it as closed when nothing open inside could be special, and keeps all
+    // above it, uncertain.
+    void endFormatting(std::string_view name)
+    {
+        auto& ghosts = m_levels.back().ghosts;
+        const auto ghost = std::find_if(ghosts.begin(), ghosts.end(), [&](const Ghost& g) { return g.name == name; });
+        const std::size_t entry = formattingEntry(name);
+        if (ghost == ghosts.end() && entry == kNone)
+            return; // not in the list: the parser finds nothing to close before a special element
+        if (ghost == ghosts.end()) {
+            Entry& e = m_stack[entry];
+            bool plain = e.certain && e.inList;
+            for (std::size_t i = entry + 1; plain && i < m_stack.size(); ++i)
+                plain = !special(m_stack[i]) && !m_stack[i].foreign;
+            if (plain) {
+                dropFromList(e);
+                popFrom(entry);
+                return;
+            }
+        }
+        // Where the parser's element may stand: the entry, or above any place a ghost was reopened.
+        std::size_t lowest = entry;
+        if (ghost != ghosts.end() && !m_reopened.empty())
+            lowest = std::min(lowest, m_reopened.front().height);
+        if (lowest != kNone)
+            unclearAbove(std::max(scopeFloor(), lowest));
+        // The parser drops one element of the name from its list, unless it is out of scope or
+        // eight special elements let a copy of it stay.
+        const std::size_t from = lowest == kNone ? m_stack.size() : lowest;
+        std::size_t specials = 0;
+        bool inScope = true;
+        for (std::size_t i = from; i < m_stack.size(); ++i) {
+            specials += special(m_stack[i]) || m_stack[i].foreign;
+            inScope = inScope && !endsScope(m_stack[i]);
+        }
+        if (!inScope || specials >= 8)
+            return;
+        if (ghost != ghosts.end()) {
+            --m_levels.back().alike[ghost->identity];
+            ghosts.erase(ghost);
+            --m_ghostCount;
+        } else {
+            dropFromList(m_stack[entry]);
+        }
+    }
+
+    // ---- tables ----
+
+    std::size_t nearestTablePart(Names names) const
+    {
+        for (std::size_t i = m_stack.size(); i-- > 0;) {
+            if (m_stack[i].foreign)
+                continue;
+            if (isOneOf(m_stack[i].name, names))
+                return i;
+            if (m_stack[i].endsTableScope)
+                return kNone;
+        }
+        return kNone;
+    }
+
+    // Pops everything above the nearest of names (a certain one: the mode says so).
+    void clearBackTo(Names names)
+    {
+        const std::size_t i = nearestTablePart(names);
+        if (i != kNone)
+            popFrom(i + 1);
+    }
+
+    void startInTable(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (name == "caption") {
+            clearBackTo({"table"});
+            push(name, true);
+        } else if (name == "colgroup" || name == "col") {
+            clearBackTo({"table"});
+            push("colgroup", true);
+        } else if (isOneOf(name, {"tbody", "thead", "tfoot"})) {
+            clearBackTo({"table"});
+            push(name, true);
+        } else if (isOneOf(name, {"td", "th", "tr"})) {
+            clearBackTo({"table"});
+            push("tbody", true);
+            startInTableBody(name, attributes, selfClosing);
+        } else if (name == "table") {
+            popFrom(nearest("table"));
+            start(name, attributes, selfClosing);
+        } else if (isOneOf(name, {"style", "script", "input", "form"}) || isRawText(name) || isVoid(name)) {
+            if (name == "form" && m_form == Form::None)
+                m_form = Form::Unknown;
+        } else if (name == "template") {
+            startUnknown(name);
+        } else {
+            startInBody(name, attributes, selfClosing); // placed before the table
+        }
+    }
+
+    void endInTable(std::string_view name)
+    {
+        if (name == "table")
+            popFrom(nearest("table"));
+        else if (name == "template")
+            unclearAbove(0);
+        else if (!isTablePart(name) && !isOneOf(name, {"body", "html"}))
+            endInBody(name);
+    }
+
+    void startInTableBody(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (name == "tr") {
+            clearBackTo({"tbody", "thead", "tfoot"});
+            push(name, true);
+        } else if (name == "td" || name == "th") {
+            clearBackTo({"tbody", "thead", "tfoot"});
+            push("tr", true);
+            push(name, true);
+        } else if (isOneOf(name, {"caption", "col", "colgroup", "tbody", "tfoot", "thead", "table"})) {
+            popFrom(nearestTablePart({"tbody", "thead", "tfoot"}));
+            start(name, attributes, selfClosing);
+        } else {
+            startInTable(name, attributes, selfClosing);
+        }
+    }
+
+    void endInTableBody(std::string_view name)
+    {
+        if (isOneOf(name, {"tbody", "tfoot", "thead"})) {
+            const std::size_t i = nearestTablePart({name});
+            if (i != kNone)
+                popFrom(i);
+        } else if (name == "table") {
+            popFrom(nearest("table"));
+        } else if (!isTablePart(name) && !isOneOf(name, {"body", "html"})) {
+            endInTable(name);
+        }
+    }
+
+    void startInRow(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (name == "td" || name == "th") {
+            clearBackTo({"tr"});
+            push(name, true);
+        } else if (isOneOf(name, {"caption", "col", "colgroup", "tbody", "tfoot", "thead", "tr", "table"})) {
+            popFrom(nearestTablePart({"tr"}));
+            start(name, attributes, selfClosing);
+        } else {
+            startInTable(name, attributes, selfClosing);
+        }
+    }
+
+    void endInRow(std::string_view name)
+    {
+        if (name == "tr") {
+            popFrom(nearestTablePart({"tr"}));
+        } else if (isOneOf(name, {"table", "tbody", "tfoot", "thead"})) {
+            if (nearestTablePart({name}) == kNone)
+                return;
+            popFrom(nearestTablePart({"tr"}));
+            end(name);
+        } else if (!isTablePart(name) && !isOneOf(name, {"body", "html"})) {
+            endInTable(name);
+        }
+    }
+
+    // Closes the cell whose mode this is; false when that is not certain (doubt is left).
+    bool closeCell()
+    {
+        const std::size_t cell = nearestTablePart({"td", "th"});
+        if (cell == kNone || !m_stack[cell].certain) {
+            unclearAbove(tableFloor());
+            return false;
+        }
+        popFrom(cell);
+        clearToMarker();
+        return true;
+    }
+
+    void startInCell(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (isTablePart(name)) {
+            if (closeCell())
+                start(name, attributes, selfClosing);
+            else if (!isVoid(name))
+                push(name, false);
+            return;
+        }
+        startInBody(name, attributes, selfClosing);
+    }
+
+    void endInCell(std::string_view name)
+    {
+        if (name == "td" || name == "th") {
+            if (nearestTablePart({name}) != kNone)
+                closeCell();
+        } else if (isOneOf(name, {"table", "tbody", "tfoot", "thead", "tr"})) {
+            if (nearestTablePart({name}) != kNone && closeCell())
+                end(name);
+        } else if (!isOneOf(name, {"body", "caption", "col", "colgroup", "html"})) {
+            endInBody(name);
+        }
+    }
+
+    void startInCaption(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (isTablePart(name)) {
+            popFrom(nearest("caption"));
+            clearToMarker();
+            start(name, attributes, selfClosing);
+            return;
+        }
+        startInBody(name, attributes, selfClosing);
+    }
+
+    void endInCaption(std::string_view name)
+    {
+        if (name == "caption" || name == "table") {
+            popFrom(nearest("caption"));
+            clearToMarker();
+            if (name == "table")
+                end(name);
+        } else if (!isTablePart(name) && !isOneOf(name, {"body", "html"})) {
+            endInBody(name);
+        }
+    }
+
+    void startInColumnGroup(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (name == "col")
+            return;
+        if (name == "template") {
+            startUnknown(name);
+            return;
+        }
+        popTopIf("colgroup");
+        if (topIs("colgroup"))
+            startUnknown(name);
+        else
+            start(name, attributes, selfClosing);
+    }
+
+    void endInColumnGroup(std::string_view name)
+    {
+        if (name == "col")
+            return;
+        popTopIf("colgroup");
+        if (name != "colgroup" && !topIs("colgroup"))
+            end(name);
+    }
+
+    // ---- select ----
+
+    void startInSelect(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        const std::size_t select = nearest("select");
+        if (name == "option") {
+            popTopIf("option");
+            push(name, true);
+        } else if (name == "optgroup") {
+            popTopIf("option");
+            popTopIf("optgroup");
+            push(name, true);
+        } else if (isOneOf(name, {"select", "input", "keygen", "textarea"})) {
+            popFrom(select);
+            if (name != "select")
+                start(name, attributes, selfClosing);
+        } else if (isTablePart(name) || name == "table") {
+            leaveSelectForTable(select, [&] { start(name, attributes, selfClosing); });
+        } else if (name == "template") {
+            startUnknown(name);
+        }
+    }
+
+    void endInSelect(std::string_view name)
+    {
+        const std::size_t select = nearest("select");
+        if (name == "optgroup") {
+            if (topIs("option") && m_stack.size() >= 2 && m_stack[m_stack.size() - 2].name == "optgroup")
+                popTopIf("option");
+            popTopIf("optgroup");
+        } else if (name == "option") {
+            popTopIf("option");
+        } else if (name == "select") {
+            popFrom(select);
+        } else if (isTablePart(name) || name == "table") {
+            if (nearestTablePart({name}) != kNone)
+                leaveSelectForTable(select, [&] { end(name); });
+        } else if (name == "template") {
+            unclearAbove(0);
+        }
+    }
+
+    // A table's tag inside a select in a table ends the select first.
+    template <typename Then>
+    void leaveSelectForTable(std::size_t select, Then then)
+    {
+        for (std::size_t i = select; i-- > 0;) {
+            const Entry& entry = m_stack[i];
+            if (!entry.certain && (entry.name == "table" || entry.name == "template")) {
+                unclearAbove(tableFloor());
+                return;
+            }
+            if (entry.name == "template")
+                return;
+            if (entry.name == "table") {
+                popFrom(select);
+                then();
+                return;
+            }
+        }
+    }
+
+    // ---- SVG and MathML ----
+
+    // The lowest entry of the SVG or MathML elements on top.
+    std::size_t foreignRoot() const
+    {
+        std::size_t root = m_stack.size();
+        while (root > 0 && m_stack[root - 1].foreign)
+            --root;
+        return root;
+    }
+
+    void startInForeign(std::string_view name, std::string_view attributes, bool selfClosing)
+    {
+        if (!leavesForeign(name, attributes)) {
+            if (selfClosing)
+                return;
+            const Entry& top = m_stack.back();
+            const bool math = top.math && !(name == "svg" && top.name == "annotation-xml");
+            push(name, true, true, math);
+            if (math && name == "annotation-xml" && hasAttribute(attributes, {"encoding"})) {
+                m_stack.back().htmlInside = true; // as the encoding says: unknown here
+                m_stack.back().certain = false;
+            }
+            return;
+        }
+        // The parser closes the SVG and MathML elements down to an HTML element or to one whose
+        // contents are HTML, and reads the tag as HTML there.
+        const std::size_t root = foreignRoot();
+        std::size_t stop = root;
+        bool certain = true;
+        for (std::size_t i = m_stack.size(); i-- > root;) {
+            certain = certain && m_stack[i].certain;
+            if (integrationPoint(m_stack[i])) {
+                stop = i + 1;
+                break;
+            }
+        }
+        if (!certain) {
+            unclearAbove(root);
+            startUnknown(name);
+            return;
+        }
+        popFrom(stop);
+        start(name, attributes, selfClosing);
+    }
+
+    // The parser closes the nearest SVG or MathML element of the name; reaching an HTML element
+    // first, it reads the end tag as HTML.
+    void endInForeign(std::string_view name)
+    {
+        const std::size_t root = foreignRoot();
+        for (std::size_t i = m_stack.size(); i-- > root;) {
+            if (m_stack[i].name == name) {
+                if (m_stack[i].certain)
+                    popFrom(i);
+                else
+                    unclearAbove(floorFor(name));
+                return;
+            }
+        }
+        unclearAbove(floorFor(name));
+    }
+
+    enum class Form { None, Open, Unknown };
+
+    std::vector<Entry> m_stack;
+    std::vector<Level> m_levels{1}; // per marker level, the last is current
+    std::vector<std::size_t> m_modeSetters; // indices of the entries that set a mode
+    std::size_t m_ghostCount = 0;
+    // Stack heights where ghosts may have been reopened, each with the reopened elements that
+    // have left the list since (they stay open until the parser closes what holds them).
+    struct Reopened {
+        std::size_t height;
+        std::size_t strays;
+    };
+    std::vector<Reopened> m_reopened;
+    std::size_t m_strayCount = 0;
+    Form m_form = Form::None;
 };
 
 // The position after the tag's closing '>' (quoted attribute values may hold one).
@@ -122,17 +1209,71 @@ std::size_t tagEnd(std::string_view html, std::size_t p)
     return html.size();
 }
 
-// The position of the end tag of a raw-text element, or the end of the page.
+// Whether the tag from p (after its name) to end ends in "/>" as the tokenizer reads it: a slash
+// that ends an unquoted attribute value belongs to the value.
+bool endsSelfClosing(std::string_view html, std::size_t p, std::size_t end)
+{
+    if (end < 2 || html[end - 1] != '>' || html[end - 2] != '/')
+        return false;
+    const std::size_t slash = end - 2;
+    while (p < slash) {
+        const char c = html[p];
+        if (isSpace(c) || c == '/') {
+            ++p;
+            continue;
+        }
+        while (p < slash && !isSpace(html[p]) && html[p] != '/' && html[p] != '=')
+            ++p; // an attribute name
+        while (p < slash && isSpace(html[p]))
+            ++p;
+        if (p >= slash || html[p] != '=')
+            continue;
+        ++p;
+        while (p < slash && isSpace(html[p]))
+            ++p;
+        if (p < slash && (html[p] == '"' || html[p] == '\'')) {
+            const std::size_t close = html.find(html[p], p + 1);
+            p = close == std::string_view::npos ? end : close + 1;
+            continue;
+        }
+        while (p < end - 1 && !isSpace(html[p]))
+            ++p; // an unquoted value, up to the '>'
+        if (p >= slash)
+            return false;
+    }
+    return true;
+}
+
+// Whether html at p holds the tag name (any case) followed by the end of a tag name.
+bool namedAt(std::string_view html, std::size_t p, std::string_view name)
+{
+    const std::size_t after = p + name.size();
+    bool same = after <= html.size();
+    for (std::size_t k = 0; same && k < name.size(); ++k)
+        same = char(std::tolower(static_cast<unsigned char>(html[p + k]))) == name[k];
+    return same && (after == html.size() || isSpace(html[after]) || html[after] == '/' || html[after] == '>');
+}
+
+// The position of the end tag of a raw-text element, or the end of the page. In a script, an end
+// tag inside "<!--<script>" ... "-->" is text.
 std::size_t rawTextEnd(std::string_view html, std::size_t p, std::string_view name)
 {
-    while ((p = html.find("</", p)) != std::string_view::npos) {
-        const std::size_t after = p + 2 + name.size();
-        bool same = after <= html.size();
-        for (std::size_t k = 0; same && k < name.size(); ++k)
-            same = char(std::tolower(static_cast<unsigned char>(html[p + 2 + k]))) == name[k];
-        if (same && (after == html.size() || isSpace(html[after]) || html[after] == '/' || html[after] == '>'))
-            return p;
-        p += 2;
+    enum class State { Text, Escaped, DoubleEscaped } state = State::Text;
+    const bool script = name == "script";
+    for (; p < html.size(); ++p) {
+        if (script && state != State::Text && html.compare(p, 3, "-->") == 0) {
+            state = State::Text;
+            p += 2;
+        } else if (script && state == State::Text && html.compare(p, 4, "<!--") == 0) {
+            state = State::Escaped;
+            p += 3;
+        } else if (html[p] == '<' && p + 1 < html.size() && html[p + 1] == '/' && namedAt(html, p + 2, name)) {
+            if (state != State::DoubleEscaped)
+                return p;
+            state = State::Escaped;
+        } else if (script && state == State::Escaped && html[p] == '<' && namedAt(html, p + 1, name)) {
+            state = State::DoubleEscaped;
+        }
     }
     return html.size();
 }
@@ -154,18 +1295,26 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
     };
 
     std::size_t i = 0;
+    std::size_t textFrom = 0;
     while ((i = html.find('<', i)) != std::string_view::npos) {
         const std::size_t begin = i;
+        if (begin > textFrom)
+            open.text();
+        if (html.compare(i, 9, "<![CDATA[") == 0 && open.inForeignContent()) {
+            const std::size_t close = html.find("]]>", i + 9);
+            i = textFrom = close == std::string_view::npos ? html.size() : close + 3;
+            continue;
+        }
         if (html.compare(i, 4, "<!--") == 0) {
             const std::size_t close = html.find("-->", i + 4);
-            i = close == std::string_view::npos ? html.size() : close + 3;
+            i = textFrom = close == std::string_view::npos ? html.size() : close + 3;
             continue;
         }
         const bool isEnd = i + 1 < html.size() && html[i + 1] == '/';
         std::size_t p = i + (isEnd ? 2 : 1);
         if (!isEnd && p < html.size() && (html[p] == '!' || html[p] == '?')) {
             const std::size_t close = html.find('>', p);
-            i = close == std::string_view::npos ? html.size() : close + 1;
+            i = textFrom = close == std::string_view::npos ? html.size() : close + 1;
             continue;
         }
         if (p >= html.size() || !std::isalpha(static_cast<unsigned char>(html[p]))) {
@@ -175,7 +1324,7 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
         std::string name;
         for (; p < html.size() && !isSpace(html[p]) && html[p] != '/' && html[p] != '>'; ++p)
             name += char(std::tolower(static_cast<unsigned char>(html[p])));
-        i = tagEnd(html, p);
+        i = textFrom = tagEnd(html, p);
 
         if (isEnd) {
             if (dropped > 0 && !isVoid(name)) {
@@ -186,20 +1335,31 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
             }
             continue;
         }
-        if (!isVoid(name)) {
-            if (dropped == 0)
-                open.start(name);
-            if (dropped > 0 || open.depth() >= maxDepth) {
-                ++dropped;
-                leaveOut(begin, i);
-            } else {
-                open.push(name);
-            }
+        const bool selfClosing = endsSelfClosing(html, p, i);
+        std::string_view attributes = html.substr(p, i - p);
+        if (!attributes.empty() && attributes.back() == '>')
+            attributes.remove_suffix(1);
+        while (!attributes.empty() && isSpace(attributes.front()))
+            attributes.remove_prefix(1);
+        while (!attributes.empty() && isSpace(attributes.back()))
+            attributes.remove_suffix(1);
+        // Elements that hold no elements (void and raw-text ones) are always kept; any other
+        // start tag is left out beyond the limit, and so is everything inside it.
+        const bool rawText = open.holdsText(name);
+        if (open.opensElement(name, attributes, selfClosing) && !rawText && (dropped > 0 || open.depth() >= maxDepth)) {
+            ++dropped;
+            leaveOut(begin, i);
+            continue;
         }
-        if (name == "plaintext")
+        open.start(name, attributes, selfClosing);
+        if (rawText && name == "plaintext")
             break;
-        if (isRawText(name))
-            i = rawTextEnd(html, i, name);
+        if (rawText) {
+            // The contents are text, and the element's end tag closes just the element.
+            i = textFrom = rawTextEnd(html, i, name);
+            if (i < html.size())
+                i = textFrom = tagEnd(html, i + 2 + name.size());
+        }
     }
     if (cutAny)
         out.append(html.substr(copied));

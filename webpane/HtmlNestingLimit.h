@@ -1,13 +1,17 @@
 #pragma once
 // Cuts the nesting of a page's tags at a fixed depth before the page is parsed. The HTML parser
 // looks through the whole stack of open elements for many start tags, so a page of 100,000
-// nested elements would take minutes to parse; beyond the limit start and end tags are left
-// out and their text stays, as if the deeper elements had never been there.
+// nested elements would take minutes to parse; beyond the limit start tags are left out (with
+// the end tags that follow them) and their text stays, as if the deeper elements had never been
+// there.
 //
-// The depth is estimated on the tags alone: void elements open nothing, the usual implied ends
-// (a <p> before a block, <li>, <dt>/<dd>, <option>, table rows, cells and sections, headings)
-// close what they close, an end tag closes up to its own open element. Comments, declarations
-// and the contents of script, style and the other raw-text elements are passed over unchanged.
+// The depth counted is an upper bound of the parser's stack of open elements, for any page: the
+// bound follows the parser's own rules (scopes, implied ends, tables, select, SVG and MathML,
+// the formatting elements it moves and reopens) and removes an element only where the parser
+// certainly removes it; where the outcome is unclear (mis-nested tags) the elements stay counted.
+// Mis-nested pages are therefore cut early rather than late, while ordinary pages, sloppy ones
+// included, are counted as deep as they are. Comments, declarations and the contents of script,
+// style and the other raw-text elements are passed over unchanged.
 
 #include <cstddef>
 #include <string>
@@ -16,6 +20,7 @@
 class HtmlNestingLimit {
 public:
     // False when the page stays within maxDepth (out is left alone); else true with the cut
-    // page in out.
+    // page in out. The parser then nests the cut page at most maxDepth levels, and a few of its
+    // own (html, body, a table's implied parts, an element without contents at the bottom).
     static bool cut(std::string_view html, std::size_t maxDepth, std::string& out);
 };

@@ -5,6 +5,7 @@
 #include "platform/WholeFile.h"
 
 #include <QDir>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -49,6 +50,18 @@ QString reasonFor(QNetworkReply::NetworkError error, const QString& text)
     case QNetworkReply::InsecureRedirectError: return QStringLiteral("Zu viele oder unsichere Weiterleitungen.");
     default: return QStringLiteral("Netzwerkfehler (%1).").arg(text);
     }
+}
+
+// The bytes a data: address holds ("data:[type][;base64],text"); empty when it holds none.
+QByteArray dataUrlBytes(const QUrl& url)
+{
+    const QByteArray text = url.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0)
+        return QByteArray("");
+    const QByteArray header = text.left(comma);
+    const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    return header.endsWith(";base64") ? QByteArray::fromBase64(payload) : payload;
 }
 
 } // namespace
@@ -380,17 +393,29 @@ bool PageEngine::saveRootElement(const QString& path) const
 
 QVariant PageEngine::loadResource(int type, const QUrl& name)
 {
-    Q_UNUSED(type)
-    // Pictures and style sheets come from local pages only, from regular local files; nothing
-    // is fetched from the network. A refusal must not be a null value: the text document would
-    // then read the file itself. data: addresses hold their bytes and are left to it.
+    // Pictures and style sheets come from local pages only, from regular local files; a page
+    // from the network loads nothing, neither from the network nor from the disk. No answer may
+    // be null or a picture that does not decode: the text document and its picture handler
+    // would then open the name as a local file themselves (a FIFO there blocks the engine). A
+    // picture is therefore always a valid QImage, an empty transparent one when refused; the
+    // handler takes a QImage both for the screen and for the printer.
     const QUrl url = m_address.resolved(name);
-    if (url.scheme() == QLatin1String("data"))
-        return {};
-    platform::WholeFile file;
-    if (!m_address.isLocalFile() || !url.isLocalFile() || !file.read(url.toLocalFile().toStdString()))
-        return QByteArray("");
-    return QByteArray(file.bytes().data(), qsizetype(file.bytes().size()));
+    QByteArray bytes;
+    if (url.scheme() == QLatin1String("data")) {
+        bytes = dataUrlBytes(url);
+    } else if (m_address.isLocalFile() && url.isLocalFile()) {
+        platform::WholeFile file;
+        if (file.read(url.toLocalFile().toStdString()))
+            bytes = QByteArray(file.bytes().data(), qsizetype(file.bytes().size()));
+    }
+    if (type != QTextDocument::ImageResource)
+        return bytes.isNull() ? QByteArray("") : bytes;
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull()) {
+        image = QImage(1, 1, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+    }
+    return image;
 }
 
 bool PageEngine::printWithDialog(QPrinter* printer, QWidget* dialogParent)

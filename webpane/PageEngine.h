@@ -9,8 +9,10 @@
 // error page.
 //
 // Local files: only pages that are local files themselves load pictures and style sheets, and
-// only from local files; a page from the network neither loads nor opens a file: address.
-// Local files are read only when they are regular files (platform::WholeFile).
+// only from local files; a page from the network loads none at all (whatever its names say:
+// paths, file: addresses) and opens no file: address. Local files are read only when they are
+// regular files (platform::WholeFile). A picture refused is an empty transparent image, never
+// nothing, so that Qt does not open the picture's name itself.
 //
 // Addresses as typed: an absolute path is a local file, an address with a scheme stays as it
 // is, anything else is a web address ("192.168.0.200/html/status.htm" is http).

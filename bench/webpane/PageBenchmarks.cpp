@@ -1,5 +1,6 @@
 // Reading a logger status page: parsing it and the shell's reads of every inverter's texts;
-// and a hostile page of n nested elements against a flat page of n elements (the anchor).
+// and a hostile page of n nested (or mis-nested) elements against a flat page of n elements
+// (the anchor).
 #include "PageDocument.h"
 #include "PageTexts.h"
 
@@ -86,5 +87,19 @@ void ReadPage(benchmark::State& state, bool nested)
 }
 BENCHMARK_CAPTURE(ReadPage, nested, true)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadPage, flat, false)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Mis-nested tags the parser nests a level deeper each time (n times <dt><ol>, or <li><ul>x</li>),
+// against the flat page above: parsing must stay proportional to the size.
+void ParseMisNestedPage(benchmark::State& state, const char* piece)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < state.range(0); ++i)
+        html += piece;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageDocument::parse(html));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
+}
+BENCHMARK_CAPTURE(ParseMisNestedPage, dt_ol, "<dt><ol>")->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseMisNestedPage, li_ul, "<li><ul>x</li>")->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

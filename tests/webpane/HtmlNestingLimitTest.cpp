@@ -1,11 +1,19 @@
 // The nesting cut before parsing: deeper tags are left out with their text kept, while the
 // implied ends of ordinary pages (unclosed paragraphs, list items, rows and cells) and what
-// comments, scripts and attribute values hold never count as nesting.
+// comments, scripts and attribute values hold never count as nesting. Whatever the tags, the
+// parser (gumbo itself, as the page engine runs it) builds no deeper tree from the cut page than
+// the limit and the few elements it adds of its own.
 #include "HtmlNestingLimit.h"
 
+#include <gumbo.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,6 +74,181 @@ TEST(HtmlNestingLimit, DeeperTagsAreLeftOutTheirTextStays)
     std::string out;
     ASSERT_TRUE(HtmlNestingLimit::cut(times(6, "<div class=\"k\">") + "<br>x" + times(6, "</div>") + "<p>y</p>", 3, out));
     EXPECT_EQ(out, times(3, "<div class=\"k\">") + "<br>x" + times(3, "</div>") + "<p>y</p>");
+}
+
+// The most elements the parser nests in one another for the page (html is 1).
+std::size_t parsedDepth(const std::string& html)
+{
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    std::size_t deepest = 0;
+    std::vector<std::pair<const GumboNode*, std::size_t>> pending{{output->document, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE && node->type != GUMBO_NODE_DOCUMENT)
+            continue;
+        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+                pending.push_back({child, depth + 1});
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return deepest;
+}
+
+// The page as the engine hands it to the parser.
+std::string cutPage(const std::string& html, std::size_t limit)
+{
+    std::string out;
+    return HtmlNestingLimit::cut(html, limit, out) ? out : html;
+}
+
+// What the parser adds beyond the bound: html and body, a table's implied tbody and tr, and at the
+// deepest place an element that holds nothing (<img>), or the form and label of an <isindex>.
+constexpr std::size_t kParserOwn = 6;
+
+std::string numbered(int n, const std::string& before, const std::string& after)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += before + std::to_string(i) + after;
+    return out;
+}
+
+struct Hostile {
+    const char* name;
+    std::string html;
+};
+
+void PrintTo(const Hostile& page, std::ostream* out)
+{
+    *out << page.name;
+}
+
+class HostilePages : public ::testing::TestWithParam<Hostile> {};
+
+// Mis-nested tags that the parser nests a level deeper each time (the reproducers served from
+// the network were 320 KB of <dt><ol> and 140 KB of <li><ul>x</li>; nested 40,000 and 20,000
+// levels deep, they took gumbo half a minute) stay within the limit, as do deep plain nesting
+// and the other ways found to outgrow a bound that reads the tags alone.
+TEST_P(HostilePages, ParserNestsNoDeeperThanTheLimit)
+{
+    const std::string& html = GetParam().html;
+    std::string out;
+    ASSERT_TRUE(HtmlNestingLimit::cut(html, 512, out));
+    EXPECT_LE(parsedDepth(out), 512 + kParserOwn);
+    EXPECT_LE(parsedDepth(cutPage(html, 40)), 40 + kParserOwn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reproducers, HostilePages,
+    ::testing::Values(Hostile{"dt_ol", "<html><body>" + times(40000, "<dt><ol>")},
+                      Hostile{"li_ul_end_tag", "<html><body>" + times(10000, "<li><ul>x</li>")},
+                      Hostile{"nested_divs", "<html><body>" + times(50000, "<div>")},
+                      Hostile{"nested_divs_with_texts", times(5000, "<div>x")},
+                      Hostile{"b_div_moved", times(10000, "<b><div></b>")},
+                      Hostile{"a_div_moved", numbered(5000, "<a href=", "><div></a>")},
+                      Hostile{"formatting_reopened", numbered(5000, "<p><b id=", "></p>x")},
+                      Hostile{"formatting_reopened_in_stray_cells", numbered(5000, "<td><p><i class=", "></p>x</td>")},
+                      Hostile{"implied_table_parts", times(5000, "<table><td>")},
+                      Hostile{"marquee_end_in_applet", times(5000, "<marquee><applet></marquee><span>")},
+                      Hostile{"caption_table", times(5000, "<table><caption><table></table><td>")},
+                      Hostile{"svg_col", "<svg>" + times(20000, "<col><desc></desc>")},
+                      Hostile{"svg_self_closing_value", "<svg>" + times(20000, "<g id=1/>")},
+                      Hostile{"svg_style_holds_tags", times(5000, "<svg><style><div>")},
+                      Hostile{"head_noscript", times(5000, "<noscript><div>")},
+                      Hostile{"isindex_closes_paragraph", times(2000, "<label><p/><isindex>")},
+                      Hostile{"frameset_textarea", "<frameset><textarea>" + times(5000, "<frameset>")},
+                      Hostile{"script_end_tags_escaped", times(300, times(5, "<div>") + "<script><!--<script></script>" + times(5, "</div>") + "--></script>")},
+                      Hostile{"svg_cdata_end_tags", "<svg>" + times(5000, "<g><g><![CDATA[ > </g></g> ]]>")},
+                      Hostile{"left_out_script_holds_tags", times(600, "<div>") + "<script>" + times(5000, "<span>")}),
+    [](const ::testing::TestParamInfo<Hostile>& info) { return info.param.name; });
+
+// Ordinary sloppy pages, however long, are left alone: unclosed formatting carried from
+// paragraph to paragraph and cell to cell, forms closed out of order, lists, SVG pictures.
+TEST(HtmlNestingLimit, LongSloppyPagesAreLeftAlone)
+{
+    const std::vector<std::string> pages = {
+        times(5000, "<p><font face=Arial>x"),
+        "<table>" + times(3000, "<tr><td><font size=2>1<td><b>2</td>") + "</table>",
+        "<ul>" + times(5000, "<li><a href=x>y") + "</ul>",
+        times(3000, "<div><form><input></div></form>"),
+        times(3000, "<p><b>x<p>y</b>"),
+        times(3000, "<p><a href=1>x<p>y<a href=2>z"),
+        "<dl>" + times(5000, "<dt>a<dd>b"),
+        times(500, times(20, "<ul><li>a") + times(20, "</ul>")),
+        "<select>" + times(5000, "<option>a") + "</select>",
+        "<div>" + times(3000, "<svg><g><path d='x'/><text>t</text></g></svg>") + "</div>",
+    };
+    for (const std::string& page : pages) {
+        std::string out;
+        EXPECT_FALSE(HtmlNestingLimit::cut(page, 512, out)) << page.substr(0, 60);
+    }
+}
+
+// The pages that come with the program and the logger's pages of the tests.
+TEST(HtmlNestingLimit, ShippedAndLoggerPagesAreLeftAlone)
+{
+    const std::string data = SW_TEST_DATA_DIR;
+    const std::string source = SW_SOURCE_DIR;
+    for (const std::string& path :
+         {data + "/webpane/logger.htm", data + "/webpane/inverter-row.htm", data + "/webpane/local-page.htm",
+          data + "/webpane/meta-utf8.htm", data + "/webpane/no-charset.htm", source + "/templates/bin/Background.htm",
+          source + "/templates/bin/Dokumentation/Sonnwacht_Manual_D.htm",
+          source + "/templates/bin/Dokumentation/Sonnwacht_Flyer_D.htm"}) {
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file) << path;
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        std::string out;
+        EXPECT_FALSE(HtmlNestingLimit::cut(bytes.str(), 512, out)) << path;
+        EXPECT_FALSE(HtmlNestingLimit::cut(bytes.str(), 24, out)) << path;
+    }
+}
+
+// Random tag soup from small alphabets of tags (tables, lists, formatting, forms, select, SVG
+// and MathML, raw text), often a short piece repeated: the parser's tree from the cut page stays
+// within the limit and what the parser adds of its own.
+TEST(HtmlNestingLimit, RandomTagSoupStaysWithinTheLimit)
+{
+    const std::vector<std::string> tags = {
+        "div", "p", "b", "i", "a", "li", "ul", "ol", "dt", "dd", "dl", "table", "tr", "td", "th", "tbody", "span",
+        "font", "select", "option", "optgroup", "svg", "math", "form", "button", "h1", "object", "template",
+        "caption", "colgroup", "col", "em", "nobr", "pre", "br", "img", "textarea", "script", "head", "body",
+        "html", "frameset", "center", "label", "foreignObject", "mi", "desc", "title", "s", "marquee", "applet",
+        "noscript", "iframe", "xmp", "plaintext", "annotation-xml", "input", "isindex", "hr", "ruby", "rt",
+        "listing", "menuitem", "thead", "style", "noframes", "mtext"};
+    const std::vector<std::string> attributes = {"", "", "", " id=1", " id=\"2\"", " color=red", " size=2",
+                                                 " encoding=text/html", " id=1/", " /"};
+    std::mt19937 random(20261215);
+    auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<std::string> alphabet;
+        for (std::size_t k = 3 + pick(10); k > 0; --k)
+            alphabet.push_back(tags[pick(tags.size())]);
+        std::vector<std::string> tokens;
+        for (int k = 0; k < 400; ++k) {
+            const std::string& tag = alphabet[pick(alphabet.size())];
+            const std::size_t kind = pick(10);
+            if (kind < 5)
+                tokens.push_back("<" + tag + attributes[pick(attributes.size())] + ">");
+            else if (kind < 8)
+                tokens.push_back("</" + tag + ">");
+            else
+                tokens.push_back(kind == 8 ? "x" : " ");
+        }
+        if (round % 2 == 1)
+            for (std::size_t k = 2 + pick(7), i = k; i < tokens.size(); ++i)
+                tokens[i] = tokens[i % k];
+        std::string html;
+        for (const std::string& token : tokens)
+            html += token;
+        const std::size_t limit = round % 3 == 0 ? 8 : 16;
+        EXPECT_LE(parsedDepth(cutPage(html, limit)), limit + kParserOwn) << html;
+    }
 }
 
 } // namespace

@@ -8,17 +8,27 @@
 #include "PageEngine.h"
 #include "PageTexts.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -122,6 +132,91 @@ TEST_F(PageLoadLimitsTest, NetworkPageReadsNoLocalFile)
     EXPECT_EQ(engine.address().toString().toStdString(), server.url("/bild"));
 }
 
+// Named pipes in place of local files: opening one to read would block the engine until a writer
+// comes. A watcher opens each for writing without blocking, which succeeds only while someone
+// has it open to read; it then closes it again, so a blocked reader goes on and the test ends.
+class PipeWatch {
+public:
+    explicit PipeWatch(std::vector<std::string> paths) : m_paths(std::move(paths)), m_opened(m_paths.size())
+    {
+        for (const std::string& path : m_paths)
+            EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                for (std::size_t i = 0; i < m_paths.size(); ++i) {
+                    const int fd = ::open(m_paths[i].c_str(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        m_opened[i] = true;
+                        ::close(fd);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~PipeWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool opened(std::size_t i) const { return m_opened[i]; }
+    const std::string& path(std::size_t i) const { return m_paths[i]; }
+    std::size_t size() const { return m_paths.size(); }
+
+private:
+    std::vector<std::string> m_paths;
+    std::vector<std::atomic<bool>> m_opened;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A page from the network names local files in every way a picture or style sheet can: absolute
+// paths, climbing relative paths, file: addresses, a base address, background pictures. The page
+// is laid out, painted and printed, and no name is opened, neither by the engine nor by Qt's own
+// fallback of reading a refused picture's name; nothing is fetched either.
+TEST_F(PageLoadLimitsTest, NetworkPageOpensNoLocalName)
+{
+    QTemporaryDir dir;
+    const std::string abs = dir.path().toStdString();
+    PipeWatch pipes({abs + "/canary.png", abs + "/pipe", abs + "/sheet.css", abs + "/back.png", abs + "/base.png"});
+    const std::string up = "../../../../../../.." + abs;
+    QImage small(2, 3, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "PNG"));
+    const std::string dataUrl = "data:image/png;base64," + png.toBase64().toStdString();
+    const std::string page = "<html><head><base href=\"file://" + abs + "/\">"
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + abs + "/sheet.css\">"
+        "<style>@import url(\"file://" + abs + "/sheet.css\");</style></head>"
+        "<body background=\"" + abs + "/back.png\"><p style=\"background-image: url(" + up + "/back.png)\">Bild</p>"
+        "<img src=\"" + abs + "/canary.png\"><img src=\"" + up + "/canary.png\"><img src=\"" + abs + "/pipe\">"
+        "<img src=\"file://" + abs + "/pipe\"><img src=\"" + dataUrl + "\"><img src=\"base.png\" width=\"20\" height=\"20\">"
+        "<table background=\"" + abs + "/back.png\"><tr><td><img src=\"" + up + "/pipe\"></td></tr></table>"
+        "</body></html>";
+    server.route("/lokal", {200, "text/html", page});
+
+    const Outcome outcome = load(server.url("/lokal"));
+    ASSERT_TRUE(outcome.complete);
+    EXPECT_FALSE(outcome.error) << outcome.reason.toStdString();
+    engine.resize(600, 400);
+    engine.document()->documentLayout()->documentSize();
+    engine.grab();
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("seite.pdf"));
+    engine.print(&printer);
+
+    for (std::size_t i = 0; i < pipes.size(); ++i)
+        EXPECT_FALSE(pipes.opened(i)) << pipes.path(i);
+    EXPECT_EQ(server.requests().size(), 1u); // the page alone
+    const QVariant picture = engine.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(abs + "/canary.png")));
+    EXPECT_EQ(picture.userType(), QMetaType::QImage);
+    EXPECT_FALSE(picture.value<QImage>().isNull()); // a valid empty picture: Qt takes it as it is
+    const QVariant inline_ = engine.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(dataUrl)));
+    EXPECT_EQ(inline_.value<QImage>().size(), QSize(2, 3)); // a data: picture holds its bytes
+}
+
 // A local page still shows its local pictures and follows its local links.
 TEST_F(PageLoadLimitsTest, LocalPageReadsLocalFiles)
 {
@@ -136,7 +231,9 @@ TEST_F(PageLoadLimitsTest, LocalPageReadsLocalFiles)
 
     ASSERT_TRUE(load(page.fileName().toStdString()).complete);
     const QVariant picture = engine.document()->resource(QTextDocument::ImageResource, QUrl("bild.png"));
-    EXPECT_EQ(picture.userType(), QMetaType::QPixmap);
+    ASSERT_EQ(picture.userType(), QMetaType::QImage);
+    EXPECT_EQ(picture.value<QImage>().size(), QSize(4, 4));
+    EXPECT_EQ(picture.value<QImage>().pixelColor(1, 1), QColor(Qt::red));
     const QVariant device = engine.document()->resource(QTextDocument::ImageResource, QUrl("file:///dev/zero"));
     EXPECT_TRUE(device.toByteArray().isEmpty()); // no regular file
 
