@@ -13,6 +13,7 @@
 
 #include "CYABFFW.h"
 
+#include "platform/ErrorText.h"
 #include "platform/GuiBridge.h"
 #include "platform/MessageService.h"
 
@@ -48,27 +49,12 @@ bool endsWithSeparator(const std::string& path)
 
 std::string germanReason(const std::error_code& ec)
 {
-    if (ec.category() == std::generic_category() || ec.category() == std::system_category()) {
-        switch (ec.value()) {
-        case ENOENT: return "Die Datei oder der Ordner wurde nicht gefunden.";
-        case EACCES:
-        case EPERM: return "Zugriff verweigert.";
-        case ENOSPC: return "Auf dem Datenträger ist kein Platz mehr frei.";
-        case EDQUOT: return "Das Speicherkontingent ist erschöpft.";
-        case EROFS: return "Der Datenträger ist schreibgeschützt.";
-        case EEXIST: return "Das Ziel existiert bereits.";
-        case ENOTEMPTY: return "Der Ordner ist nicht leer.";
-        case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner.";
-        case EISDIR: return "Das Ziel ist ein Ordner.";
-        case ENAMETOOLONG: return "Der Pfad ist zu lang.";
-        case EBUSY: return "Die Datei oder der Ordner wird gerade verwendet.";
-        case ELOOP: return "Zu viele verkettete symbolische Verknüpfungen.";
-        case EIO: return "Ein-/Ausgabefehler des Datenträgers.";
-        case EINVAL: return "Ungültiges Ziel (liegt der Zielordner im Quellordner?).";
-        default: break;
-        }
-    }
-    return "Systemfehler " + std::to_string(ec.value()) + " (" + ec.message() + ").";
+    if (ec.category() != std::generic_category() && ec.category() != std::system_category())
+        return "Systemfehler " + std::to_string(ec.value()) + " (" + ec.message() + ").";
+    // A folder moved or copied into itself is the usual EINVAL of these operations.
+    if (ec.value() == EINVAL)
+        return "Ungültiges Ziel (liegt der Zielordner im Quellordner?).";
+    return platform::ErrorText::german(ec.value()) + ".";
 }
 
 bool fail(const std::string& what, const std::string& path, const std::string& reason)

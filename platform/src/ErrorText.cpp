@@ -18,6 +18,11 @@ std::string ErrorText::german(int error)
     case ENOENT: return "Die Datei oder der Ordner ist nicht vorhanden";
     case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
     case EISDIR: return "Dort steht ein Ordner";
+    case EEXIST: return "Das Ziel existiert bereits";
+    case ENOTEMPTY: return "Der Ordner ist nicht leer";
+    case ENAMETOOLONG: return "Der Pfad ist zu lang";
+    case EBUSY: return "Die Datei oder der Ordner wird gerade verwendet";
+    case ELOOP: return "Zu viele verkettete symbolische Verknüpfungen";
     case EFBIG: return "Die Datei ist zu groß";
     case EMFILE:
     case ENFILE: return "Zu viele offene Dateien";

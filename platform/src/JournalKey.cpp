@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform {
 
@@ -104,9 +105,19 @@ std::string JournalKey::ofUser()
     if (!(config && *config == '/'))
         folder += "/.config";
     folder += "/Sonnwacht";
+    // Every journaled batch and every recovery asks: the folder is made and the file read once
+    // per process (again only while it gives no key).
+    static std::mutex mutex;
+    static std::string keptFolder;
+    static std::string keptKey;
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (folder == keptFolder && !keptKey.empty())
+        return keptKey;
     ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
     ::mkdir(folder.c_str(), 0700);
-    return in(folder);
+    keptFolder = folder;
+    keptKey = in(folder);
+    return keptKey;
 }
 
 std::string JournalKey::seal(const std::string& key, std::string_view text)

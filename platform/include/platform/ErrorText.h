@@ -1,7 +1,7 @@
 #pragma once
 // The cause of a failed system call as the user is told it: German texts for the errors a file
 // write meets in practice (a full disk, a failing disk, missing rights, a read-only or full
-// quota), the system's own text for any other.
+// quota, and what folder operations meet), the system's own text for any other.
 
 #include <string>
 

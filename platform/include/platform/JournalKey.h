@@ -18,7 +18,8 @@ public:
     // neither read nor made.
     static std::string in(const std::string& folder);
     // The key of the user who runs the program, in their configuration folder
-    // ("$XDG_CONFIG_HOME/Sonnwacht", else "~/.config/Sonnwacht", made private when missing).
+    // ("$XDG_CONFIG_HOME/Sonnwacht", else "~/.config/Sonnwacht", made private when missing),
+    // read once per process and folder.
     static std::string ofUser();
     // The seal of text under key (HMAC-SHA256, as hex); empty for an empty key.
     static std::string seal(const std::string& key, std::string_view text);
