@@ -106,6 +106,21 @@ TEST_F(DailyYieldTest, TheTextsOfTheLoggerPageBecomeTheDayValues)
                                   + messages().front().substr(messages().front().find("\nGesamtertrag aktueller Monat")));
 }
 
+// The example page of the README, word for word: a table row per inverter, an empty element last.
+TEST_F(DailyYieldTest, TheReadmeExamplePageGivesItsTwoValues)
+{
+    SonnwachtContext::project().WrNumber = 2;
+    m_server.route("/status.html", {200, "text/html; charset=utf-8",
+                                    "<html><body>\n<table>\n"
+                                    "<tr><td>WR</td><td>Leistung</td><td>Energie heute</td></tr>\n"
+                                    "<tr><td>1</td><td>512 W</td><td>4711</td></tr>\n"
+                                    "<tr><td>2</td><td>498 W</td><td>4650</td></tr>\n"
+                                    "</table>\n<p></p>\n</body></html>\n"});
+    startUpdate();
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(yekLine(platform::DateTime(2006, 1, 9), 1), "1: 4711.000; 2: 4650.000; ");
+}
+
 TEST_F(DailyYieldTest, TheLoggerPageGivesTodaysYields)
 {
     servePage(4711);

@@ -152,12 +152,17 @@ TEST_F(ViewPagesTest, TheManualExplainsTheMailImport)
     const QString text = frame->view()->toPlainText();
     for (const char* part : {"6. E-Mail-Import einrichten", "Postfach.ini", "Kontoname Internetkonto",
                              "Text Betreffzeile Tagesfiles-E-Mails", "Permanente Internetverbindung",
-                             "user = anna", "SONNWACHT_TRACE=1"})
+                             "user = anna", "SONNWACHT_TRACE=1",
+                             // what the logger page must look like, and what a recalculation does to today's yield
+                             "Wie die Statusseite des Loggers aussehen muss", "vorletzte Text vor der Adresse",
+                             "entfernen Extras › Ertrag-Dateien neu berechnen"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     const struct {
         const char* anchor;
         const char* screenshot;
-    } views[] = {{"email", "sonnwacht_help_email_1.png"}, {"email-profil", "sonnwacht_help_email_2.png"}};
+    } views[] = {{"loggerseite", "sonnwacht_help_loggerseite.png"},
+                 {"email", "sonnwacht_help_email_1.png"},
+                 {"email-profil", "sonnwacht_help_email_2.png"}};
     for (const auto& v : views) {
         const int before = frame->view()->verticalScrollBar()->value();
         frame->view()->scrollToAnchor(v.anchor);
