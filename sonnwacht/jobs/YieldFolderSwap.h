@@ -47,6 +47,7 @@ public:
 private:
     bool restoreEarlierLeftOver() const;
     bool placeResult() const;
+    bool resultLeadsOut() const;
     bool bringBackOld() const;
     void removeResultScratch() const;
     bool failed(const std::string& what) const;
