@@ -1,5 +1,6 @@
 #include "LeftOverYieldReturn.h"
 
+#include "platform/Descriptor.h"
 #include "platform/ErrorText.h"
 #include "platform/MessageService.h"
 
@@ -15,26 +16,6 @@
 #include <memory>
 
 namespace {
-
-// An open folder, closed with its owner.
-class FolderHandle {
-public:
-    FolderHandle() = default;
-    explicit FolderHandle(int fd) : m_fd(fd) {}
-    ~FolderHandle() { reset(-1); }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 // The folder name in parent itself: a link standing there is not followed (ELOOP), nor is
 // anything that is no folder taken (ENOTDIR).
@@ -93,7 +74,7 @@ struct LeftOverYieldReturn::Destination {
     std::string place; // below the project folder, for the message
     bool tried = false;
     bool refused = false;
-    FolderHandle folder;
+    platform::Descriptor folder;
 };
 
 LeftOverYieldReturn::LeftOverYieldReturn(const std::string& projectPath)
@@ -103,11 +84,11 @@ LeftOverYieldReturn::LeftOverYieldReturn(const std::string& projectPath)
 
 void LeftOverYieldReturn::giveBack()
 {
-    const FolderHandle project(::open(m_project.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::Descriptor project(::open(m_project.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (project.get() < 0)
         return;
     // Only a real folder "Ertrag_tmp" of the project is ours to give back.
-    const FolderHandle aside(openFolderIn(project.get(), "Ertrag_tmp"));
+    const platform::Descriptor aside(openFolderIn(project.get(), "Ertrag_tmp"));
     if (aside.get() < 0)
         return;
     m_place = physical(m_project);
@@ -147,7 +128,7 @@ void LeftOverYieldReturn::giveBackFrom(int fromFolder, Destination& to)
         if (S_ISREG(info.st_mode)) {
             giveBackFile(fromFolder, name, to);
         } else if (S_ISDIR(info.st_mode)) {
-            const FolderHandle sub(openFolderIn(fromFolder, name));
+            const platform::Descriptor sub(openFolderIn(fromFolder, name));
             if (sub.get() < 0)
                 continue;
             Destination below;
