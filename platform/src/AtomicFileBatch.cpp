@@ -193,6 +193,10 @@ bool moveOver(const std::string& from, const std::string& to)
 
 bool syncFolder(const std::string& folder)
 {
+    if (const int injected = injectedFault(AtomicFileBatch::WriteFault::Operation::SyncFolder, folder)) {
+        errno = injected;
+        return false;
+    }
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd >= 0 && synced(fd, folder, true);
 }
@@ -440,7 +444,10 @@ AtomicFileBatch::Recovery finishJournal(const std::string& journalPath, const st
         return {AtomicFileBatch::Recovery::Outcome::Failed, folderOf(journalPath)};
     removeFile(unfinishedPath(journalPath));
     removeFile(pendingPath(journalPath));
-    syncFolder(folderOf(journalPath));
+    // Also with nothing left: the end of the last batch (its journal removed) becomes durable
+    // here, and a folder that cannot be synced now will not take the next batch either.
+    if (!syncFolder(folderOf(journalPath)))
+        return {AtomicFileBatch::Recovery::Outcome::Failed, folderOf(journalPath), false, errno != 0 ? errno : EIO};
     return result;
 }
 

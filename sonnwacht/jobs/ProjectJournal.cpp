@@ -1,6 +1,7 @@
 #include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/ErrorText.h"
 #include "platform/JournalKey.h"
 #include "platform/MessageService.h"
 #include "sonnwacht/data/CProjectParameters.h"
@@ -69,6 +70,12 @@ void report(const Recovery& recovery, const std::string& name)
                              + "\n\nkann nicht zu Ende geführt werden: ihr Journal nennt Dateien außerhalb des "
                                "Projektes. Es wurde nichts davon ausgeführt; das Journal liegt nun unter\n\n"
                              + recovery.place);
+    } else if (recovery.outcome == Recovery::Outcome::Failed && recovery.error != 0) {
+        // The folder cannot be made durable: no change of the project may start.
+        platform::messageBox("Fehler!\n\nIm Projekt\n\n" + name
+                             + "\n\nkann nichts sicher gespeichert werden.\n\nOrdner: " + recovery.place
+                             + "\nGrund: " + platform::ErrorText::german(recovery.error)
+                             + ".\n\nEs wurde nichts geändert.");
     } else if (recovery.outcome == Recovery::Outcome::Failed) {
         platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
                              + "\n\nkann nicht zu Ende geführt werden, weil im Ordner\n\n" + recovery.place

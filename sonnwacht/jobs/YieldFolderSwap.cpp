@@ -1,10 +1,11 @@
 #include "YieldFolderSwap.h"
 
-#include "CKel_Standard1.h"
+#include "LeftOverYieldReturn.h"
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/MessageService.h"
 #include "platform/TextFile.h"
+#include "platform/WholeFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,7 +135,9 @@ bool YieldFolderSwap::failed(const std::string& what) const
 bool YieldFolderSwap::finishLeftOver() const
 {
     bool done = restoreEarlierLeftOver();
-    if (isFile(m_marker))
+    // The marker counts only inside a real "Ertrag" of the project: the recalculation never runs
+    // on a linked one, so behind a link it is not ours.
+    if (isFolder(m_yield) && isFile(m_marker))
         done = placeResult() && done;
     else if (isFolder(m_old))
         done = bringBackOld() && done;
@@ -145,37 +148,45 @@ bool YieldFolderSwap::finishLeftOver() const
 }
 
 // An earlier version of the run kept the old files in "Ertrag_tmp" and moved each back when
-// its day came: a kill left the days not reached there.
+// its day came: a kill left the days not reached there. Files that cannot go back into a real
+// folder of the project stay, with a message; the project opens all the same.
 bool YieldFolderSwap::restoreEarlierLeftOver() const
 {
-    if (!isFolder(m_earlierAside))
-        return true;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(m_earlierAside, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->is_symlink(ec))
-            continue;
-        const fs::path target = fs::path(m_yield) / fs::relative(it->path(), m_earlierAside, ec);
-        if (ec || fs::exists(fs::symlink_status(target, ec)))
-            continue;
-        fs::create_directories(target.parent_path(), ec);
-        fs::rename(it->path(), target, ec);
-        ec.clear();
-    }
-    return CKel_Standard1::DeleteFolder(m_earlierAside, true, true);
+    LeftOverYieldReturn(m_project).giveBack();
+    return true;
 }
 
 // Committed: the old files go first (the marker decides as long as any of them is left), then
 // the new "Result.zab" takes its place, then the marker goes.
 bool YieldFolderSwap::placeResult() const
 {
+    if (resultLeadsOut())
+        return false;
     if (!removeTree(m_old))
         return failed(m_old);
-    std::string bytes;
+    // Read as a regular file within WholeFile's limit, never through a link.
+    platform::WholeFile marker;
     platform::AtomicFileBatch batch;
-    if (!platform::TextFile::readBytes(m_marker, bytes) || !batch.stage(m_result, bytes) || !batch.commit())
+    if (!isFile(m_marker) || !marker.read(m_marker) || !batch.stage(m_result, marker.bytes()) || !batch.commit())
         return failed(m_result);
     if (::unlink(m_marker.c_str()) != 0)
         return failed(m_marker);
+    return true;
+}
+
+// A link at "Result.zab" that leads out of the project (into another project, say) is not
+// written through when the open finishes a run: the run is left for the user to look at.
+bool YieldFolderSwap::resultLeadsOut() const
+{
+    struct stat info {};
+    if (::lstat(m_result.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return false;
+    const std::string place = LeftOverYieldReturn::physical(m_project);
+    if (LeftOverYieldReturn::isAtOrBelow(LeftOverYieldReturn::physical(m_result), place))
+        return false;
+    platform::messageBox("Fehler!\n\nDie Datei\n\n" + m_result
+                         + "\n\nist ein Verweis auf eine Datei außerhalb des Projektes und wird nicht überschrieben. "
+                           "Eine abgebrochene Neuberechnung kann deshalb nicht zu Ende geführt werden.");
     return true;
 }
 

@@ -20,7 +20,8 @@ public:
     explicit YieldFolderSwap(const std::string& projectPath);
 
     // Finishes (committed) or undoes (not committed) a run a kill interrupted, gives back the
-    // files an earlier version's killed run left in "Ertrag_tmp" where "Ertrag" lacks them, and
+    // files an earlier version's killed run left in "Ertrag_tmp" where "Ertrag" lacks them (into
+    // real folders of the project only, see LeftOverYieldReturn), and
     // removes left-over scratch files of "Result.zab" (call it after the project's journal is
     // recovered: until then such a file may still be the journal's). False, after a message,
     // when a step fails; what is left stays for the next call.
@@ -47,6 +48,7 @@ public:
 private:
     bool restoreEarlierLeftOver() const;
     bool placeResult() const;
+    bool resultLeadsOut() const;
     bool bringBackOld() const;
     void removeResultScratch() const;
     bool failed(const std::string& what) const;

@@ -104,6 +104,8 @@ public:
         // Failed: the folder in which a file could not be replaced or removed.
         std::string place;
         bool keptInPlace = false;
+        // Failed when the folder could not be synced at the end: the system's error (else 0).
+        int error = 0;
     };
     // Finishes a journaled batch left by a killed process, or removes its temporaries when its
     // journal never became durable. A step that fails leaves the journal and every temporary
@@ -130,11 +132,12 @@ public:
     using SyncHook = void (*)(const std::string& path, bool isFolder);
     static void setSyncHookForTesting(SyncHook hook);
     // Tests make writes fail as the system would, with `error`: the writing of a staged file's
-    // bytes (Write) or the fsync of its temporary in the commit (Sync), for every target at
-    // `path` or below it, or (path empty) only the nth such operation from the call on (n from
-    // 1). A fault with error 0 (the default) fails nothing.
+    // bytes (Write), the fsync of its temporary in the commit (Sync) or the fsync of a folder, in
+    // a commit or a recovery (SyncFolder), for every target (folder) at `path` or below it, or
+    // (path empty) only the nth such operation from the call on (n from 1). A fault with error 0
+    // (the default) fails nothing.
     struct WriteFault {
-        enum class Operation { Write, Sync };
+        enum class Operation { Write, Sync, SyncFolder };
         Operation operation = Operation::Write;
         std::string path;
         int nth = 0;

@@ -1,6 +1,8 @@
 #include "CErtragRecalculation.h"
 #include "RecalculationProject.h"
 #include "RecordingJobUi.h"
+#include "SyncRecorder.h"
+#include "YieldFolderSwap.h"
 
 #include "platform/ScriptedMessageService.h"
 #include "sonnwacht/data/CErtragFile.h"
@@ -384,3 +386,51 @@ TEST_F(RecalculationDialog, FilesThatDoNotFitAreReportedInDateOrder)
 
 } // namespace
 
+
+namespace {
+
+// What the commit's marker held when the run reached the step after it, and whether those
+// bytes had been made durable (in its temporary, before it took the marker's name) and the
+// marker's folder with it.
+struct MarkerAtCommit {
+    std::string path;
+    std::string bytes;
+    bool synced = false;
+    bool folderSynced = false;
+};
+MarkerAtCommit g_markerAtCommit;
+SyncRecorder* g_recorder = nullptr;
+
+void noteMarkerAtCommit(const char* step)
+{
+    if (std::string(step) != "committed" || !g_recorder)
+        return;
+    g_markerAtCommit.bytes = SyncRecorder::bytesOf(g_markerAtCommit.path);
+    g_markerAtCommit.synced = g_recorder->bytesSynced(g_markerAtCommit.bytes);
+    g_markerAtCommit.folderSynced = g_recorder->folderSyncedHolding(g_markerAtCommit.path, g_markerAtCommit.bytes);
+}
+
+} // namespace
+
+// The marker's appearing is the commit: its bytes (the new "Result.zab") are durable before
+// it stands under its name, and so is its name, or a power loss after the commit would leave a
+// marker without its content and the old files already going.
+TEST_F(RecalculationDialog, TheCommitMarkerIsDurableWhenItAppears)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    fs::remove(project.loggerPath(kDay));
+    g_markerAtCommit = {};
+    g_markerAtCommit.path = project.projectPath() + "Ertrag/.Result.zab.neu";
+    {
+        SyncRecorder recorder({g_markerAtCommit.path});
+        g_recorder = &recorder;
+        YieldFolderSwap::setStepHookForTesting(&noteMarkerAtCommit);
+        EXPECT_EQ(silentRun(), 1 + 21);
+        YieldFolderSwap::setStepHookForTesting(nullptr);
+        g_recorder = nullptr;
+    }
+    ASSERT_FALSE(g_markerAtCommit.bytes.empty());
+    EXPECT_EQ(g_markerAtCommit.bytes, project.readFile(project.projectPath() + "Result.zab"));
+    EXPECT_TRUE(g_markerAtCommit.synced);
+    EXPECT_TRUE(g_markerAtCommit.folderSynced);
+}

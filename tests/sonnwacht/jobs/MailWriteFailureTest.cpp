@@ -6,6 +6,7 @@
 #include "MailAccessFixture.h"
 
 #include "CKel_Standard1.h"
+#include "ProjectJournal.h"
 #include "platform/AtomicFileBatch.h"
 
 #include "sonnwacht/data/CErtragFile.h"
@@ -28,6 +29,7 @@ struct WriteFailureCase {
     int failingDay;     // of December 2005; the mails of 9 and 10 December are unread
     const char* folder; // the folder the message names, below the project folder
     const char* cause;
+    bool beforeTheJob = false; // the project cannot take a change: the job does not start
 };
 
 std::string failureMessage(const platform::DateTime& day, const std::string& folder, const std::string& cause)
@@ -38,6 +40,13 @@ std::string failureMessage(const platform::DateTime& day, const std::string& fol
            + folder + "\nGrund: " + cause
            + ".\n\nDer Tag wurde nicht eingetragen; seine Mail bleibt ungelesen und wird beim nächsten "
              "Aktualisieren wieder gelesen.";
+}
+
+// The recovery that runs before every job finds the project folder cannot be made durable.
+std::string startMessage(const std::string& project, const std::string& folder, const std::string& cause)
+{
+    return "Fehler!\n\nIm Projekt\n\n" + project + "\n\nkann nichts sicher gespeichert werden.\n\nOrdner: " + folder
+        + "\nGrund: " + cause + ".\n\nEs wurde nichts geändert.";
 }
 
 const char* const kIo = "Ein-/Ausgabefehler";
@@ -82,14 +91,18 @@ TEST_P(MailWriteFailure, TheJobStopsWithOneMessageAndTheRerunEndsAsAnUninterrupt
     fault.nth = c.nth;
     fault.error = c.error;
     platform::AtomicFileBatch::setWriteFaultForTesting(fault);
-    runJob();
+    // As the job runner starts every job: after the recovery of the project's journal.
+    if (ProjectJournal::Recover())
+        runJob();
     platform::AtomicFileBatch::setWriteFaultForTesting({});
 
     const platform::DateTime failing(2005, 12, c.failingDay);
     std::string folder = m_project.projectPath() + c.folder;
     if (folder.back() == '/')
         folder.pop_back();
-    EXPECT_EQ(messages(), std::vector<std::string>{failureMessage(failing, folder, c.cause)});
+    const std::string name = folder.substr(folder.find_last_of('/') + 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.beforeTheJob ? startMessage(name, folder, c.cause)
+                                                                  : failureMessage(failing, folder, c.cause)});
     EXPECT_EQ(unreadCount(), std::size_t(11 - c.failingDay));
     CErtragValues yields;
     for (int day = 9; day <= 10; ++day) {
@@ -127,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "SonnlogInput/2005", kIo},
         WriteFailureCase{"FullDisk", Fault::Operation::Write, "", 0, ENOSPC, 9, "WrData/2005", kFull},
         // The day's batch writes the logger day file, the day-yield file and then "Result.zab".
-        WriteFailureCase{"FullDiskAtResultZab", Fault::Operation::Write, "", 3, ENOSPC, 9, "", kFull}),
+        WriteFailureCase{"FullDiskAtResultZab", Fault::Operation::Write, "", 3, ENOSPC, 9, "", kFull},
+        // The first sync of all: the project folder's, in the recovery before the job.
+        WriteFailureCase{"FullDiskSyncingTheProjectFolderFirst", Fault::Operation::SyncFolder, "", 1, ENOSPC, 9, "",
+                         kFull, true}),
     [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
 
 // Mails that cannot be filed for their content are told once per run, however many searches

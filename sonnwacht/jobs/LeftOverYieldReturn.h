@@ -1,0 +1,49 @@
+#pragma once
+// Gives back the day-yield files an earlier version's killed recalculation left in "Ertrag_tmp"
+// (it kept the old files there and moved each back when its day came): each goes to the same
+// place below "Ertrag" where "Ertrag" lacks it; an older twin of a file "Ertrag" holds goes.
+//
+// A project may come from someone else with links anywhere on that way ("Ertrag" itself, a year
+// folder, leading into the user's home or into another project). A file goes back only into a
+// real folder of the project: every folder on the way is opened from the project folder without
+// following a link (a missing one is made there), and must then lie, every link followed, within
+// the project folder's own place. A file whose place is anything else stays in "Ertrag_tmp", and
+// one message names what stayed and why; the project still opens. Links and other odd entries in
+// "Ertrag_tmp" are removed themselves, never followed.
+
+#include <string>
+#include <vector>
+
+class LeftOverYieldReturn {
+public:
+    explicit LeftOverYieldReturn(const std::string& projectPath);
+
+    // Gives the files back and removes "Ertrag_tmp" when nothing of it stays. Tells the user once
+    // about the files that stay.
+    void giveBack();
+
+    // What stayed behind: the places below the project folder that were not used, and why.
+    struct Refusal {
+        std::string place;
+        int error = 0; // 0: no real folder of the project (a link, a file, or leading out)
+    };
+    const std::vector<Refusal>& refusals() const { return m_refusals; }
+    int filesLeft() const { return m_filesLeft; }
+
+    // Where a path lies, every link followed; empty when it is not there.
+    static std::string physical(const std::string& path);
+    // Both as physical gives them: path is folder or lies below it.
+    static bool isAtOrBelow(const std::string& path, const std::string& folder);
+
+private:
+    struct Destination;
+    void giveBackFrom(int fromFolder, Destination& to);
+    void giveBackFile(int fromFolder, const std::string& name, Destination& to);
+    bool opened(Destination& to);
+    void tell() const;
+
+    std::string m_project;
+    std::string m_place; // the project folder, every link followed
+    std::vector<Refusal> m_refusals;
+    int m_filesLeft = 0;
+};
