@@ -130,9 +130,10 @@ public:
     using SyncHook = void (*)(const std::string& path, bool isFolder);
     static void setSyncHookForTesting(SyncHook hook);
     // Tests make writes fail as the system would, with `error`: the writing of a staged file's
-    // bytes (Write) or the fsync of its temporary in the commit (Sync), for every target at
-    // `path` or below it, or (path empty) only the nth such operation from the call on (n from
-    // 1). A fault with error 0 (the default) fails nothing.
+    // bytes or of a file's copy (Write; FileCopy, whose copy first comes out short as on a full
+    // disk) or the fsync of its temporary in the commit (Sync), for every target at `path` or
+    // below it, or (path empty) only the nth such operation from the call on (n from 1). A fault
+    // with error 0 (the default) fails nothing.
     struct WriteFault {
         enum class Operation { Write, Sync };
         Operation operation = Operation::Write;
