@@ -1,5 +1,6 @@
 #include "platform/FileCopy.h"
 
+#include "FileDescriptor.h"
 #include "WriteCalls.h"
 
 #include <fcntl.h>
@@ -13,32 +14,7 @@
 namespace platform {
 namespace {
 
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now: a write the file system reports only at the close fails here.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
+using Descriptor = FileDescriptor;
 
 bool failWith(int cause, int& error)
 {
