@@ -14,6 +14,7 @@
 #include "CYABFFW.h"
 
 #include "platform/ErrorText.h"
+#include "platform/FileCopy.h"
 #include "platform/GuiBridge.h"
 #include "platform/MessageService.h"
 
@@ -264,9 +265,10 @@ bool copyTree(const fs::path& from, const fs::path& to, Failure& failure)
         // copy_file would write through a link at to into the link's target.
         if (fs::is_symlink(fs::symlink_status(to, ec)) && !removeNonFolder(to, failure))
             return false;
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            failure = {to.string(), ec, std::string()};
+        // Not fs::copy_file: it reports a copy that ends short on a full disk as an I/O error.
+        int error = 0;
+        if (!platform::FileCopy::copy(from.string(), to.string(), error)) {
+            failure = {to.string(), std::error_code(error, std::generic_category()), std::string()};
             return false;
         }
         // The shell's copy keeps the last-write time; so do we (CompareFolders relies on it).

@@ -3,6 +3,7 @@
 #include "platform/JournalKey.h"
 
 #include "JournalPathRule.h"
+#include "WriteCalls.h"
 #include "platform/WholeFile.h"
 
 #include <fcntl.h>
@@ -19,19 +20,6 @@
 
 namespace platform {
 namespace {
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // The umask as the kernel reports it: reading it through umask() would set it for a moment,
 // and a file another thread creates meanwhile would get the wrong permissions.
@@ -157,34 +145,6 @@ bool writableForTesting(const std::string& path)
     return false;
 }
 
-struct WriteFaultForTesting {
-    std::mutex mutex;
-    AtomicFileBatch::WriteFault fault;
-    int seen = 0; // operations of the fault's kind since it was set
-};
-
-WriteFaultForTesting& writeFaultForTesting()
-{
-    static WriteFaultForTesting faults;
-    return faults;
-}
-
-// The error a test made the operation on the target fail with; 0: none.
-int injectedFault(AtomicFileBatch::WriteFault::Operation operation, const std::string& target)
-{
-    WriteFaultForTesting& faults = writeFaultForTesting();
-    std::lock_guard lock(faults.mutex);
-    const AtomicFileBatch::WriteFault& fault = faults.fault;
-    if (fault.error == 0 || fault.operation != operation)
-        return 0;
-    if (fault.path.empty())
-        return ++faults.seen == fault.nth ? fault.error : 0;
-    const bool atOrBelow = target == fault.path
-        || (target.size() > fault.path.size() && target.compare(0, fault.path.size(), fault.path) == 0
-            && target[fault.path.size()] == '/');
-    return atOrBelow ? fault.error : 0;
-}
-
 // Replaces and removes the batch's targets.
 bool moveOver(const std::string& from, const std::string& to)
 {
@@ -193,7 +153,7 @@ bool moveOver(const std::string& from, const std::string& to)
 
 bool syncFolder(const std::string& folder)
 {
-    if (const int injected = injectedFault(AtomicFileBatch::WriteFault::Operation::SyncFolder, folder)) {
+    if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::SyncFolder, folder)) {
         errno = injected;
         return false;
     }
@@ -206,7 +166,7 @@ bool appendText(const std::string& path, const std::string& text)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, text);
+    const bool ok = WriteCalls::writeAll(fd, text);
     return ::close(fd) == 0 && ok;
 }
 
@@ -505,10 +465,7 @@ void AtomicFileBatch::setSyncHookForTesting(SyncHook hook)
 
 void AtomicFileBatch::setWriteFaultForTesting(const WriteFault& fault)
 {
-    WriteFaultForTesting& faults = writeFaultForTesting();
-    std::lock_guard lock(faults.mutex);
-    faults.fault = fault;
-    faults.seen = 0;
+    WriteCalls::setFault(fault);
 }
 
 bool AtomicFileBatch::fail(int error, const std::string& path)
@@ -564,10 +521,10 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     }
     if (fd < 0)
         return fail(errno, path);
-    const int injected = injectedFault(WriteFault::Operation::Write, path);
+    const int injected = WriteCalls::injectedFault(WriteFault::Operation::Write, path);
     if (injected != 0)
         errno = injected;
-    bool ok = injected == 0 && writeAll(fd, bytes);
+    bool ok = injected == 0 && WriteCalls::writeAll(fd, bytes);
     // Start the write-out now, so that the blocks of the whole batch are placed before the
     // first fsync commits them together.
     ok = ok && ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
@@ -644,7 +601,7 @@ bool AtomicFileBatch::writeJournal()
     const int fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, text);
+    bool ok = WriteCalls::writeAll(fd, text);
     step("journal", 0);
     // Through the sync seam like every other fsync, so that tests see the journal made durable.
     if (ok)
@@ -801,7 +758,7 @@ bool AtomicFileBatch::commit()
 bool AtomicFileBatch::syncStaged()
 {
     for (const Staged& staged : m_staged) {
-        const int injected = injectedFault(WriteFault::Operation::Sync, staged.target);
+        const int injected = WriteCalls::injectedFault(WriteFault::Operation::Sync, staged.target);
         if (injected != 0 || !syncFile(staged.temporary)) {
             fail(injected != 0 ? injected : errno, staged.target);
             discard();

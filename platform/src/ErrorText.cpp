@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -32,6 +33,15 @@ std::string ErrorText::german(int error)
     char buffer[256] = {};
     const char* text = ::strerror_r(error, buffer, sizeof buffer);
     return text && *text ? std::string(text) : "Fehler " + std::to_string(error);
+}
+
+std::string ErrorText::folderAndCause(const std::string& path, int error)
+{
+    std::error_code ignored;
+    const std::string folder = std::filesystem::is_directory(path, ignored)
+        ? path
+        : std::filesystem::path(path).parent_path().string();
+    return "Ordner: " + folder + "\nGrund: " + german(error) + ".";
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "CErtragRecalculation.h"
 #include "JobUi.h"
+#include "JournaledDayEntry.h"
 #include "CMailAccess.h"
 #include "StagedProjectFiles.h"
 
@@ -240,9 +241,11 @@ bool CZaehleranpassung::StageProjectFileDate(StagedProjectFiles& files) const
 
 bool CZaehleranpassung::Commit(const StagedProjectFiles& files, JobUi& ui, std::vector<std::string>* leftOut)
 {
-    if (files.commit(leftOut))
+    platform::AtomicFileBatch::Failure failure;
+    if (files.commit(leftOut, &failure))
         return true;
-    ui.message(kAdjustFailed);
+    const std::string why = JournaledDayEntry::FailureText(failure);
+    ui.message(why.empty() ? std::string(kAdjustFailed) : kAdjustFailed + ("\n\n" + why));
     return false;
 }
 

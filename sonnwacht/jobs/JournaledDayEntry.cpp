@@ -89,9 +89,5 @@ std::string JournaledDayEntry::FailureText(const Failure& failure)
     if (failure.path.empty() || failure.error == 0)
         return {};
     // The failure names a file, or a folder (one that could not be made or synced).
-    std::error_code ignored;
-    const std::string folder = std::filesystem::is_directory(failure.path, ignored)
-        ? failure.path
-        : std::filesystem::path(failure.path).parent_path().string();
-    return "Ordner: " + folder + "\nGrund: " + platform::ErrorText::german(failure.error) + ".";
+    return platform::ErrorText::folderAndCause(failure.path, failure.error);
 }

@@ -73,9 +73,9 @@ void report(const Recovery& recovery, const std::string& name)
     } else if (recovery.outcome == Recovery::Outcome::Failed && recovery.error != 0) {
         // The folder cannot be made durable: no change of the project may start.
         platform::messageBox("Fehler!\n\nIm Projekt\n\n" + name
-                             + "\n\nkann nichts sicher gespeichert werden.\n\nOrdner: " + recovery.place
-                             + "\nGrund: " + platform::ErrorText::german(recovery.error)
-                             + ".\n\nEs wurde nichts geändert.");
+                             + "\n\nkann nichts sicher gespeichert werden.\n\n"
+                             + platform::ErrorText::folderAndCause(recovery.place, recovery.error)
+                             + "\n\nEs wurde nichts geändert.");
     } else if (recovery.outcome == Recovery::Outcome::Failed) {
         platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
                              + "\n\nkann nicht zu Ende geführt werden, weil im Ordner\n\n" + recovery.place

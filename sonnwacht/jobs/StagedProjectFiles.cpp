@@ -10,6 +10,7 @@
 #include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <cerrno>
 #include <filesystem>
 
 void StagedProjectFiles::write(const std::string& path, std::string bytes)
@@ -67,26 +68,36 @@ bool StagedProjectFiles::readErtrag(const platform::DateTime& date, CErtragValue
     return true;
 }
 
-bool StagedProjectFiles::commit(std::vector<std::string>* leftOut) const
+bool StagedProjectFiles::commit(std::vector<std::string>* leftOut, platform::AtomicFileBatch::Failure* failure) const
 {
+    platform::AtomicFileBatch::Failure ignored;
+    platform::AtomicFileBatch::Failure& why = failure ? *failure : ignored;
+    why = {};
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     platform::AtomicFileBatch batch;
-    if (!ProjectJournal::Attach(batch))
+    if (!ProjectJournal::Attach(batch)) {
+        why = {EINVAL, ProjectJournal::Path()};
         return false;
+    }
     for (const auto& [path, bytes] : m_files) {
         // A new day-yield file may open its year's folder; an empty folder is no state.
-        std::error_code ignored;
+        std::error_code ignoredError;
         if (bytes)
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignoredError);
         const bool staged = bytes ? batch.stage(path, *bytes) : batch.stageRemoval(path);
         if (!staged && m_optional.count(path) != 0) {
             if (leftOut)
                 leftOut->push_back(path);
             continue;
         }
-        if (!staged)
+        if (!staged) {
+            why = batch.lastFailure();
             return false;
+        }
     }
-    return batch.commit();
+    if (batch.commit())
+        return true;
+    why = batch.lastFailure();
+    return false;
 }

@@ -5,6 +5,7 @@
 // recalculation that follows it) computes everything here first, so a failure leaves every file
 // as it was and a kill leaves the old or the new state (see ProjectJournal).
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/DateTime.h"
 
 #include <map>
@@ -39,7 +40,9 @@ public:
     // Replaces and removes every file in one batch journaled in the project folder. False when
     // a file cannot be staged (a read-only file, a full disk): then nothing has changed. Files
     // written with writeIfReplaceable that could not be staged are named in leftOut instead.
-    bool commit(std::vector<std::string>* leftOut = nullptr) const;
+    // failure receives the error and the file of the write that failed (as the batch gives them).
+    bool commit(std::vector<std::string>* leftOut = nullptr,
+                platform::AtomicFileBatch::Failure* failure = nullptr) const;
 
 private:
     // nullopt: the file is removed.

@@ -3,6 +3,7 @@
 #include "LeftOverYieldReturn.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageService.h"
 #include "platform/TextFile.h"
 #include "platform/WholeFile.h"
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -126,9 +128,16 @@ void YieldFolderSwap::step(const char* name)
         g_stepHook(name);
 }
 
+// Called right after the failing system call, whose error errno still holds.
 bool YieldFolderSwap::failed(const std::string& what) const
 {
-    platform::messageBox("Fehler!\n\n" + what + "\n\nkann nicht angelegt, umbenannt oder entfernt werden.");
+    return failed(what, errno);
+}
+
+bool YieldFolderSwap::failed(const std::string& what, int error) const
+{
+    platform::messageBox("Fehler!\n\n" + what + "\n\nkann nicht angelegt, umbenannt oder entfernt werden.\n\n"
+                         + platform::ErrorText::folderAndCause(what, error));
     return false;
 }
 
@@ -270,16 +279,17 @@ bool YieldFolderSwap::commit(const std::string& resultBytes) const
     // Staged first: a "Result.zab" that cannot be replaced stops the run before its commit.
     platform::AtomicFileBatch result;
     if (!result.stage(m_result, resultBytes))
-        return false;
+        return failed(m_result, result.lastFailure().error);
     step("entered");
-    if (!platform::TextFile::replaceAtomically(m_marker, resultBytes))
-        return false;
+    platform::AtomicFileBatch marker;
+    if (!marker.stage(m_marker, resultBytes) || !marker.commit())
+        return failed(m_marker, marker.lastFailure().error);
     step("committed");
     if (!removeTree(m_old))
         return failed(m_old);
     step("oldRemoved");
     if (!result.commit())
-        return failed(m_result);
+        return failed(m_result, result.lastFailure().error);
     step("resultPlaced");
     if (::unlink(m_marker.c_str()) != 0)
         return failed(m_marker);

@@ -51,7 +51,9 @@ private:
     bool resultLeadsOut() const;
     bool bringBackOld() const;
     void removeResultScratch() const;
+    // The message for what, with the folder and the cause; false.
     bool failed(const std::string& what) const;
+    bool failed(const std::string& what, int error) const;
 
     std::string m_project;
     std::string m_yield;

@@ -132,10 +132,11 @@ public:
     using SyncHook = void (*)(const std::string& path, bool isFolder);
     static void setSyncHookForTesting(SyncHook hook);
     // Tests make writes fail as the system would, with `error`: the writing of a staged file's
-    // bytes (Write), the fsync of its temporary in the commit (Sync) or the fsync of a folder, in
-    // a commit or a recovery (SyncFolder), for every target (folder) at `path` or below it, or
-    // (path empty) only the nth such operation from the call on (n from 1). A fault with error 0
-    // (the default) fails nothing.
+    // bytes or of a file's copy (Write; FileCopy, whose copy first comes out short as on a full
+    // disk), the fsync of its temporary in the commit (Sync) or the fsync of a folder, in a commit
+    // or a recovery (SyncFolder), for every target (folder) at `path` or below it, or (path empty)
+    // only the nth such operation from the call on (n from 1). A fault with error 0 (the default)
+    // fails nothing.
     struct WriteFault {
         enum class Operation { Write, Sync, SyncFolder };
         Operation operation = Operation::Write;

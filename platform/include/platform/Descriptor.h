@@ -22,6 +22,13 @@ public:
             ::close(m_fd);
         m_fd = fd;
     }
+    // Closes now: an error a file system reports only at the close is seen here.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
 
 private:
     int m_fd;

@@ -11,6 +11,9 @@ class ErrorText {
 public:
     // The text of an errno value, without a final full stop; "Unbekannter Fehler" for 0.
     static std::string german(int error);
+    // "Ordner: <folder>\nGrund: <the text of error>." for a write that failed at path: the
+    // folder is path itself when it is one, else the folder path lies in.
+    static std::string folderAndCause(const std::string& path, int error);
 };
 
 } // namespace platform

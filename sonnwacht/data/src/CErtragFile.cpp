@@ -13,8 +13,8 @@
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "platform/Cp1252.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageService.h"
-#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +24,12 @@
 namespace {
 
 const char* const WriteFailed = "Fehler beim Öffnen der Ertrag-Datei!";
+
+// The box for a yield file that could not be written: where and why below the first line.
+void tellWriteFailed(const platform::AtomicFileBatch::Failure& failure)
+{
+    platform::messageBox(std::string(WriteFailed) + "\n\n" + platform::ErrorText::folderAndCause(failure.path, failure.error));
+}
 
 // One entry per inverter and a spare for the blank behind the last separator.
 using ValueLineFields = LineFieldsOf<MAX_WR_NUMBER + 1>;
@@ -130,8 +136,9 @@ bool CErtragFile::ReplaceFile(const platform::DateTime& date, const std::string&
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     makeYearFolder(date.year());
-    if (!platform::TextFile::replaceAtomically(PathOf(date), text)) {
-        platform::messageBox(WriteFailed);
+    platform::AtomicFileBatch batch;
+    if (!batch.stage(PathOf(date), text) || !batch.commit()) {
+        tellWriteFailed(batch.lastFailure());
         return false;
     }
     return true;
@@ -202,7 +209,7 @@ bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues*
     // A file that could not be read has shown its message; one that could not be written has not.
     if (!(UpdateDayValues(date, values, batch) && batch.commit())) {
         if (!batch.lastFailure().path.empty())
-            platform::messageBox(WriteFailed);
+            tellWriteFailed(batch.lastFailure());
         return false;
     }
     return true;

@@ -74,7 +74,8 @@ TEST(CErtragFile, WritingWithoutErtragFolderFails)
     CErtragValues values;
     EXPECT_FALSE(CErtragFile::Write(Day, &values));
     ASSERT_EQ(boxes->count(), 1u);
-    EXPECT_EQ(boxes->shown()[0].text, "Fehler beim Öffnen der Ertrag-Datei!");
+    EXPECT_EQ(boxes->shown()[0].text, "Fehler beim Öffnen der Ertrag-Datei!\n\nOrdner: " + project.projectPath()
+                                          + "Ertrag/2006\nGrund: Die Datei oder der Ordner ist nicht vorhanden.");
     EXPECT_FALSE(std::filesystem::exists(project.projectPath() + "Ertrag"));
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -229,5 +231,33 @@ TEST(DayFileLineReading, FileEndsReadTheSame)
     for (const std::string& text : cases) {
         for (const unsigned columns : ColumnSets)
             expectSameReading(text, 2, 300, columns, "..." + text.substr(text.size() - 20));
+    }
+}
+
+// A day file whose last line ends right behind its last separator, without a line end (the
+// logger stopped in the middle of the line): that line's last field does not exist, so the line
+// is a bad line. Here it is the second inverter's line of a row, and a row whose bad line is not
+// its first makes the file a format error, in either reading. The same bytes with the line end
+// have an empty last field, read as 0.
+TEST(DayFileLineReading, ALastLineCutOffBehindItsLastSeparatorIsABadLine)
+{
+    std::ifstream in(std::string(SW_TEST_DATA_DIR) + "/sonnwacht/data/tag_letztes_feld_abgeschnitten.txt",
+                     std::ios::binary);
+    const std::string cut((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // 64 bytes, so the one-pass reading takes the last line as well: it searches a line's
+    // separators 16 bytes at a time, and only within the file's bytes.
+    const std::string last = cut.substr(cut.rfind('\n') + 1);
+    ASSERT_EQ(last, "10:10:00;300;2;403.000;2.380;959.100;230.000;4.101;944.200;35.2;");
+    ASSERT_EQ(last.size() % 16, 0u);
+    for (const auto lineReading : {WrDayFileReader::LineReading::FixedFormFirst, WrDayFileReader::LineReading::FieldByField}) {
+        for (const unsigned columns : ColumnSets) {
+            SCOPED_TRACE(columns);
+            EXPECT_EQ(readDay(cut, 2, 300, columns, lineReading).result, WrDayFileReader::Result::FormatError);
+            const Reading whole = readDay(cut + "\r\n", 2, 300, columns, lineReading);
+            ASSERT_EQ(whole.result, WrDayFileReader::Result::Loaded);
+            EXPECT_EQ(whole.record->row(1, 1).E_D_WR, 0.0);
+            if (columns & WrColumns::E_D_WR)
+                EXPECT_EQ(whole.record->DaySums[1], 76.125);
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "SyncRecorder.h"
 #include "YieldFolderSwap.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/ScriptedMessageService.h"
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -291,6 +293,75 @@ TEST_F(RecalculationDialog, AFailedRunLeavesTheOldFilesAndTotal)
     }
     EXPECT_EQ(silentRun(), 1 + 21);
 }
+
+// A write of the run that fails (a failing or full disk, a read-only mount, a quota): the box of
+// the failed step keeps its first line and names the folder and the cause, the run's own box
+// follows, and every file is as before the run. The writes fail through the batch's test seam as
+// the system would fail them.
+struct RunWriteFault {
+    const char* name;
+    platform::AtomicFileBatch::WriteFault::Operation operation;
+    const char* file;   // below the project folder
+    int error;
+    bool fileBox;       // the yield file's own box, else the folder swap's naming the file
+    const char* folder; // below the project folder, without the final "/"
+    const char* cause;
+};
+
+class RecalculationWriteFailure : public RecalculationDialog, public ::testing::WithParamInterface<RunWriteFault> {
+protected:
+    void TearDown() override { platform::AtomicFileBatch::setWriteFaultForTesting({}); }
+};
+
+TEST_P(RecalculationWriteFailure, NamesTheFolderAndTheCauseAndLeavesEveryFile)
+{
+    const RunWriteFault& c = GetParam();
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    // Work for the run: a day without logger data changes every later file of its year.
+    fs::remove(project.loggerPath(kDay));
+    const auto before = project.snapshot();
+    messages->clear();
+    const std::string file = project.projectPath() + c.file;
+    platform::AtomicFileBatch::WriteFault fault;
+    fault.operation = c.operation;
+    fault.path = file;
+    fault.error = c.error;
+    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+
+    EXPECT_EQ(CErtragRecalculation::Recalculate(false, ui), -1);
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+
+    const std::string first = c.fileBox
+        ? "Fehler beim Öffnen der Ertrag-Datei!"
+        : "Fehler!\n\n" + file + "\n\nkann nicht angelegt, umbenannt oder entfernt werden.";
+    std::string folder = project.projectPath() + c.folder;
+    if (folder.back() == '/')
+        folder.pop_back();
+    std::vector<std::string> shown;
+    for (const auto& box : messages->shown())
+        shown.push_back(box.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{kQuestion, first + "\n\nOrdner: " + folder + "\nGrund: " + c.cause + ".",
+                                                "Fehler beim Erstellen der Ertrag-Dateien!"}));
+    EXPECT_TRUE(project.snapshot() == before);
+    EXPECT_EQ(silentRun(), 1 + 21);
+}
+
+using WriteOperation = platform::AtomicFileBatch::WriteFault::Operation;
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecalculationWriteFailure, ::testing::Values(
+    RunWriteFault{"EioOnADayYieldFile", WriteOperation::Write, "Ertrag/2005/20_12_2005.yek", EIO, true,
+                  "Ertrag/2005", "Ein-/Ausgabefehler"},
+    RunWriteFault{"EaccesOnResultZab", WriteOperation::Write, "Result.zab", EACCES, false, "",
+                  "Keine Berechtigung"},
+    RunWriteFault{"ErofsOnTheCommitMarker", WriteOperation::Write, "Ertrag/.Result.zab.neu", EROFS, false, "Ertrag",
+                  "Der Datenträger ist nur lesbar eingebunden"},
+    RunWriteFault{"EdquotSyncingADayYieldFile", WriteOperation::Sync, "Ertrag/2005/31_12_2005.yek", EDQUOT, true,
+                  "Ertrag/2005", "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
+    RunWriteFault{"EnospcOnADayYieldFile", WriteOperation::Write, "Ertrag/2005/11_12_2005.yek", ENOSPC, true,
+                  "Ertrag/2005", "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"},
+    RunWriteFault{"EnospcSyncingTheCommitMarker", WriteOperation::Sync, "Ertrag/.Result.zab.neu", ENOSPC, false,
+                  "Ertrag", "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Moves folder into outside and puts a link to its new place where it was; the new place.
 std::string moveAwayAndLink(const std::string& folder, const QTemporaryDir& outside)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -298,7 +299,7 @@ TEST_F(MeterAdjustment, MissingDailyFilesAreListedAndNothingChanges)
 struct FaultCase {
     const char* name;
     void (*spoil)(const std::string& path);
-    std::vector<std::string> messages;
+    std::vector<std::string> messages; // "<Ordner>" stands for the folder of the spoilt file
 };
 
 class FaultyLoggerFile : public MeterAdjustment, public ::testing::WithParamInterface<FaultCase> {};
@@ -311,7 +312,13 @@ TEST_P(FaultyLoggerFile, InMidPeriodLeavesEveryFileAsItWas)
     CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
     record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
     EXPECT_FALSE(record.RunInsertJob(ui));
-    EXPECT_EQ(texts(messages.service()), GetParam().messages);
+    std::vector<std::string> expected = GetParam().messages;
+    for (std::string& text : expected) {
+        const std::size_t at = text.find("<Ordner>");
+        if (at != std::string::npos)
+            text.replace(at, 8, fs::path(CWrDataFile::PathOf(DateTime(2007, 6, 5))).parent_path().string());
+    }
+    EXPECT_EQ(texts(messages.service()), expected);
     EXPECT_EQ(project.snapshot(), before);
 }
 
@@ -322,7 +329,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultyLoggerFile, ::testing::Values(
               [](const std::string& path) {
                   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
               },
-              {kFailed}}),
+              {kFailed + "\n\nOrdner: <Ordner>\nGrund: Keine Berechtigung."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A write of the adjustment that fails (a failing or full disk, a read-only mount, a quota):
+// one message that keeps its first line and names the folder and the cause, and every file as
+// it was. The writes fail through the batch's test seam as the system would fail them.
+struct AdjustmentWriteFault {
+    const char* name;
+    platform::AtomicFileBatch::WriteFault::Operation operation;
+    const char* file; // below the project folder
+    int error;
+    const char* cause;
+};
+
+class AdjustmentWriteFailure : public MeterAdjustment, public ::testing::WithParamInterface<AdjustmentWriteFault> {
+protected:
+    void TearDown() override { platform::AtomicFileBatch::setWriteFaultForTesting({}); }
+};
+
+TEST_P(AdjustmentWriteFailure, NamesTheFolderAndTheCauseAndChangesNothing)
+{
+    const AdjustmentWriteFault& c = GetParam();
+    const auto before = project.snapshot();
+    const std::string file = project.projectPath() + c.file;
+    ASSERT_EQ(before.count(file), 1u) << file;
+    platform::ScriptedMessageService::Guard messages;
+    CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
+    record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
+    platform::AtomicFileBatch::WriteFault fault;
+    fault.operation = c.operation;
+    fault.path = file;
+    fault.error = c.error;
+    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+    EXPECT_FALSE(record.RunInsertJob(ui));
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    const std::string folder = fs::path(file).parent_path().string();
+    EXPECT_EQ(texts(messages.service()),
+              std::vector<std::string>{kFailed + "\n\nOrdner: " + folder + "\nGrund: " + c.cause + "."});
+    EXPECT_EQ(project.snapshot(), before);
+}
+
+using WriteOperation = platform::AtomicFileBatch::WriteFault::Operation;
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdjustmentWriteFailure, ::testing::Values(
+    AdjustmentWriteFault{"EioOnALoggerFile", WriteOperation::Write, "WrData/2007/int_kwr_070605.txt", EIO,
+                         "Ein-/Ausgabefehler"},
+    AdjustmentWriteFault{"EaccesOnADayYieldFile", WriteOperation::Write, "Ertrag/2007/12_6_2007.yek", EACCES,
+                         "Keine Berechtigung"},
+    AdjustmentWriteFault{"ErofsOnResultZab", WriteOperation::Write, "Result.zab", EROFS,
+                         "Der Datenträger ist nur lesbar eingebunden"},
+    AdjustmentWriteFault{"EdquotSyncingALoggerFile", WriteOperation::Sync, "WrData/2007/int_kwr_070601.txt", EDQUOT,
+                         "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
+    AdjustmentWriteFault{"EnospcSyncingADayYieldFile", WriteOperation::Sync, "Ertrag/2007/10_6_2007.yek", ENOSPC,
+                         "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeterAdjustment, ADifferenceOfZeroOnlyRecordsTheDate)

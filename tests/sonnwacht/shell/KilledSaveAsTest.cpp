@@ -29,9 +29,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -238,6 +240,104 @@ TEST_F(LeftOverCopies, GoAtTheNextStartAndTheNextCopyUnlessStillHeld)
     CProjectFolders::FinishLeftOverCopies();
     EXPECT_FALSE(fs::exists(held));
     EXPECT_TRUE(fs::exists(project));
+}
+
+// What stands in for a second program at a step of a running copy.
+std::function<void()> g_atStep;
+const char* g_atStepName = "";
+
+void actAtStep(const char* step)
+{
+    if (g_atStep && std::strcmp(step, g_atStepName) == 0)
+        g_atStep();
+}
+
+class RunningCopy : public LeftOverCopies {
+protected:
+    void TearDown() override
+    {
+        CProjectFolders::setStepHookForTesting(nullptr);
+        g_atStep = nullptr;
+        LeftOverCopies::TearDown();
+    }
+    // "Speichern unter..." as "Kopie", with act run at the copy's step.
+    void saveAsKopie(const char* step, std::function<void()> act)
+    {
+        g_atStepName = step;
+        g_atStep = std::move(act);
+        CProjectFolders::setStepHookForTesting(&actAtStep);
+        openThroughDialog(m_demoPath);
+        m_app->MainFrame->ProjectCommands().RunSettingsDialog = [](CDlg_ProjectParameters& dialog) {
+            dialog.Page1()->NameEdit()->setText("Kopie");
+            return dialog.OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        m_app->MainFrame->ProjectCommands().OnFileSaveAs();
+        CProjectFolders::setStepHookForTesting(nullptr);
+    }
+    std::vector<std::string> hiddenCopies() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(projects()))
+            if (entry.path().filename().string().rfind(".Kopie.", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+// Another program cleaning up left-over copies while this copy runs (at its start, say) finds
+// the copy's hidden folder held and leaves it: the copy goes through.
+TEST_F(RunningCopy, ItsHiddenFolderIsHeldAgainstTheCleanUpOfAnotherProgram)
+{
+    std::vector<std::string> seen;
+    saveAsKopie("copied", [&] {
+        seen = hiddenCopies();
+        CProjectFolders::FinishLeftOverCopies();
+    });
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Kopie");
+    EXPECT_TRUE(fs::is_directory(projects() + "/Kopie/Ertrag"));
+    EXPECT_TRUE(hiddenCopies().empty());
+}
+
+// A folder or project file that appears at the copy's name after the check (another program
+// saving under the same name) is never replaced: the copy fails, and what appeared stays.
+TEST_F(RunningCopy, NeverReplacesWhatAppearsAtItsNameMeanwhile)
+{
+    const std::string folder = projects() + "/Kopie";
+    const std::string file = projects() + "/Kopie.xmk";
+    const struct {
+        const char* step;
+        std::function<void()> appear;
+        std::function<void()> check;
+    } cases[] = {
+        // An empty folder: a plain rename would put the copy in its place.
+        {"copied", [&] { fs::create_directory(folder); },
+         [&] {
+             EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+             EXPECT_TRUE(fs::is_empty(folder));
+             EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+         }},
+        {"folderPlaced", [&] { platform::TextFile::replaceAtomically(file, "fremd"); },
+         [&] {
+             std::string bytes;
+             EXPECT_TRUE(platform::TextFile::readBytes(file, bytes));
+             EXPECT_EQ(bytes, "fremd");
+             EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        (*m_messages)->clear();
+        saveAsKopie(c.step, c.appear);
+        EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim speichern des neuen Projektes!"});
+        c.check();
+        EXPECT_TRUE(hiddenCopies().empty());
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::remove(file, ec);
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/TextFile.h"
 
 #include <QAction>
@@ -29,6 +30,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -323,6 +326,69 @@ TEST_F(ProjectCommands, ACopyThatFailsLeavesNoTrace)
     EXPECT_FALSE(exists("Kopie.xmk"));
     EXPECT_FALSE(m_app->ProjectOpen);
     ExpectSameRecord(m_app->ProjectParameters(), old);
+}
+
+// The files below folder in the order a folder copy takes them: each folder's entries sorted by
+// name, a folder's files before the next entry of its parent.
+void filesInCopyOrder(const fs::path& folder, std::vector<fs::path>& files)
+{
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+        if (fs::is_directory(fs::symlink_status(entry)))
+            filesInCopyOrder(entry, files);
+        else if (fs::is_regular_file(fs::symlink_status(entry)))
+            files.push_back(entry);
+    }
+}
+
+// A copy whose write ends short and then fails (a full disk; the copy of a logger day file, the
+// largest file of a project) is told with the system's cause, not as a failing disk; a copy that
+// fails otherwise with its own. Nothing of the copy is left. The write fails through the batch's
+// test seam as the system would fail it.
+TEST_F(ProjectCommands, ACopyThatEndsShortIsToldWithItsCause)
+{
+    const std::string logger = "WrData/2005/int_kwr_051209.txt";
+    fs::create_directories(projects() + "/Demo/WrData/2005");
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(projects() + "/Demo/" + logger, std::string(100000, '7') + "\r\n"));
+    openThroughDialog(m_demoPath);
+    std::vector<fs::path> order;
+    filesInCopyOrder(projects() + "/Demo", order);
+    const auto at = std::find(order.begin(), order.end(), fs::path(projects() + "/Demo/" + logger));
+    ASSERT_NE(at, order.end());
+    const struct {
+        int error;
+        const char* cause;
+    } cases[] = {
+        {ENOSPC, "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"},
+        {EDQUOT, "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
+        {EIO, "Ein-/Ausgabefehler"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        (*m_messages)->clear();
+        const auto before = snapshot(projects());
+        platform::AtomicFileBatch::WriteFault fault;
+        fault.nth = static_cast<int>(at - order.begin()) + 1;
+        fault.error = c.error;
+        platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+        answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("Kopie"); }});
+        m_app->MainFrame->ProjectCommands().OnFileSaveAs();
+        platform::AtomicFileBatch::setWriteFaultForTesting({});
+        const auto shown = messages();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], "Fehler beim speichern des neuen Projektes!");
+        // The copy is made in a hidden folder of its own: "Pfad:" names the file there.
+        const std::string head = "Fehler beim Kopieren des Ordners!\n\nPfad: " + projects() + "/.Kopie.";
+        const std::string tail = "/Kopie/" + logger + "\nGrund: " + c.cause + ".";
+        EXPECT_EQ(shown[0].rfind(head, 0), 0u) << shown[0];
+        EXPECT_TRUE(shown[0].size() > tail.size() && shown[0].compare(shown[0].size() - tail.size(), tail.size(), tail) == 0)
+            << shown[0];
+        EXPECT_EQ(snapshot(projects()), before);
+        openThroughDialog(m_demoPath);
+    }
 }
 
 // ---- Einstellungen ----
