@@ -80,6 +80,36 @@ std::string fileText(const platform::DateTime& date, const CWrDayData& record, i
     return out;
 }
 
+std::string clockText(int hour, int minute, int second)
+{
+    std::string text;
+    FieldNumbers::appendTwoDigits(text, hour);
+    text.push_back(':');
+    FieldNumbers::appendTwoDigits(text, minute);
+    text.push_back(':');
+    FieldNumbers::appendTwoDigits(text, second);
+    return text;
+}
+
+void describeMismatch(const WrDayFileReader::TimeMismatch& mismatch, CWrDataFile::Outcome& outcome)
+{
+    outcome.rowTime = clockText(mismatch.rowHour, mismatch.rowMinute, mismatch.rowSecond);
+    outcome.line = mismatch.lineNumber;
+    outcome.inverter = mismatch.inverter + 1;
+    outcome.lineTime = clockText(mismatch.hour, mismatch.minute, mismatch.second);
+}
+
+// The file holds as many inverters as the project, so it is not the setting that is wrong: one
+// row of the file lacks a line, or one of its lines has another time.
+std::string inconsistentRowText(const CWrDataFile::Outcome& outcome, int wrNumber)
+{
+    return "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist " + std::to_string(wrNumber)
+           + ".\nDie Daten der Wechselrichter-Datei zur Uhrzeit " + outcome.rowTime
+           + " sind unvollständig: Zeile " + std::to_string(outcome.line) + " der Datei sollte die Daten des "
+           + std::to_string(outcome.inverter) + ". Wechselrichters zu dieser Uhrzeit enthalten, hat aber die Uhrzeit "
+           + outcome.lineTime + ".\nBitte prüfen Sie die Wechselrichter-Datei.";
+}
+
 } // namespace
 
 bool CWrDataFile::MakeInverterFileName(std::string& name, const platform::DateTime& date)
@@ -133,6 +163,7 @@ CWrDataFile::Outcome CWrDataFile::ReadQuietly(std::string_view bytes, CWrDayData
     case WrDayFileReader::Result::InverterCountMismatch:
         outcome.kind = Outcome::InverterCountMismatch;
         outcome.fileInverters = WrDayFileReader::inverterCountOf(bytes);
+        describeMismatch(reader.timeMismatch(), outcome);
         break;
     case WrDayFileReader::Result::IntervalMismatch:
         outcome.kind = Outcome::IntervalMismatch;
@@ -153,6 +184,10 @@ bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall)
         platform::messageBox("Fehler!\nUngültiges Format der Wechselrichter-Datei");
         return false;
     case Outcome::InverterCountMismatch:
+        if (outcome.fileInverters == wrNumber) {
+            platform::messageBox(inconsistentRowText(outcome, wrNumber));
+            return false;
+        }
         platform::messageBox("Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist "
                              + std::to_string(wrNumber) + ".\nDie Wechselrichter-Datei enthält Daten von "
                              + std::to_string(outcome.fileInverters)

@@ -38,8 +38,14 @@ public:
         enum Kind { Loaded, NotRead, FormatError, InverterCountMismatch, IntervalMismatch };
         Kind kind = NotRead;
         int deviatingInterval = 0;
-        // InverterCountMismatch: the number of inverters the file holds.
+        // InverterCountMismatch: the number of inverters the file holds (the lines of its first
+        // row), and where a row's lines disagree: the row's time ("hh:mm:ss"), the line (from 1)
+        // read for its inverter `inverter` (from 1), and that line's time.
         int fileInverters = 0;
+        std::string rowTime;
+        int line = 0;
+        int inverter = 0;
+        std::string lineTime;
     };
     // The checks of ReadText against wrNumber inverters and an interval of intervall s,
     // without a message.
