@@ -173,19 +173,20 @@ CWrDataFile::Outcome CWrDataFile::ReadQuietly(std::string_view bytes, CWrDayData
     return outcome;
 }
 
-bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall)
+bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall, const std::string& file)
 {
+    const std::string about = file.empty() ? std::string() : "\n\n" + file;
     switch (outcome.kind) {
     case Outcome::Loaded:
         return true;
     case Outcome::NotRead:
         return false;
     case Outcome::FormatError:
-        platform::messageBox("Fehler!\nUngültiges Format der Wechselrichter-Datei");
+        platform::messageBox("Fehler!\nUngültiges Format der Wechselrichter-Datei" + about);
         return false;
     case Outcome::InverterCountMismatch:
         if (outcome.fileInverters == wrNumber) {
-            platform::messageBox(inconsistentRowText(outcome, wrNumber));
+            platform::messageBox(inconsistentRowText(outcome, wrNumber) + about);
             return false;
         }
         platform::messageBox("Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist "
@@ -193,12 +194,13 @@ bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall)
                              + std::to_string(outcome.fileInverters)
                              + (outcome.fileInverters == 1 ? " Wechselrichter." : " Wechselrichtern.")
                              + "\nDie Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein."
-                               "\nBitte passen Sie die Projekteinstellung an.");
+                               "\nBitte passen Sie die Projekteinstellung an."
+                             + about);
         return false;
     case Outcome::IntervalMismatch:
         platform::messageBox("Fehler!\nSpeicherintervall der in der Wechselrichter-Datei abgelegten Daten ist "
                              + std::to_string(outcome.deviatingInterval) + " s.\nDie Projekteinstellung ist "
-                             + std::to_string(intervall) + " s.\nBitte passen Sie die Projekteinstellung an.");
+                             + std::to_string(intervall) + " s.\nBitte passen Sie die Projekteinstellung an." + about);
         return false;
     }
     return false;

@@ -52,8 +52,9 @@ public:
     static Outcome ReadQuietly(std::string_view bytes, CWrDayData* record, int wrNumber, int intervall,
                                unsigned columns);
     // Shows the message ReadText shows for the outcome (none for Loaded and NotRead); true
-    // when it was Loaded.
-    static bool Report(const Outcome& outcome, int wrNumber, int intervall);
+    // when it was Loaded. A caller that read a file not yet filed names it in `file`, a
+    // paragraph added at the message's end.
+    static bool Report(const Outcome& outcome, int wrNumber, int intervall, const std::string& file = std::string());
     // The bytes Write would write, for a caller that stages them; false (after the message)
     // for an inverter count above MAX_WR_NUMBER.
     static bool FileText(const platform::DateTime& date, const CWrDayData* record, int inverterCount,
