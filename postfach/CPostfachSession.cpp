@@ -165,8 +165,12 @@ CPostfachSession::Fetch CPostfachSession::runFetch(const std::string& password, 
     traceProgramEnd("Fetch", result, password);
     if (result.succeeded())
         return Fetch::Done;
-    const bool refused = result.started && !result.timedOut && namesLogonFailure(result.errorOutput);
-    failure = FetchFailureText::failed(*m_profile, fs::path(arguments->front()).filename().string(), result, refused, password);
+    const bool ran = result.started && !result.timedOut;
+    const bool refused = ran && namesLogonFailure(result.errorOutput);
+    const UnreachableServer unreachable =
+        ran ? UnreachableServer::recognise(result.errorOutput, *arguments) : UnreachableServer();
+    failure = FetchFailureText::failed(*m_profile, fs::path(arguments->front()).filename().string(), result, refused,
+                                       unreachable, password);
     if (!result.started)
         return Fetch::Missing;
     return refused ? Fetch::AuthenticationFailed : Fetch::Failed;

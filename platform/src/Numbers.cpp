@@ -57,6 +57,40 @@ std::size_t numberPrefix(std::string_view text)
     return i;
 }
 
+// For a number out of the range of double (as numberPrefix takes it): true when it is too large,
+// false when it is too small, judged by the decimal exponent of its first non-zero digit.
+bool beyondLargest(std::string_view number)
+{
+    constexpr long kExponentLimit = 1L << 40; // far beyond any double, far below overflow
+    long order = 0;
+    bool seenDigit = false;
+    bool afterPoint = false;
+    std::size_t i = number.front() == '-' || number.front() == '+' ? 1 : 0;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        if (number[i] == '.') {
+            afterPoint = true;
+        } else if (seenDigit) {
+            order += afterPoint ? 0 : 1;
+        } else if (number[i] != '0') {
+            seenDigit = true;
+            order -= afterPoint ? 1 : 0;
+        } else if (afterPoint) {
+            --order;
+        }
+    }
+    long exponent = 0;
+    if (i < number.size()) {
+        const bool negative = i + 1 < number.size() && number[i + 1] == '-';
+        for (++i; i < number.size(); ++i) {
+            if (number[i] >= '0' && number[i] <= '9')
+                exponent = std::min(exponent * 10 + (number[i] - '0'), kExponentLimit);
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    return order + exponent > 0;
+}
+
 } // namespace
 
 std::string Numbers::format(double value, int decimals)
@@ -95,8 +129,13 @@ bool Numbers::readDouble(std::string_view text, double& value)
     if (number.front() == '+')
         number.remove_prefix(1);
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        value = number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    // from_chars tells an overflow and an underflow alike and leaves the value; as strtod, an
+    // overflow gives the signed infinity and an underflow the signed zero (a value that still
+    // fits as a denormal is read as such, without an error).
+    if (result.ec == std::errc::result_out_of_range) {
+        const double magnitude = beyondLargest(number) ? HUGE_VAL : 0.0;
+        value = number.front() == '-' ? -magnitude : magnitude;
+    }
     return true;
 }
 

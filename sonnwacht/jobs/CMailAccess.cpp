@@ -396,10 +396,16 @@ CMailAccess::MailOutcome CMailAccess::FileAndEnterDay(const std::string& message
         CWrDataFile::ReadQuietly(dayBytes, day.get(), project().WrNumber, project().Intervall, WrColumns::All);
     if (read.kind != CWrDataFile::Outcome::Loaded) {
         RemoveAttachments(names);
-        if (read.kind == CWrDataFile::Outcome::NotRead)
+        if (read.kind == CWrDataFile::Outcome::NotRead) {
             Message(kYieldError);
-        else
-            CWrDataFile::Report(read, project().WrNumber, project().Intervall);
+        } else {
+            // The same mail is met again at every run until it is deleted: say which one it is.
+            std::string longDate;
+            CKel_Standard1::FormatDateLong(date, longDate);
+            CWrDataFile::Report(read, project().WrNumber, project().Intervall,
+                                "Die Wechselrichter-Datei \"" + *inverterFile + "\" vom\n\n\t" + longDate
+                                    + "\n\naus einer Mail mit Tagesfiles wurde deshalb nicht gespeichert.");
+        }
         return MailOutcome::Refused;
     }
     const MailOutcome outcome = EnterDay(date, *day, target, dayBytes, names, report);

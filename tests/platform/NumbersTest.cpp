@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using platform::Numbers;
@@ -87,17 +88,27 @@ TEST(Numbers, ReadDoubleTellsATextWithoutANumber)
         bool read;
         double value;
     } cases[] = {
-        {"4711.0 Wh", true, 4711}, {"12,5", true, 12},   {".5", true, 0.5},     {"-0", true, 0},
+        {"4711.0 Wh", true, 4711}, {"12,5", true, 12},   {".5", true, 0.5},     {"-0", true, -0.0},
         {" +7x", true, 7},         {"1e999", true, HUGE_VAL},                     {"", false, 0},
         {"   ", false, 0},         {"--", false, 0},     {"-", false, 0},       {".", false, 0},
         {"+.e5", false, 0},        {"e5", false, 0},     {"nan", false, 0},     {"inf", false, 0},
         {"\xD9\xA1\xD9\xA2", false, 0} /* Arabic-Indic 12 */, {"\xEF\xBC\x95", false, 0} /* fullwidth 5 */,
+        // Beyond the range of double: an overflow is the signed infinity, an underflow the signed
+        // zero, as strtod gives them; a denormal stays as it is.
+        {"-1e999", true, -HUGE_VAL},  {"1e-400", true, 0},  {"-1e-400", true, -0.0},  {"0.000001e-320", true, 0},
+        {"1234e-330", true, 0},       {"0.01e311", true, HUGE_VAL},                  {"1e-99999999999999999999", true, 0},
+        {"100000e-330", true, std::strtod("100000e-330", nullptr)},                  {"4e-320", true, 4e-320},
+        {"2e-324", true, 0},          {"3e-324", true, std::numeric_limits<double>::denorm_min()},
     };
     for (const auto& c : cases) {
         double value = -1;
         EXPECT_EQ(Numbers::readDouble(c.text, value), c.read) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(Numbers::parseDouble(c.text), c.value) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+        if (c.read && std::string(c.text).find(',') == std::string::npos) { // strtod's mark is the locale's
+            EXPECT_EQ(value, std::strtod(c.text, nullptr)) << c.text << " as the C library reads it";
+        }
     }
     double value = 0;
     ASSERT_TRUE(Numbers::readDouble("-0", value));

@@ -107,6 +107,9 @@ TEST_F(MailChainTest, AWrongPasswordAndAStoppedServerAreToldApart)
     m_server.stop();
     EXPECT_EQ(Postfach_DownloadMails(&rec), -2) << traceText();
     EXPECT_EQ(rec.strErrorText.find("abgewiesen"), std::string::npos) << rec.strErrorText;
+    // Told in German first, with the server of getmail's configuration; getmail's own line after it.
+    EXPECT_EQ(rec.strErrorText.rfind("Der Mailserver \"127.0.0.1\" ist nicht erreichbar: Verbindung abgelehnt.", 0), 0u)
+        << rec.strErrorText;
     EXPECT_NE(rec.strErrorText.find("Connection refused"), std::string::npos) << rec.strErrorText;
     EXPECT_EQ(Postfach_GetMessageNumberComplete(&rec), 0);
 }

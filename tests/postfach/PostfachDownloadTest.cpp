@@ -5,9 +5,9 @@
 
 class PostfachDownloadTest : public PostfachFixture {
 protected:
-    std::string stub(const std::string& body)
+    std::string stub(const std::string& body, const std::string& name = "fetch-stub-")
     {
-        const std::string file = path("fetch-stub-" + std::to_string(++m_stubs));
+        const std::string file = path(name + std::to_string(++m_stubs));
         writeFile(file, "#!/bin/sh\n" + body + "\n");
         ::chmod(file.c_str(), 0755);
         return file;
@@ -20,15 +20,44 @@ protected:
     int m_stubs = 0;
 };
 
+// Each line of the fetch program's error output that a row prints is shown without the password
+// (here "pw12") in any form a server could echo it: the control or invisible characters inside
+// it are removed before the password is looked for. Nor can a server reorder a line with bidi
+// controls or break it with a Unicode line separator.
+std::string echoed(const std::string& printfLine)
+{
+    return "printf '" + printfLine + "\\n' >&2; exit 3";
+}
+
 TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
 {
     const std::string authentication = "getmail operation error (POP error (b'-ERR [AUTH] Authentication failed.'))";
+    // What getmail6 prints when the server cannot be reached (getmail 6.18, its own words).
+    const std::string refused = "anlage: socket error ([Errno 111] Connection refused)";
+    const std::string timedOut = "anlage: timeout (timed out)";
+    const std::string handshake = "anlage: timeout (_ssl.c:975: The handshake operation timed out)";
+    const std::string noName =
+        "anlage: operation error (error resolving name pop.example.invalid during connect ([Errno -2] Name or "
+        "service not known))";
+    const std::string noAddress =
+        "anlage: operation error (no address for imap.example.invalid ([Errno -3] Temporary failure in name "
+        "resolution))";
+    const std::string warning = "SimplePOP3SSLRetriever:anlage@example.org@pop.example.org:995: read_all and not "
+                                "delete -- all messages will be retrieved each time getmail is run";
+    const std::string getmailFolder = path("getmail-folder");
+    std::filesystem::create_directories(getmailFolder);
+    writeFile(getmailFolder + "/anlage", "[retriever]\ntype = SimplePOP3SSLRetriever\nserver = mail.example.net\n"
+                                         "username = anlage\npassword = geheim\n\n[options]\nserver = nein\n");
+    const std::string shown = "Letzte Meldungen des Abrufprogramms:\n";
     const struct {
         const char* what;
         std::string command;
         int timeout;
         int result;
         std::vector<std::string> says; // parts of the text for the user, in this order
+        bool saysFirst = false;        // the first part opens the text
+        std::string password = "";
+        std::vector<std::string> never = {}; // nowhere in the text
     } cases[] = {
         {"fetched", stub("exit 0"), 120, 1, {}},
         {"no fetch command", "", 120, 0, {"Im Mail-Profil \"Anlage\" ist kein Abrufbefehl eingetragen", "FetchCommand="}},
@@ -37,17 +66,71 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
           "wurde nicht gefunden."}},
         {"getmail6: wrong password", stub("echo \"" + authentication + "\" >&2; exit 127"), 120, -4,
          {"Der Mailserver hat die Anmeldung abgewiesen: Benutzername oder Passwort stimmen nicht.",
-          "endete mit dem Exit-Code 127.", "Letzte Meldungen des Abrufprogramms:\n" + authentication + "\n"}},
-        {"getmail6: server down", stub("echo 'socket error ([Errno 111] Connection refused)' >&2; exit 127"), 120, -2,
-         {"endete mit dem Exit-Code 127.", "socket error ([Errno 111] Connection refused)\n"}},
+          "endete mit dem Exit-Code 127.", shown + authentication + "\n"}, true},
+        {"getmail6: server down", stub("echo '" + refused + "' >&2; exit 127"), 120, -2,
+         {"Der Mailserver ist nicht erreichbar: Verbindung abgelehnt. Bitte prüfen Sie Servername und Port",
+          "\n\nDer Abrufbefehl des Mail-Profils \"Anlage\" (fetch-stub-", "endete mit dem Exit-Code 127.",
+          shown + refused + "\n"},
+         true, "", {"abgewiesen"}},
+        {"getmail6: server down, named by getmail's warning",
+         stub("echo '" + warning + "' >&2; echo '" + refused + "' >&2; exit 127"), 120, -2,
+         {"Der Mailserver \"pop.example.org\" ist nicht erreichbar: Verbindung abgelehnt.", shown + warning},
+         true},
+        {"getmail6: no answer", stub("echo '" + timedOut + "' >&2; exit 127"), 120, -2,
+         {"Der Mailserver ist nicht erreichbar: Zeitüberschreitung. Bitte prüfen Sie die Internetverbindung",
+          "endete mit dem Exit-Code 127.", shown + timedOut + "\n"},
+         true},
+        {"getmail6: no answer to TLS, the server named by the rc file",
+         stub("echo '" + handshake + "' >&2; exit 127", "getmail-") + " --rcfile anlage --getmaildir " + getmailFolder,
+         120, -2,
+         {"Der Mailserver \"mail.example.net\" ist nicht erreichbar: Zeitüberschreitung.", shown + handshake + "\n"},
+         true, "", {"geheim"}},
+        {"getmail6: the server's name does not resolve", stub("echo '" + noName + "' >&2; exit 127"), 120, -2,
+         {"Der Mailserver \"pop.example.invalid\" ist nicht erreichbar: Name nicht auflösbar. Bitte prüfen Sie",
+          "endete mit dem Exit-Code 127.", shown + noName + "\n"},
+         true},
+        {"getmail6: no name server", stub("echo '" + noAddress + "' >&2; exit 127"), 120, -2,
+         {"Der Mailserver \"imap.example.invalid\" ist nicht erreichbar: Name nicht auflösbar.", shown + noAddress},
+         true},
+        {"a delivery that timed out is no unreachable server",
+         stub("echo 'anlage: delivery error (waiting child pid 4711 timed out)' >&2; exit 127"), 120, -2,
+         {"endete mit dem Exit-Code 127."}, false, "", {"nicht erreichbar"}},
         {"configuration error", stub("echo 'Configuration error: x' >&2; exit 2"), 120, -2,
          {"endete mit dem Exit-Code 2.", "Configuration error: x\n"}},
         {"killed", stub("kill -9 $$"), 120, -2, {"wurde durch das Signal 9 beendet."}},
         {"time limit", stub("sleep 30"), 1, -2, {"wurde nach 1 s abgebrochen (Zeitgrenze FetchTimeout)."}},
+        {"password with SOH", stub(echoed("login with pw\\00112 refused")), 120, -2, {shown + "login with *** refused\n"},
+         false, "pw12", {"pw"}},
+        {"password with CR", stub(echoed("login with pw\\r12 refused")), 120, -2, {shown + "login with *** refused\n"},
+         false, "pw12", {"pw"}},
+        {"password with ESC", stub(echoed("login with pw\\03312 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"password with DEL", stub(echoed("login with pw\\17712 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"password with NUL", stub(echoed("login with pw\\00012 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"password with a tab", stub(echoed("login with pw\\t12 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"password with a zero-width space", stub(echoed("login with pw\\342\\200\\21312 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"password with a word joiner", stub(echoed("login with pw\\342\\201\\24012 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"password with a byte order mark", stub(echoed("login with pw\\357\\273\\27712 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"password with a C1 control (NEL)", stub(echoed("login with pw\\302\\20512 refused")), 120, -2,
+         {shown + "login with *** refused\n"}, false, "pw12", {"pw"}},
+        {"a bidi override", stub(echoed("Anhang \\342\\200\\256txt.exe, isoliert \\342\\201\\246ab\\342\\201\\251")),
+         120, -2, {shown + "Anhang txt.exe, isoliert ab\n"}, false, "", {"\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9"}},
+        {"a C1 control sequence introducer", stub(echoed("rot\\302\\2331mfett")), 120, -2, {shown + "rot1mfett\n"}},
+        {"Unicode line separators add no line past the cut",
+         stub("for i in 1 2 3 4; do echo \"Zeile $i\" >&2; done\n" + echoed("eins\\342\\200\\250zwei\\342\\200\\251drei")),
+         120, -2, {shown + "Zeile 1\nZeile 2\nZeile 3\nZeile 4\neins zwei drei\n"}, false, "",
+         {"\xE2\x80\xA8", "\xE2\x80\xA9"}},
     };
     for (const auto& c : cases) {
         useFetchCommand(c.command, c.timeout);
         CPostfach_PARAMETERS rec = record();
+        rec.strPassword = c.password;
         rec.strErrorText = "vom letzten Mal";
         clearTrace();
         EXPECT_EQ(Postfach_DownloadMails(&rec), c.result) << c.what << "\n" << traceText();
@@ -57,6 +140,12 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
         for (const std::string& part : c.says) {
             at = rec.strErrorText.find(part, at);
             EXPECT_NE(at, std::string::npos) << c.what << ": " << part << "\nin\n" << rec.strErrorText;
+        }
+        if (c.saysFirst) {
+            EXPECT_EQ(rec.strErrorText.rfind(c.says.front(), 0), 0u) << c.what << ":\n" << rec.strErrorText;
+        }
+        for (const std::string& part : c.never) {
+            EXPECT_EQ(rec.strErrorText.find(part), std::string::npos) << c.what << ": " << part << "\nin\n" << rec.strErrorText;
         }
         // Only a successful download leaves a session behind.
         EXPECT_EQ(Postfach_LogOff(&rec), c.result == 1) << c.what;

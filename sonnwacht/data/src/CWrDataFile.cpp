@@ -80,6 +80,36 @@ std::string fileText(const platform::DateTime& date, const CWrDayData& record, i
     return out;
 }
 
+std::string clockText(int hour, int minute, int second)
+{
+    std::string text;
+    FieldNumbers::appendTwoDigits(text, hour);
+    text.push_back(':');
+    FieldNumbers::appendTwoDigits(text, minute);
+    text.push_back(':');
+    FieldNumbers::appendTwoDigits(text, second);
+    return text;
+}
+
+void describeMismatch(const WrDayFileReader::TimeMismatch& mismatch, CWrDataFile::Outcome& outcome)
+{
+    outcome.rowTime = clockText(mismatch.rowHour, mismatch.rowMinute, mismatch.rowSecond);
+    outcome.line = mismatch.lineNumber;
+    outcome.inverter = mismatch.inverter + 1;
+    outcome.lineTime = clockText(mismatch.hour, mismatch.minute, mismatch.second);
+}
+
+// The file holds as many inverters as the project, so it is not the setting that is wrong: one
+// row of the file lacks a line, or one of its lines has another time.
+std::string inconsistentRowText(const CWrDataFile::Outcome& outcome, int wrNumber)
+{
+    return "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist " + std::to_string(wrNumber)
+           + ".\nDie Daten der Wechselrichter-Datei zur Uhrzeit " + outcome.rowTime
+           + " sind unvollständig: Zeile " + std::to_string(outcome.line) + " der Datei sollte die Daten des "
+           + std::to_string(outcome.inverter) + ". Wechselrichters zu dieser Uhrzeit enthalten, hat aber die Uhrzeit "
+           + outcome.lineTime + ".\nBitte prüfen Sie die Wechselrichter-Datei.";
+}
+
 } // namespace
 
 bool CWrDataFile::MakeInverterFileName(std::string& name, const platform::DateTime& date)
@@ -133,6 +163,7 @@ CWrDataFile::Outcome CWrDataFile::ReadQuietly(std::string_view bytes, CWrDayData
     case WrDayFileReader::Result::InverterCountMismatch:
         outcome.kind = Outcome::InverterCountMismatch;
         outcome.fileInverters = WrDayFileReader::inverterCountOf(bytes);
+        describeMismatch(reader.timeMismatch(), outcome);
         break;
     case WrDayFileReader::Result::IntervalMismatch:
         outcome.kind = Outcome::IntervalMismatch;
@@ -142,28 +173,34 @@ CWrDataFile::Outcome CWrDataFile::ReadQuietly(std::string_view bytes, CWrDayData
     return outcome;
 }
 
-bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall)
+bool CWrDataFile::Report(const Outcome& outcome, int wrNumber, int intervall, const std::string& file)
 {
+    const std::string about = file.empty() ? std::string() : "\n\n" + file;
     switch (outcome.kind) {
     case Outcome::Loaded:
         return true;
     case Outcome::NotRead:
         return false;
     case Outcome::FormatError:
-        platform::messageBox("Fehler!\nUngültiges Format der Wechselrichter-Datei");
+        platform::messageBox("Fehler!\nUngültiges Format der Wechselrichter-Datei" + about);
         return false;
     case Outcome::InverterCountMismatch:
+        if (outcome.fileInverters == wrNumber) {
+            platform::messageBox(inconsistentRowText(outcome, wrNumber) + about);
+            return false;
+        }
         platform::messageBox("Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist "
                              + std::to_string(wrNumber) + ".\nDie Wechselrichter-Datei enthält Daten von "
                              + std::to_string(outcome.fileInverters)
                              + (outcome.fileInverters == 1 ? " Wechselrichter." : " Wechselrichtern.")
                              + "\nDie Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein."
-                               "\nBitte passen Sie die Projekteinstellung an.");
+                               "\nBitte passen Sie die Projekteinstellung an."
+                             + about);
         return false;
     case Outcome::IntervalMismatch:
         platform::messageBox("Fehler!\nSpeicherintervall der in der Wechselrichter-Datei abgelegten Daten ist "
                              + std::to_string(outcome.deviatingInterval) + " s.\nDie Projekteinstellung ist "
-                             + std::to_string(intervall) + " s.\nBitte passen Sie die Projekteinstellung an.");
+                             + std::to_string(intervall) + " s.\nBitte passen Sie die Projekteinstellung an." + about);
         return false;
     }
     return false;

@@ -50,6 +50,7 @@ bool containsPlantWord(std::string_view text)
 WrDayFileReader::WrDayFileReader(std::string_view bytes, int wrNumber, int intervall, CWrDayData& record,
                                  unsigned columns, LineReading reading)
     : m_cursor(bytes)
+    , m_bytesBegin(bytes.data())
     , m_bytesEnd(bytes.data() + bytes.size())
     , m_wrNumber(std::clamp(wrNumber, 0, MAX_WR_NUMBER))
     , m_intervall(intervall)
@@ -293,6 +294,8 @@ bool WrDayFileReader::acceptTime(int j, int hour, int minute, int second, Result
     if (j > 0 && haveReference) {
         if (hour != m_referenceHour || minute != m_referenceMinute || second != m_referenceSecond) {
             failure = Result::InverterCountMismatch;
+            m_timeMismatch = {m_referenceHour, m_referenceMinute, m_referenceSecond, j, hour, minute, second,
+                              currentLineNumber()};
             return false;
         }
     } else {
@@ -301,6 +304,13 @@ bool WrDayFileReader::acceptTime(int j, int hour, int minute, int second, Result
         m_referenceSecond = second;
     }
     return true;
+}
+
+int WrDayFileReader::currentLineNumber() const
+{
+    // Counted only when a message needs it; as TextLineCursor reads them, every line before the
+    // current one ends in "\n".
+    return 1 + static_cast<int>(std::count(m_bytesBegin, m_line.data(), '\n'));
 }
 
 bool WrDayFileReader::acceptInterval(int interval, Result& failure)

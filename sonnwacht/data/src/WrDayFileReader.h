@@ -37,6 +37,20 @@ public:
     // The interval of the line that made the count of deviating intervals too high.
     int deviatingInterval() const { return m_deviatingInterval; }
 
+    // Where InverterCountMismatch was found: a row's first line has the row's time, and the line
+    // read for a later inverter of that row has another.
+    struct TimeMismatch {
+        int rowHour = 0;
+        int rowMinute = 0;
+        int rowSecond = 0;
+        int inverter = 0; // from 0
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        int lineNumber = 0; // of that line in the file, from 1
+    };
+    const TimeMismatch& timeMismatch() const { return m_timeMismatch; }
+
 private:
     bool nextLine();
     bool readInfoPart();
@@ -61,7 +75,11 @@ private:
     void sumDay(int row, int nextInverter);
     void clearDaySums();
 
+    // The number (from 1) of the current line in the file.
+    int currentLineNumber() const;
+
     TextLineCursor m_cursor;
+    const char* m_bytesBegin;
     const char* m_bytesEnd;
     std::string_view m_line;
     bool m_hadLineEnd = false;
@@ -80,4 +98,5 @@ private:
     int m_referenceSecond = 0;
     int m_deviatingLines = 0;
     int m_deviatingInterval = 0;
+    TimeMismatch m_timeMismatch;
 };

@@ -6,6 +6,7 @@
 
 #include "ProgramArguments.h"
 
+#include "platform/DisplayCheck.h"
 #include "platform/MessageService.h"
 #include "platform/QtArguments.h"
 #include "platform/QtTranslations.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -41,6 +43,15 @@ bool acceptable(const std::vector<std::string>& line)
     return false;
 }
 
+// Without a display Qt would end the process with an English text and a core dump.
+void tellNoDisplay(const std::string& reason)
+{
+    std::fprintf(stderr,
+                 "sonnwacht: keine Anzeige: %s.\nSonnwacht braucht eine grafische Sitzung (X11 oder Wayland); "
+                 "bitte starten Sie es dort.\n",
+                 reason.c_str());
+}
+
 std::vector<std::string> standardStrings(const QStringList& arguments)
 {
     std::vector<std::string> line;
@@ -54,15 +65,23 @@ std::vector<std::string> standardStrings(const QStringList& arguments)
 int main(int argc, char** argv)
 {
     // The line is answered and checked before the application is made: that needs a screen,
-    // and without one Qt ends the process. Qt's own options are left to the application.
-    const std::vector<std::string> line = platform::QtArguments::withoutQtOptions(ProgramArguments::of(argc, argv));
+    // and without one Qt ends the process. Qt's own options are left to the application. No
+    // display, or one that cannot be reached, is told as a wrong line is, with exit code 2.
+    const std::vector<std::string> whole = ProgramArguments::of(argc, argv);
+    const std::vector<std::string> line = platform::QtArguments::withoutQtOptions(whole);
     if (ProgramArguments::asksForHelp(line)) {
         std::fputs(kUsage, stdout);
         return 0;
     }
     if (!acceptable(line))
         return 2;
+    if (const std::string missing = platform::DisplayCheck::missingDisplay(whole); !missing.empty()) {
+        tellNoDisplay(missing);
+        return 2;
+    }
+    std::optional<platform::DisplayCheck::FatalGuard> noDisplay(std::in_place, whole, tellNoDisplay, 2);
     QApplication application(argc, argv);
+    noDisplay.reset();
     QApplication::setApplicationName(CSonnwachtApp::AppName);
     platform::MessageService::setApplicationName(CSonnwachtApp::AppName);
     QStringList arguments = QApplication::arguments();

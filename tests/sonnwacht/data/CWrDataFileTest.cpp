@@ -221,20 +221,62 @@ TEST_F(CWrDataFileTest, BrokenHeadersAreFormatErrors)
     }
 }
 
-TEST_F(CWrDataFileTest, MoreLinesPerRowThanInvertersGiveTheInverterCountMessage)
+std::string countMessage(int project, int file)
 {
+    return "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist " + std::to_string(project)
+         + ".\nDie Wechselrichter-Datei enthält Daten von " + std::to_string(file)
+         + " Wechselrichtern.\nDie Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein.\n"
+           "Bitte passen Sie die Projekteinstellung an.";
+}
+
+// A file that holds as many inverters as the project, with one row whose lines disagree.
+std::string rowMessage(int inverters, const char* rowTime, int line, int inverter, const char* lineTime)
+{
+    return "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist " + std::to_string(inverters)
+         + ".\nDie Daten der Wechselrichter-Datei zur Uhrzeit " + rowTime + " sind unvollständig: Zeile "
+         + std::to_string(line) + " der Datei sollte die Daten des " + std::to_string(inverter)
+         + ". Wechselrichters zu dieser Uhrzeit enthalten, hat aber die Uhrzeit " + lineTime
+         + ".\nBitte prüfen Sie die Wechselrichter-Datei.";
+}
+
+// A file of another inverter count than the project's says how many the file holds; a file of
+// the project's count in which one row is broken says which row (by its time) and which line of
+// the file (the header takes lines 1 to 6).
+TEST_F(CWrDataFileTest, LinesOfARowThatDisagreeGiveTheInverterCountMessage)
+{
+    std::vector<std::string> oneMissing = dayLines(4, 3);
+    oneMissing.erase(oneMissing.begin() + 6 + 3 + 2); // row 1 without inverter 3
+    std::vector<std::string> shortFirst = dayLines(3, 3);
+    shortFirst[6 + 3] = timeText(1) + ";300;1;401.5"; // row 1's first line cut short
+    std::vector<std::string> midnight = dayLines(3, 3);
+    midnight[6 + 3 + 1] = "00:00:00;300;2;400.000;2.000;800.000;230.000;3.400;780.000;35.000;10";
+    const struct {
+        const char* name;
+        int inverters;
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        {"three lines per row for two inverters", 2, dayLines(2, 3), countMessage(2, 3)},
+        {"two lines per row for three inverters", 3, dayLines(2, 2), countMessage(3, 2)},
+        {"one inverter missing in one row", 3, oneMissing, rowMessage(3, "06:10:00", 12, 3, "06:15:00")},
+        {"a row's first line cut short", 3, shortFirst, rowMessage(3, "06:10:00", 13, 3, "06:15:00")},
+        {"the second inverter at 00:00:00", 3, midnight, rowMessage(3, "06:10:00", 11, 2, "00:00:00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openProject(c.inverters);
+        writeDay(joined(c.lines));
+        CWrDayData record;
+        EXPECT_FALSE(readDay(record));
+        EXPECT_EQ(shownTexts(), std::vector<std::string>{c.message});
+    }
+    // The third line of the first row was taken as the second row's first inverter.
     openProject(2);
     writeDay(joined(dayLines(2, 3)));
     CWrDayData record;
     EXPECT_FALSE(readDay(record));
-    // The third line of the first row was taken as the second row's first inverter.
     EXPECT_EQ(record.row(0, 1).address, 3);
     EXPECT_EQ(record.row(0, 1).minute, 5);
-    EXPECT_EQ(shownTexts(),
-              std::vector<std::string>{"Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist 2.\n"
-                                       "Die Wechselrichter-Datei enthält Daten von 3 Wechselrichtern.\n"
-                                       "Die Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein.\n"
-                                       "Bitte passen Sie die Projekteinstellung an."});
 }
 
 TEST_F(CWrDataFileTest, AnEmptyLineStandsForAWholeRowAtMostTenTimes)

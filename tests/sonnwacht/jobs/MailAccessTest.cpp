@@ -19,12 +19,14 @@ std::string name(const platform::DateTime& date)
 }
 
 const std::string kDone = "Tagesfiles wurden aktualisiert!";
-// A day file of 22 inverters for the project's 23.
+// A day file of 22 inverters for the project's 23, the mail's of 10 December 2005.
 const std::string kInverterCountMessage =
     "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist 23.\n"
     "Die Wechselrichter-Datei enthält Daten von 22 Wechselrichtern.\n"
     "Die Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein.\n"
-    "Bitte passen Sie die Projekteinstellung an.";
+    "Bitte passen Sie die Projekteinstellung an.\n\n"
+    "Die Wechselrichter-Datei \"int_051210.txt\" vom\n\n\tSa. 10.12.2005\n\n"
+    "aus einer Mail mit Tagesfiles wurde deshalb nicht gespeichert.";
 
 } // namespace
 

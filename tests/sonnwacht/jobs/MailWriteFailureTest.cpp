@@ -156,19 +156,28 @@ TEST_F(MailAccessFixture, ARefusedMailIsToldOncePerRunWithTheFilesInverterCount)
         files[0].second = withoutInverter23(files[0].second);
         deliver(makeMail("Tagesfiles", files));
     }
-    const std::string refusal = "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist 23.\n"
-                                "Die Wechselrichter-Datei enthält Daten von 22 Wechselrichtern.\n"
-                                "Die Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein.\n"
-                                "Bitte passen Sie die Projekteinstellung an.";
+    // Each box names its mail's file and day: the same boxes come back at every run.
+    const auto refusal = [](const std::string& file, const std::string& day) {
+        return "Fehler!\nDie Projekteinstellung für die Anzahl der Wechselrichter ist 23.\n"
+               "Die Wechselrichter-Datei enthält Daten von 22 Wechselrichtern.\n"
+               "Die Einstellung stimmt nicht mit den Daten in der Wechselrichter-Datei überein.\n"
+               "Bitte passen Sie die Projekteinstellung an.\n\n"
+               "Die Wechselrichter-Datei \"" + file + "\" vom\n\n\t" + day
+             + "\n\naus einer Mail mit Tagesfiles wurde deshalb nicht gespeichert.";
+    };
+    const std::vector<std::string> refusals = {refusal("int_051208.txt", "Do. 08.12.2005"),
+                                               refusal("int_051209.txt", "Fr. 09.12.2005"),
+                                               refusal("int_051210.txt", "Sa. 10.12.2005")};
     const std::string missing = "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\n"
                                 "int_kwr_051210.txt\nint_kwr_051209.txt\nint_kwr_051208.txt\n";
+    const std::vector<std::string> expected = {refusals[0], refusals[1], refusals[2], kDone, missing};
     // The unread search and the search of all mails each meet the three mails.
     runJob();
-    EXPECT_EQ(messages(), (std::vector<std::string>{refusal, refusal, refusal, kDone, missing}));
+    EXPECT_EQ(messages(), expected);
     // The next run tells them once more: the user may have mended the project meanwhile.
     m_boxes->clear();
     runJob();
-    EXPECT_EQ(messages(), (std::vector<std::string>{refusal, refusal, refusal, kDone, missing}));
+    EXPECT_EQ(messages(), expected);
 }
 
 // Logger mails under another subject than the project's: the list of missing days says so.

@@ -1,6 +1,7 @@
 // The command lines of the built programs "sonnwacht" and "sonnwacht-testdata", run as a user
 // runs them: "--help" prints the usage and exits 0, a line they do not understand is refused
-// with exit 2 before anything is written, with a screen and without one, and the generator keeps
+// with exit 2 before anything is written, with a screen and without one, a start without a
+// usable display is refused in German with exit 2 as well, and the generator keeps
 // day files that stand there already unless told "--force", naming a failure's file and reason
 // once.
 #include "EndsWithStarter.h"
@@ -29,17 +30,28 @@ struct ProgramEnd {
     std::string err;
 };
 
-enum class Screen { Offscreen, None };
+// None: no display and no platform named; Qt would take X11, and a program that made its
+// application would be aborted by Qt. Unreachable: DISPLAY names an X display no server serves.
+enum class Screen { Offscreen, None, Unreachable };
+
+// The first X display from :99 on without a server's socket.
+QString unreachableDisplay()
+{
+    int number = 99;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    return ":" + QString::number(number);
+}
 
 ProgramEnd run(const char* program, const QStringList& arguments, const QString& workingFolder,
                Screen screen = Screen::Offscreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (screen == Screen::None) {
-        // No display and no platform named: Qt would take X11, and a program that made its
-        // application would be aborted by Qt.
+    if (screen != Screen::Offscreen) {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(name);
+        if (screen == Screen::Unreachable)
+            env.insert("DISPLAY", unreachableDisplay());
     } else {
         env.insert("QT_QPA_PLATFORM", "offscreen");
     }
@@ -101,6 +113,7 @@ TEST(CommandLine, HelpAndRefusedLines)
         int exitCode;
         const char* out; // the start of standard output
         const char* err; // a part of standard error ("" for none at all)
+        bool startsTheWindow = false; // run without a usable screen only: there it is refused
     } cases[] = {
         {sonnwacht, {"--help"}, 0, "Aufruf: sonnwacht [--daily-mode] [<Projektdatei>]\n", ""},
         {sonnwacht, {"-h"}, 0, "Aufruf: sonnwacht ", ""},
@@ -122,11 +135,21 @@ TEST(CommandLine, HelpAndRefusedLines)
         {testdata, {""}, 2, "", "sonnwacht-testdata: leeres Argument\nAufruf: "},
         {testdata, {"--forse", "Testdaten"}, 2, "", "unbekannte Option \"--forse\""},
         {testdata, {"Testdaten", "Mehr"}, 2, "", "mehr als ein Argument"},
+        // A line that would open the window: without a display it is told in German, exit 2,
+        // as a wrong line is (Qt itself would end the process with a core dump).
+        {sonnwacht, {}, 2, "", "sonnwacht: keine Anzeige: ", true},
+        {sonnwacht, {"Anlage.xmk"}, 2, "", "sonnwacht: keine Anzeige: ", true},
+        {sonnwacht, {"--daily-mode", "Anlage.xmk"}, 2, "", "sonnwacht: keine Anzeige: ", true},
     };
-    for (const Screen screen : {Screen::None, Screen::Offscreen}) {
+    const std::string unreachable = unreachableDisplay().toStdString();
+    for (const Screen screen : {Screen::None, Screen::Unreachable, Screen::Offscreen}) {
         for (const auto& c : cases) {
+            if (c.startsTheWindow && screen == Screen::Offscreen)
+                continue;
             SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString()
-                         + (screen == Screen::None ? " (ohne Bildschirm)" : " (offscreen)"));
+                         + (screen == Screen::None          ? " (ohne Bildschirm)"
+                            : screen == Screen::Unreachable ? " (DISPLAY=" + unreachable + " ohne Server)"
+                                                            : " (offscreen)"));
             QTemporaryDir working;
             const ProgramEnd end = run(c.program, c.arguments, working.path(), screen);
             ASSERT_TRUE(end.finished);
@@ -136,6 +159,15 @@ TEST(CommandLine, HelpAndRefusedLines)
                 EXPECT_EQ(end.err, "");
             else
                 EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
+            if (c.startsTheWindow) {
+                // Why, in German only: no line of Qt's own.
+                const std::string why = screen == Screen::None
+                                            ? "Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"
+                                            : "Die Anzeige \"" + unreachable + "\" (DISPLAY) ist nicht erreichbar.";
+                EXPECT_EQ(end.err.rfind(std::string("sonnwacht: keine Anzeige: ") + why, 0), 0u) << end.err;
+                EXPECT_EQ(end.err.find("qt.qpa"), std::string::npos) << end.err;
+                EXPECT_EQ(end.err.find("Reinstalling"), std::string::npos) << end.err;
+            }
             // Nothing is written where the program was started: no "./--help", no day files.
             EXPECT_EQ(entriesIn(working.path().toStdString()), 0);
         }

@@ -38,16 +38,23 @@ public:
         enum Kind { Loaded, NotRead, FormatError, InverterCountMismatch, IntervalMismatch };
         Kind kind = NotRead;
         int deviatingInterval = 0;
-        // InverterCountMismatch: the number of inverters the file holds.
+        // InverterCountMismatch: the number of inverters the file holds (the lines of its first
+        // row), and where a row's lines disagree: the row's time ("hh:mm:ss"), the line (from 1)
+        // read for its inverter `inverter` (from 1), and that line's time.
         int fileInverters = 0;
+        std::string rowTime;
+        int line = 0;
+        int inverter = 0;
+        std::string lineTime;
     };
     // The checks of ReadText against wrNumber inverters and an interval of intervall s,
     // without a message.
     static Outcome ReadQuietly(std::string_view bytes, CWrDayData* record, int wrNumber, int intervall,
                                unsigned columns);
     // Shows the message ReadText shows for the outcome (none for Loaded and NotRead); true
-    // when it was Loaded.
-    static bool Report(const Outcome& outcome, int wrNumber, int intervall);
+    // when it was Loaded. A caller that read a file not yet filed names it in `file`, a
+    // paragraph added at the message's end.
+    static bool Report(const Outcome& outcome, int wrNumber, int intervall, const std::string& file = std::string());
     // The bytes Write would write, for a caller that stages them; false (after the message)
     // for an inverter count above MAX_WR_NUMBER.
     static bool FileText(const platform::DateTime& date, const CWrDayData* record, int inverterCount,
