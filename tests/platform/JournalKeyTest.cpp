@@ -35,6 +35,7 @@ TEST(JournalKey, AnythingElseInItsPlaceGivesNoKey)
     const std::string folder = dir.path().toStdString();
     const std::string planted(64, 'a');
     std::ofstream(folder + "/planted") << planted;
+    fs::permissions(folder + "/planted", fs::perms(0644));
     const struct {
         const char* what;
         void (*make)(const std::string& folder);
@@ -43,6 +44,12 @@ TEST(JournalKey, AnythingElseInItsPlaceGivesNoKey)
         {"a folder", [](const std::string& f) { fs::create_directory(f + "/.journal-key"); }},
         {"a short text", [](const std::string& f) { std::ofstream(f + "/.journal-key") << "abc"; }},
         {"a FIFO", [](const std::string& f) { ::mkfifo((f + "/.journal-key").c_str(), 0600); }},
+        // Run as root (as in CI) to get a file of another user; whoever can make one can read it.
+        {"another user's key", [](const std::string& f) {
+             std::ofstream(f + "/.journal-key") << std::string(64, 'b');
+             fs::permissions(f + "/.journal-key", fs::perms(0600));
+             ASSERT_EQ(::chown((f + "/.journal-key").c_str(), 65534, 65534), 0) << "run as root";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -217,7 +217,8 @@ TEST_F(JournaledBatch, OnlyWhatRecoveryWouldFinishIsStaged)
 
 // A journal acts through a link that leads out of its folder only when our key sealed it: one that
 // came with a received folder (unsealed, or sealed with another key) is set aside untouched, even
-// when every path it names is plain and lies below the folder by its text.
+// when every path it names is plain and lies below the folder by its text. The seal is the whole
+// seal of the whole text under a key there is: no part of it, and no empty one where no key is.
 TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
 {
     fs::create_directories(root + "/home");
@@ -227,30 +228,65 @@ TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
     fs::create_directory_symlink(root + "/home", root + "/data/b/l");
     const std::string body = "D\t" + root + "/data/b/l/thesis.odt\n" + "R\t" + root + "/data/b/l/.notes.txt.x\t" + root
         + "/data/b/l/notes.txt\n";
+    const std::string ours = JournalKey::seal(kKey, body);
     const struct {
         const char* what;
-        std::string seal; // the "S" line's value; empty: none
+        std::string key;      // the recovering user's key
+        std::string sealLine; // empty: none
         bool carriedOut;
     } cases[] = {
-        {"unsealed", "", false},
-        {"sealed with another key", JournalKey::seal(std::string(64, 'f'), body), false},
-        {"sealed over other lines", JournalKey::seal(kKey, "D\t" + root + "/data/b/gone.txt\n"), false},
-        {"sealed with our key", JournalKey::seal(kKey, body), true},
+        {"unsealed", kKey, "", false},
+        {"sealed with another key", kKey, "S\t" + JournalKey::seal(std::string(64, 'f'), body) + "\n", false},
+        {"sealed over other lines", kKey, "S\t" + JournalKey::seal(kKey, "D\t" + root + "/data/b/gone.txt\n") + "\n", false},
+        {"half of our seal", kKey, "S\t" + ours.substr(0, 32) + "\n", false},
+        {"an empty seal", kKey, "S\t\n", false},
+        {"an empty seal where no key is", "", "S\t\n", false},
+        {"our seal where no key is", "", "S\t" + ours + "\n", false},
+        {"sealed with our key", kKey, "S\t" + ours + "\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(journal(), body + (c.seal.empty() ? "" : "S\t" + c.seal + "\n") + "END\n");
-        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), scope());
+        writeFile(journal(), body + c.sealLine + "END\n");
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, c.key});
         EXPECT_EQ(recovery.outcome == AtomicFileBatch::Recovery::Outcome::Done, c.carriedOut);
         EXPECT_EQ(fs::exists(root + "/home/thesis.odt"), !c.carriedOut);
         EXPECT_EQ(readBack(root + "/home/notes.txt"), c.carriedOut ? "planted" : "mine");
         for (const auto& entry : fs::directory_iterator(root + "/data"))
-            if (entry.path().filename().string().rfind("Batch.journal.rejected", 0) == 0)
+            if (entry.path().filename().string().rfind("Batch.journal", 0) == 0)
                 fs::remove(entry.path());
     }
-    // A list of temporaries likewise: an unsealed line behind the link removes nothing.
-    writeFile(root + "/home/.thesis.odt.x", "kept");
-    writeFile(journal() + ".pending", "T\t" + root + "/data/b/l/.thesis.odt.x\n");
-    EXPECT_EQ(AtomicFileBatch::recover(journal(), scope()).outcome, AtomicFileBatch::Recovery::Outcome::Refused);
-    EXPECT_EQ(readBack(root + "/home/.thesis.odt.x"), "kept");
+}
+
+// A list of temporaries likewise: a line behind the link removes its temporary only with the seal
+// of that line under our key as its third field, and nothing else there counts as one.
+TEST_F(JournaledBatch, OnlyASealedPendingLineRemovesThroughALinkLeadingOut)
+{
+    fs::create_directories(root + "/home");
+    fs::create_directory_symlink(root + "/home", root + "/data/b/l");
+    const std::string line = "T\t" + root + "/data/b/l/.thesis.odt.x";
+    const std::string ours = JournalKey::seal(kKey, line);
+    const struct {
+        const char* what;
+        std::string key;
+        std::string third; // the line's third field; empty: none
+        bool removed;
+    } cases[] = {
+        {"unsealed", kKey, "", false},
+        {"any third field", kKey, "0123abcd", false},
+        {"sealed with another key", kKey, JournalKey::seal(std::string(64, 'f'), line), false},
+        {"half of our seal", kKey, ours.substr(0, 32), false},
+        {"our seal where no key is", "", ours, false},
+        {"sealed with our key", kKey, ours, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(root + "/home/.thesis.odt.x", "kept");
+        writeFile(journal() + ".pending", line + (c.third.empty() ? "" : "\t" + c.third) + "\n");
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, c.key});
+        EXPECT_EQ(recovery.outcome == AtomicFileBatch::Recovery::Outcome::Done, c.removed);
+        EXPECT_EQ(fs::exists(root + "/home/.thesis.odt.x"), !c.removed);
+        for (const auto& entry : fs::directory_iterator(root + "/data"))
+            if (entry.path().filename().string().rfind("Batch.journal", 0) == 0)
+                fs::remove(entry.path());
+    }
 }

@@ -44,6 +44,9 @@ protected:
         fs::create_directories(data() + "/Projekte/Testanlage2");
         DataTestProject::writeFile(data() + "/Projekte/Testanlage2/Result.zab", "A2 result");
         DataTestProject::writeFile(data() + "/Projekte/Testanlage2.xmk", "<Projekt A2/>");
+        // And one whose name is as long as this one's.
+        fs::create_directories(data() + "/Projekte/Testanlagx/Ertrag/2005");
+        DataTestProject::writeFile(data() + "/Projekte/Testanlagx/Ertrag/2005/3_12_2005.yek", "Ax 3.12.");
         // A link the user made out of the project, and a file beside its target.
         fs::create_directory_symlink(outside(), a() + "/Ertrag/l");
         DataTestProject::writeFile(outside() + "/.gtkrc-2.0", "gtkrc");
@@ -123,6 +126,10 @@ const HostileJournal kHostile[] = {
      "R\t<data>/Projekte/Testanlage2/.Result.zab.batch-1-1\t<data>/Projekte/Testanlage2/Result.zab\nEND\n"},
     {"SiblingProjectsProjectFile", "Batch.journal", "D\t<data>/Projekte/Testanlage2.xmk\nEND\n"},
     {"PendingInTheSiblingProject", "Batch.journal.pending", "T\t<data>/Projekte/Testanlage2/.Result.zab.batch-1-1\n"},
+    // "<data>/Projekte/Testanlagx" is as long as "<A>" and differs only in its last letter.
+    {"SameLengthProjectFile", "Batch.journal", "D\t<data>/Projekte/Testanlagx/Ertrag/2005/3_12_2005.yek\nEND\n"},
+    {"PendingInTheSameLengthProject", "Batch.journal.pending",
+     "T\t<data>/Projekte/Testanlagx/Ertrag/2005/.3_12_2005.yek.batch-1-1\n"},
     // A folder can never be removed or replaced: the project would never open again.
     {"RemovesAFolder", "Batch.journal", "D\t<A>/Ertrag\nEND\n"},
     {"ReplacesAFolder", "Batch.journal", "R\t<A>/Ertrag/.2005.batch-1-1\t<A>/Ertrag/2005\nEND\n"},
