@@ -147,9 +147,10 @@ std::string preparedFolder(const std::string& folder, bool make)
         ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
         ::mkdir(folder.c_str(), 0700);
     }
+    // A link to a folder of the user's (a dotfile manager's) is followed.
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return errno == ENOENT ? std::string() : ErrorText::german(errno);
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : "Der Ordner der Datei ist nicht zugänglich: " + ErrorText::german(errno);
     if (!S_ISDIR(info.st_mode))
         return "Der Ordner der Datei ist kein Ordner";
     if (info.st_uid != ::geteuid())

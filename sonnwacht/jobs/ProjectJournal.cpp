@@ -46,7 +46,7 @@ std::string ProjectJournal::KeyFailureText()
         + (key.problem.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : key.problem)
         + ".\n\nOhne diesen Schlüssel wird nichts über eine Verknüpfung außerhalb des Projektes geschrieben "
           "(etwa in einen verknüpften Ordner \"Ertrag\"), weil eine unterbrochene Änderung dort sonst nicht "
-          "zu Ende geführt werden könnte. Es wurde nichts geändert.";
+          "zu Ende geführt werden könnte.";
 }
 
 bool ProjectJournal::Recover()
