@@ -3,6 +3,7 @@
 #include "CErtragRecalculation.h"
 #include "JobUi.h"
 #include "CMailAccess.h"
+#include "ProjectJournal.h"
 #include "StagedProjectFiles.h"
 
 #include "CKel_Standard1.h"
@@ -240,9 +241,10 @@ bool CZaehleranpassung::StageProjectFileDate(StagedProjectFiles& files) const
 
 bool CZaehleranpassung::Commit(const StagedProjectFiles& files, JobUi& ui, std::vector<std::string>* leftOut)
 {
-    if (files.commit(leftOut))
+    bool keyMissing = false;
+    if (files.commit(leftOut, &keyMissing))
         return true;
-    ui.message(kAdjustFailed);
+    ui.message(keyMissing ? std::string(kAdjustFailed) + "\n\n" + ProjectJournal::KeyFailureText() : kAdjustFailed);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <cerrno>
 #include <filesystem>
 
 void StagedProjectFiles::write(const std::string& path, std::string bytes)
@@ -67,8 +68,10 @@ bool StagedProjectFiles::readErtrag(const platform::DateTime& date, CErtragValue
     return true;
 }
 
-bool StagedProjectFiles::commit(std::vector<std::string>* leftOut) const
+bool StagedProjectFiles::commit(std::vector<std::string>* leftOut, bool* keyMissing) const
 {
+    if (keyMissing)
+        *keyMissing = false;
     if (!SonnwachtContext::projectPathIsUsable())
         return false;
     platform::AtomicFileBatch batch;
@@ -85,8 +88,11 @@ bool StagedProjectFiles::commit(std::vector<std::string>* leftOut) const
                 leftOut->push_back(path);
             continue;
         }
-        if (!staged)
+        if (!staged) {
+            if (keyMissing)
+                *keyMissing = batch.lastFailure().error == ENOKEY;
             return false;
+        }
     }
     return batch.commit();
 }

@@ -39,7 +39,9 @@ public:
     // Replaces and removes every file in one batch journaled in the project folder. False when
     // a file cannot be staged (a read-only file, a full disk): then nothing has changed. Files
     // written with writeIfReplaceable that could not be staged are named in leftOut instead.
-    bool commit(std::vector<std::string>* leftOut = nullptr) const;
+    // keyMissing (when given) tells whether a file behind a link leading out of the project was
+    // refused for want of the user's journal key (ProjectJournal::KeyFailureText says why).
+    bool commit(std::vector<std::string>* leftOut = nullptr, bool* keyMissing = nullptr) const;
 
 private:
     // nullopt: the file is removed.

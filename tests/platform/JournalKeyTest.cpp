@@ -2,9 +2,9 @@
 // never taken from (or written over) anything else that stands in its place.
 #include "platform/JournalKey.h"
 
-#include <QByteArray>
+#include "KeyEnvironment.h"
+
 #include <QTemporaryDir>
-#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -73,30 +73,6 @@ TEST(JournalKey, SealsDependOnKeyAndText)
 }
 
 namespace {
-
-// XDG_CONFIG_HOME pointed at a scratch folder while it lives, so that the user's key is looked for
-// there and never in the real home.
-class ConfigHome {
-public:
-    explicit ConfigHome(const std::string& folder)
-        : m_saved(qgetenv("XDG_CONFIG_HOME")), m_hadOne(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
-    }
-    ~ConfigHome()
-    {
-        if (m_hadOne)
-            qputenv("XDG_CONFIG_HOME", m_saved);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-    ConfigHome(const ConfigHome&) = delete;
-    ConfigHome& operator=(const ConfigHome&) = delete;
-
-private:
-    QByteArray m_saved;
-    bool m_hadOne;
-};
 
 unsigned modeOf(const std::string& path)
 {
@@ -212,7 +188,7 @@ TEST(JournalKey, TheUsersKeyAndItsFolderAreMadePrivate)
     const std::string key(64, 'c');
     writeKey(folder + "/.journal-key", key, 0644);
     {
-        ConfigHome home(config);
+        KeyEnvironment home(config);
         const JournalKey::Found found = JournalKey::forSealing();
         EXPECT_EQ(found.key, key);
         EXPECT_EQ(found.path, folder + "/.journal-key");
@@ -231,7 +207,7 @@ TEST(JournalKey, TheUsersKeyAndItsFolderAreMadePrivate)
         EXPECT_EQ(JournalKey::forChecking().key, fresh);
     }
     {
-        ConfigHome home(dir.path().toStdString() + "/other");
+        KeyEnvironment home(dir.path().toStdString() + "/other");
         EXPECT_EQ(JournalKey::forChecking().problem, "Die Datei fehlt");
         EXPECT_FALSE(fs::exists(dir.path().toStdString() + "/other/Sonnwacht/.journal-key"));
     }

@@ -6,6 +6,7 @@
 #include "MailAccessFixture.h"
 
 #include "FreshChild.h"
+#include "KeyEnvironment.h"
 #include "KillPoint.h"
 #include "ProjectJournal.h"
 
@@ -167,31 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
     batchKillName);
 
 namespace {
-
-// HOME and XDG_CONFIG_HOME as they were, back when the test ends.
-class KeyEnvironment {
-public:
-    KeyEnvironment()
-        : m_home(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME")),
-          m_hadConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-    {
-    }
-    ~KeyEnvironment()
-    {
-        qputenv("HOME", m_home);
-        if (m_hadConfig)
-            qputenv("XDG_CONFIG_HOME", m_config);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-    KeyEnvironment(const KeyEnvironment&) = delete;
-    KeyEnvironment& operator=(const KeyEnvironment&) = delete;
-
-private:
-    QByteArray m_home;
-    QByteArray m_config;
-    bool m_hadConfig;
-};
 
 // Where the test keeps the user's key: XDG_CONFIG_HOME is `config`; `scratch` is a folder for
 // anything else a case makes.
