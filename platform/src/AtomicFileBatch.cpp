@@ -288,51 +288,101 @@ bool leadsOut(const std::string& path, const JournalPathRule& rule)
     return true;
 }
 
-// Every line of a complete journal replaces or removes a file within the rule; one that acts
-// through a link leading out only when the journal carries the seal of our key ("S" before "END").
-bool journalStaysInside(const std::vector<std::string>& journal, const JournalPathRule& rule, const std::string& key)
+// What a journal (or a list of temporaries) is to its recovery.
+enum class Verdict {
+    Inside,     // every line within the rule: carried out
+    KeyMissing, // within the rule but for lines that need a seal under a key not at hand
+    Foreign,    // a line outside the rule, or a seal that is not ours: set aside
+};
+
+bool isHex(std::string_view text, std::size_t length)
 {
-    if (journal.empty() || journal.back() != "END")
+    if (text.size() != length)
         return false;
-    std::size_t end = journal.size() - 1;
-    bool sealed = false;
-    if (end > 0) {
-        const std::vector<std::string> seal = fieldsOf(journal[end - 1]);
-        if (seal.size() == 2 && seal[0] == "S") {
-            --end;
-            std::string text;
-            for (std::size_t i = 0; i < end; ++i)
-                text += journal[i] + "\n";
-            sealed = !key.empty() && seal[1] == JournalKey::seal(key, text);
-        }
-    }
-    for (std::size_t i = 0; i < end; ++i) {
-        const std::vector<std::string> fields = fieldsOf(journal[i]);
-        if (fields.size() == 3 && fields[0] == "R" && rule.allowsTarget(fields[2])
-            && JournalPathRule::allowsTemporary(fields[1], fields[2]) && JournalPathRule::holdsAtMostAFile(fields[1])
-            && JournalPathRule::holdsAtMostAFile(fields[2]) && (sealed || !leadsOut(fields[2], rule)))
-            continue;
-        if (fields.size() == 2 && fields[0] == "D" && rule.allowsTarget(fields[1])
-            && JournalPathRule::holdsAtMostAFile(fields[1]) && (sealed || !leadsOut(fields[1], rule)))
-            continue;
-        return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
     }
     return true;
 }
 
-// Each temporary of the list likewise; one behind a link leading out carries its own seal.
-bool pendingStaysInside(const std::vector<std::string>& pending, const JournalPathRule& rule, const std::string& key)
+enum class Seal { None, Ours, NotAtHand, Wrong };
+
+// The seal fields[at] (and the key's identifier fields[at + 1], where written) over text: ours,
+// made with a key not at hand (there is none, or the identifier is another key's), or wrong.
+// A seal without identifier (as earlier versions wrote it) is wrong under any key at hand.
+Seal sealOf(const std::vector<std::string>& fields, std::size_t at, std::string_view text, const std::string& key)
 {
+    if (fields.size() <= at)
+        return Seal::None;
+    const bool withId = fields.size() == at + 2;
+    if (fields.size() > at + 2 || !isHex(fields[at], 64) || (withId && !isHex(fields[at + 1], 16)))
+        return Seal::Wrong;
+    if (key.empty() || (withId && fields[at + 1] != JournalKey::idOf(key)))
+        return Seal::NotAtHand;
+    return fields[at] == JournalKey::seal(key, text) ? Seal::Ours : Seal::Wrong;
+}
+
+// A line within the rule but for leading out: carried out under our seal, waits for a seal whose
+// key is not at hand, anything else is foreign.
+Verdict verdictOf(bool within, bool needsSeal, Seal seal)
+{
+    if (!within || (needsSeal && seal != Seal::Ours && seal != Seal::NotAtHand))
+        return Verdict::Foreign;
+    return needsSeal && seal == Seal::NotAtHand ? Verdict::KeyMissing : Verdict::Inside;
+}
+
+// The worse of two verdicts: one foreign line makes the whole foreign.
+Verdict worse(Verdict a, Verdict b)
+{
+    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
+
+// Every line of a complete journal replaces or removes a file within the rule; one that acts
+// through a link leading out only when the journal carries the seal of our key ("S" before "END").
+Verdict journalVerdict(const std::vector<std::string>& journal, const JournalPathRule& rule, const std::string& key)
+{
+    if (journal.empty() || journal.back() != "END")
+        return Verdict::Foreign;
+    std::size_t end = journal.size() - 1;
+    Seal seal = Seal::None;
+    if (end > 0 && journal[end - 1].rfind("S\t", 0) == 0) {
+        --end;
+        std::string text;
+        for (std::size_t i = 0; i < end; ++i)
+            text += journal[i] + "\n";
+        seal = sealOf(fieldsOf(journal[end]), 1, text, key);
+    }
+    Verdict verdict = Verdict::Inside;
+    for (std::size_t i = 0; i < end; ++i) {
+        const std::vector<std::string> fields = fieldsOf(journal[i]);
+        if (fields.size() == 3 && fields[0] == "R") {
+            const bool within = rule.allowsTarget(fields[2]) && JournalPathRule::allowsTemporary(fields[1], fields[2])
+                && JournalPathRule::holdsAtMostAFile(fields[1]) && JournalPathRule::holdsAtMostAFile(fields[2]);
+            verdict = worse(verdict, verdictOf(within, within && leadsOut(fields[2], rule), seal));
+        } else if (fields.size() == 2 && fields[0] == "D") {
+            const bool within = rule.allowsTarget(fields[1]) && JournalPathRule::holdsAtMostAFile(fields[1]);
+            verdict = worse(verdict, verdictOf(within, within && leadsOut(fields[1], rule), seal));
+        } else {
+            return Verdict::Foreign;
+        }
+    }
+    return verdict;
+}
+
+// Each temporary of the list likewise; one behind a link leading out carries its own seal.
+Verdict pendingVerdict(const std::vector<std::string>& pending, const JournalPathRule& rule, const std::string& key)
+{
+    Verdict verdict = Verdict::Inside;
     for (const std::string& line : pending) {
         const std::vector<std::string> fields = fieldsOf(line);
-        if ((fields.size() != 2 && fields.size() != 3) || fields[0] != "T" || !rule.allowsPendingTemporary(fields[1])
-            || !JournalPathRule::holdsAtMostAFile(fields[1]))
-            return false;
-        const bool sealed = fields.size() == 3 && !key.empty() && fields[2] == JournalKey::seal(key, "T\t" + fields[1]);
-        if (!sealed && leadsOut(fields[1], rule))
-            return false;
+        if (fields.size() < 2 || fields.size() > 4 || fields[0] != "T")
+            return Verdict::Foreign;
+        const bool within = rule.allowsPendingTemporary(fields[1]) && JournalPathRule::holdsAtMostAFile(fields[1]);
+        const Seal seal = sealOf(fields, 2, "T\t" + fields[1], key);
+        verdict = worse(verdict, verdictOf(within, within && leadsOut(fields[1], rule), seal));
     }
-    return true;
+    return verdict;
 }
 
 // Renames, never over another file.
@@ -487,6 +537,8 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     std::string temporary = scratch;
     if (!m_journal.empty() && !journaled(path))
         return fail(EINVAL, path);
+    if (!m_journal.empty() && !sealable(path))
+        return fail(ENOKEY, m_scope.keyFile);
     // A journal only ever names a file's own scratch sibling as its temporary.
     if (!m_journal.empty() && !temporary.empty()) {
         temporary = JournalPathRule::plain(temporary);
@@ -555,6 +607,8 @@ bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return errno == ENOENT || fail(errno, path);
+    if (!m_journal.empty() && !sealable(path))
+        return fail(ENOKEY, m_scope.keyFile);
     if (S_ISDIR(info.st_mode))
         return fail(EISDIR, path);
     if (isReadOnly(path, info))
@@ -579,11 +633,17 @@ bool AtomicFileBatch::journaled(std::string& path) const
     return JournalPathRule(m_scope).allowsTarget(path);
 }
 
+bool AtomicFileBatch::sealable(const std::string& path) const
+{
+    return !m_scope.key.empty() || !leadsOut(path, JournalPathRule(m_scope));
+}
+
 bool AtomicFileBatch::notePending(const std::string& temporary)
 {
     const std::string line = "T\t" + temporary;
     const std::string seal = JournalKey::seal(m_scope.key, line);
-    return appendText(pendingPath(m_journal), line + (seal.empty() ? "" : "\t" + seal) + "\n");
+    return appendText(pendingPath(m_journal),
+                      line + (seal.empty() ? "" : "\t" + seal + "\t" + JournalKey::idOf(m_scope.key)) + "\n");
 }
 
 bool AtomicFileBatch::writeJournal()
@@ -595,7 +655,7 @@ bool AtomicFileBatch::writeJournal()
         text += "D\t" + removal + "\n";
     const std::string seal = JournalKey::seal(m_scope.key, text);
     if (!seal.empty())
-        text += "S\t" + seal + "\n";
+        text += "S\t" + seal + "\t" + JournalKey::idOf(m_scope.key) + "\n";
     text += "END\n";
     const std::string unfinished = unfinishedPath(m_journal);
     const int fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -666,11 +726,15 @@ AtomicFileBatch::Recovery AtomicFileBatch::recover(const std::string& journalPat
     struct stat info {};
     const bool journalThere = ::lstat(journalPath.c_str(), &info) == 0;
     // A journal is only ever renamed into place complete: one without its end is no journal of ours.
-    const bool valid = journalThere
-        ? readLines(journalPath, journal) && journalStaysInside(journal, rule, scope.key)
-        : readLines(pendingPath(journalPath), pending) && pendingStaysInside(pending, rule, scope.key);
-    if (valid)
+    const Verdict verdict = journalThere
+        ? (readLines(journalPath, journal) ? journalVerdict(journal, rule, scope.key) : Verdict::Foreign)
+        : (readLines(pendingPath(journalPath), pending) ? pendingVerdict(pending, rule, scope.key) : Verdict::Foreign);
+    if (verdict == Verdict::Inside)
         return finishJournal(journalPath, journal, pending);
+    // Sealed with a key that is not at hand: what it names may be the user's own folder on another
+    // disk, and nothing else can ever finish it; it waits, untouched, until that key is back.
+    if (verdict == Verdict::KeyMissing)
+        return {Recovery::Outcome::KeyMissing, journalThere ? journalPath : pendingPath(journalPath), true};
     const std::string journalAside = journalThere ? setAside(journalPath) : std::string();
     const std::string pendingAside = setAside(pendingPath(journalPath));
     const std::string& aside = journalThere ? journalAside : pendingAside;

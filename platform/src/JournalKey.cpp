@@ -1,7 +1,7 @@
 #include "platform/JournalKey.h"
 
+#include "platform/ErrorText.h"
 #include "platform/Paths.h"
-#include "platform/WholeFile.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -34,15 +34,70 @@ bool isKey(std::string_view text)
     return true;
 }
 
-std::string readKey(const std::string& path)
+// Why a key file that opened is no key of ours to use; empty when it is one. A FIFO or device
+// is never read (opened without waiting), a link only to a file that is private already.
+std::string refusalOf(int fd, const std::string& path, bool isLink)
 {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-        return {};
-    WholeFile file;
-    if (!file.read(path) || !isKey(file.bytes()))
-        return {};
-    return std::string(file.bytes());
+    if (::fstat(fd, &info) != 0)
+        return ErrorText::german(errno);
+    if (!S_ISREG(info.st_mode))
+        return "Dort steht keine gewöhnliche Datei";
+    // Whoever owns it knows the key.
+    if (info.st_uid != ::geteuid())
+        return "Die Datei gehört einem anderen Benutzer";
+    if ((info.st_mode & 077) != 0) {
+        if (isLink)
+            return "Die Datei ist eine Verknüpfung auf eine Datei, die für andere Benutzer zugänglich ist";
+        if (::fchmod(fd, 0600) != 0)
+            return "Die Datei ist für andere Benutzer zugänglich und kann nicht geschützt werden: " + ErrorText::german(errno);
+    }
+    if (isLink) {
+        // Another user who may write the folder could put a key of theirs in its place.
+        char* real = ::realpath(path.c_str(), nullptr);
+        const std::string target = real ? real : "";
+        std::free(real);
+        struct stat folder {};
+        if (target.empty() || ::stat(target.substr(0, target.find_last_of('/') + 1).c_str(), &folder) != 0)
+            return ErrorText::german(errno);
+        if ((folder.st_mode & 022) != 0 && (folder.st_mode & S_ISVTX) == 0)
+            return "Die Datei ist eine Verknüpfung in einen Ordner, den andere Benutzer beschreiben dürfen";
+    }
+    if (info.st_size == 0)
+        return "Die Datei ist leer";
+    if (info.st_size != static_cast<off_t>(2 * kKeyBytes))
+        return "Die Datei enthält keinen gültigen Schlüssel (64 Hexadezimalziffern)";
+    return {};
+}
+
+JournalKey::Found readKey(const std::string& path, bool isLink)
+{
+    JournalKey::Found found{{}, path, {}};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        found.problem = "Die Datei kann nicht gelesen werden: " + ErrorText::german(errno);
+        return found;
+    }
+    found.problem = refusalOf(fd, path, isLink);
+    std::string text(2 * kKeyBytes + 1, '\0');
+    std::size_t got = 0;
+    while (found.problem.empty() && got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            found.problem = "Die Datei kann nicht gelesen werden: " + ErrorText::german(errno);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    if (found.problem.empty() && !isKey(text))
+        found.problem = "Die Datei enthält keinen gültigen Schlüssel (64 Hexadezimalziffern)";
+    if (found.problem.empty())
+        found.key = std::move(text);
+    return found;
 }
 
 std::string freshKey()
@@ -72,52 +127,141 @@ bool placeKey(const std::string& path, const std::string& key)
         && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::link(scratch.c_str(), path.c_str()) == 0;
+    const int error = errno;
     ::unlink(scratch.c_str());
+    // A journal sealed with the key is only as durable as the key's name.
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    errno = error;
     return ok;
+}
+
+// The user's folder for the key, made private where it is theirs; why not, else.
+std::string preparedFolder(const std::string& folder, bool make)
+{
+    if (make) {
+        ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
+        ::mkdir(folder.c_str(), 0700);
+    }
+    // A link to a folder of the user's (a dotfile manager's) is followed.
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : "Der Ordner der Datei ist nicht zugänglich: " + ErrorText::german(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "Der Ordner der Datei ist kein Ordner";
+    if (info.st_uid != ::geteuid())
+        return "Der Ordner der Datei gehört einem anderen Benutzer";
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return "Der Ordner der Datei ist für andere Benutzer zugänglich und kann nicht geschützt werden: "
+            + ErrorText::german(errno);
+    return {};
+}
+
+// What identifies a key file as it was read: the link (if any) and the file it leads to.
+struct Identity {
+    struct stat link {};
+    struct stat file {};
+    bool operator==(const Identity& other) const
+    {
+        const auto same = [](const struct stat& a, const struct stat& b) {
+            return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid
+                && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+                && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+                && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+        };
+        return same(link, other.link) && same(file, other.file);
+    }
+};
+
+Identity identityOf(const std::string& path)
+{
+    Identity identity;
+    ::lstat(path.c_str(), &identity.link);
+    ::stat(path.c_str(), &identity.file);
+    return identity;
+}
+
+// The user's key, read again only when its folder or file changed (every batch asks).
+JournalKey::Found ofUserFolder(bool make)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const bool configGiven = config && *config == '/';
+    std::string folder = configGiven ? std::string(config) : Paths::homeFolder();
+    if (folder.empty())
+        return {{}, "~/.config/Sonnwacht/.journal-key", "Der persönliche Ordner (HOME) ist nicht bekannt"};
+    folder += configGiven ? "/Sonnwacht" : "/.config/Sonnwacht";
+    static std::mutex mutex;
+    static std::string keptFolder;
+    static JournalKey::Found kept;
+    static Identity keptIdentity;
+    const std::lock_guard<std::mutex> hold(mutex);
+    const std::string path = folder + kName;
+    if (folder == keptFolder && !kept.key.empty() && identityOf(path) == keptIdentity)
+        return kept;
+    const std::string problem = preparedFolder(folder, make);
+    JournalKey::Found found = problem.empty() ? JournalKey::foundIn(folder, make) : JournalKey::Found{{}, path, problem};
+    keptFolder = folder;
+    kept = found;
+    keptIdentity = identityOf(path);
+    return found;
 }
 
 } // namespace
 
-std::string JournalKey::in(const std::string& folder)
+JournalKey::Found JournalKey::foundIn(const std::string& folder, bool make)
 {
-    if (folder.empty())
-        return {};
     const std::string path = folder + kName;
-    std::string key = readKey(path);
-    if (!key.empty())
-        return key;
+    if (folder.empty())
+        return {{}, path, "Der Ordner der Datei ist nicht bekannt"};
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0)
-        return {}; // something else stands there: never replaced
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+            return {{}, path, "Dort steht keine gewöhnliche Datei"};
+        return readKey(path, S_ISLNK(info.st_mode));
+    }
+    if (errno != ENOENT)
+        return {{}, path, "Die Datei kann nicht gelesen werden: " + ErrorText::german(errno)};
+    if (!make)
+        return {{}, path, "Die Datei fehlt"};
     const std::string fresh = freshKey();
     if (fresh.empty())
-        return {};
-    placeKey(path, fresh);
-    return readKey(path);
+        return {{}, path, "Die Datei fehlt, und es kann kein neuer Schlüssel erzeugt werden"};
+    if (!placeKey(path, fresh)) {
+        const int error = errno;
+        // Another program may have placed its key meanwhile.
+        if (::lstat(path.c_str(), &info) != 0)
+            return {{}, path, "Die Datei fehlt und kann nicht angelegt werden: " + ErrorText::german(error)};
+    }
+    return foundIn(folder, false);
+}
+
+std::string JournalKey::in(const std::string& folder)
+{
+    return foundIn(folder, true).key;
+}
+
+JournalKey::Found JournalKey::forSealing()
+{
+    return ofUserFolder(true);
+}
+
+JournalKey::Found JournalKey::forChecking()
+{
+    return ofUserFolder(false);
 }
 
 std::string JournalKey::ofUser()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder = config && *config == '/' ? std::string(config) : Paths::homeFolder();
-    if (folder.empty())
-        return {};
-    if (!(config && *config == '/'))
-        folder += "/.config";
-    folder += "/Sonnwacht";
-    // Every journaled batch and every recovery asks: the folder is made and the file read once
-    // per process (again only while it gives no key).
-    static std::mutex mutex;
-    static std::string keptFolder;
-    static std::string keptKey;
-    const std::lock_guard<std::mutex> hold(mutex);
-    if (folder == keptFolder && !keptKey.empty())
-        return keptKey;
-    ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
-    keptFolder = folder;
-    keptKey = in(folder);
-    return keptKey;
+    return forSealing().key;
+}
+
+std::string JournalKey::idOf(const std::string& key)
+{
+    return seal(key, "Kennung").substr(0, 16);
 }
 
 std::string JournalKey::seal(const std::string& key, std::string_view text)

@@ -88,6 +88,8 @@ std::string JournaledDayEntry::FailureText(const Failure& failure)
 {
     if (failure.path.empty() || failure.error == 0)
         return {};
+    if (failure.error == ENOKEY)
+        return ProjectJournal::KeyFailureText();
     // The failure names a file, or a folder (one that could not be made or synced).
     return platform::ErrorText::folderAndCause(failure.path, failure.error);
 }

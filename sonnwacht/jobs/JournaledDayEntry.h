@@ -38,6 +38,7 @@ public:
                       std::string_view loggerBytes = {}, const std::vector<FiledFile>& others = {},
                       Failure* failure = nullptr);
     // "Ordner: <the failed file's folder>\nGrund: <the cause in German>." for a failed write;
-    // empty when no write failed (a file could not be read) or a refused link was told already.
+    // empty when no write failed (a file could not be read) or a refused link was told already;
+    // ProjectJournal::KeyFailureText() when the user's key was wanted for a file behind a link.
     static std::string FailureText(const Failure& failure);
 };

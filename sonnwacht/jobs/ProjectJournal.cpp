@@ -14,12 +14,12 @@ namespace {
 // A project's batches change only its folder and its project file beside it; a journal that
 // names anything else did not come from them (a copied or restored folder). Our journals are
 // sealed with the user's own key, which no received project brings along.
-platform::AtomicFileBatch::JournalScope scopeOf(const std::string& projectPath)
+platform::AtomicFileBatch::JournalScope scopeOf(const std::string& projectPath, const platform::JournalKey::Found& key)
 {
     std::string folder = projectPath;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return {folder, {folder + ".xmk"}, platform::JournalKey::ofUser()};
+    return {folder, {folder + ".xmk"}, key.key, key.path};
 }
 
 bool isThere(const std::string& path)
@@ -37,7 +37,17 @@ std::string ProjectJournal::Path()
 
 bool ProjectJournal::Attach(platform::AtomicFileBatch& batch)
 {
-    return batch.setJournal(Path(), scopeOf(SonnwachtContext::project().ProjectPath));
+    return batch.setJournal(Path(), scopeOf(SonnwachtContext::project().ProjectPath, platform::JournalKey::forSealing()));
+}
+
+std::string ProjectJournal::KeyFailureText()
+{
+    const platform::JournalKey::Found key = platform::JournalKey::forSealing();
+    return "Schlüsseldatei: " + key.path + "\nGrund: "
+        + (key.problem.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : key.problem)
+        + ".\n\nOhne diesen Schlüssel wird nichts über eine Verknüpfung außerhalb des Projektes geschrieben "
+          "(etwa in einen verknüpften Ordner \"Ertrag\"), weil eine unterbrochene Änderung dort sonst nicht "
+          "zu Ende geführt werden könnte.";
 }
 
 bool ProjectJournal::Recover()
@@ -57,8 +67,25 @@ namespace {
 using Recovery = platform::AtomicFileBatch::Recovery;
 
 // Tells the user what became of the interrupted change of the project `name`.
-void report(const Recovery& recovery, const std::string& name)
+void report(const Recovery& recovery, const std::string& name, const platform::JournalKey::Found& key)
 {
+    if (recovery.outcome == Recovery::Outcome::KeyMissing) {
+        platform::messageBox(
+            "Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
+            + "\n\nkann nicht zu Ende geführt werden: ihr Journal ist mit einem Schlüssel versiegelt, der nicht "
+              "vorliegt. Die Schlüsseldatei\n\n"
+            + key.path + "\n\n"
+            + (key.key.empty() ? "ist nicht verwendbar: " + key.problem + "."
+                               : std::string("enthält einen anderen Schlüssel."))
+            + "\n\nBitte stellen Sie die Schlüsseldatei wieder her, mit der die Änderung begonnen wurde (etwa aus "
+              "einer Sicherung oder mit der früheren Einstellung von HOME und XDG_CONFIG_HOME), und öffnen Sie das "
+              "Projekt erneut. Bis dahin wird nichts davon ausgeführt, das Projekt wird nicht verwendet, und das "
+              "Journal bleibt unter\n\n"
+            + recovery.place
+            + "\n\nStammt das Projekt von jemand anderem, ist es keine Änderung von Ihnen, und das Journal kann "
+              "gelöscht werden.");
+        return;
+    }
     if (recovery.outcome == Recovery::Outcome::Refused && recovery.keptInPlace) {
         platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
                              + "\n\nkann nicht zu Ende geführt werden: ihr Journal nennt Dateien außerhalb des "
@@ -90,8 +117,11 @@ bool ProjectJournal::RecoverIn(const std::string& projectPath)
 {
     if (projectPath.empty())
         return true;
-    const platform::AtomicFileBatch::JournalScope scope = scopeOf(projectPath);
+    // The key is only read here, never made: a journal sealed with a key that is lost waits for
+    // that key, which a fresh one in its place would make unverifiable for good.
+    const platform::JournalKey::Found key = platform::JournalKey::forChecking();
+    const platform::AtomicFileBatch::JournalScope scope = scopeOf(projectPath, key);
     const Recovery recovery = platform::AtomicFileBatch::recover(projectPath + "Batch.journal", scope);
-    report(recovery, scope.folder.substr(scope.folder.find_last_of('/') + 1));
-    return recovery.outcome != Recovery::Outcome::Failed;
+    report(recovery, scope.folder.substr(scope.folder.find_last_of('/') + 1), key);
+    return recovery.outcome != Recovery::Outcome::Failed && recovery.outcome != Recovery::Outcome::KeyMissing;
 }

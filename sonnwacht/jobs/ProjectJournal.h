@@ -14,11 +14,18 @@ public:
     // The journal's path for the open project.
     static std::string Path();
     // Journals the batch at the open project's journal, within the project (its folder and its
-    // project file beside it): the batch then stages only what a recovery will finish.
+    // project file beside it): the batch then stages only what a recovery will finish. Its journal
+    // is sealed with the user's key (made when there is none); without a usable key, a file behind
+    // a link leading out of the project is refused (ENOKEY), so nothing is staged there.
     static bool Attach(platform::AtomicFileBatch& batch);
+    // For a batch refused for want of the key: "Schlüsseldatei: <path>\nGrund: <why>." and what
+    // that means, for the job's message.
+    static std::string KeyFailureText();
     // Finishes or clears what an interrupted batch of the open project left. False, after a
     // message naming the folder, when it cannot be finished: the journal stays, and the project
-    // must not be used until a later recovery succeeds. A journal that names anything outside
+    // must not be used until a later recovery succeeds. The same, with a message naming the key
+    // file, when the journal is ours but for its seal, made with a key that is not at hand (lost,
+    // or looked for under another HOME): it waits for that key. A journal that names anything outside
     // the project's folder and its project file (or a folder, or that is no readable file) is set
     // aside untouched, with a message (true).
     static bool Recover();

@@ -126,42 +126,54 @@ namespace {
 
 std::string g_journal;
 std::string g_journalAtFirstReplacement;
+const SyncRecorder* g_syncs = nullptr;
+bool g_journalFolderSyncedAtFirstReplacement = false;
 
 void noteJournal(const char* step, int k)
 {
-    if (std::strcmp(step, "replaced") == 0 && k == 1)
-        g_journalAtFirstReplacement = readFile(g_journal);
+    if (std::strcmp(step, "replaced") != 0 || k != 1)
+        return;
+    g_journalAtFirstReplacement = readFile(g_journal);
+    g_journalFolderSyncedAtFirstReplacement = g_syncs->folderSyncedHolding(g_journal, g_journalAtFirstReplacement);
 }
 
 } // namespace
 
 // The journal is durable before the first file is replaced: its own bytes synced, then its
 // folder synced holding it. Without the first, a power loss could leave a half-written journal
-// over partly replaced files.
+// over partly replaced files; without the second, the journal's name could be lost while the
+// files are replaced. The journal lies in a folder of its own, so that no later sync of the
+// files' folder can stand in for its folder's.
 TEST(AtomicFileBatch, TheJournalIsSyncedBeforeTheFirstReplacement)
 {
     QTemporaryDir folder;
-    const std::string root = folder.path().toStdString();
-    const std::string journal = root + "/batch.journal";
+    const std::string root = folder.path().toStdString() + "/data";
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directories(folder.path().toStdString() + "/journal");
+    const std::string journal = folder.path().toStdString() + "/journal/batch.journal";
     writeFile(root + "/a.yek", "alt a");
     g_journal = journal;
     g_journalAtFirstReplacement.clear();
+    g_journalFolderSyncedAtFirstReplacement = false;
     AtomicFileBatch::setStepHookForTesting(&noteJournal);
     {
         SyncRecorder syncs({journal});
+        g_syncs = &syncs;
         AtomicFileBatch batch;
         ASSERT_TRUE(batch.setJournal(journal, {root, {}}));
         ASSERT_TRUE(batch.stage(root + "/a.yek", "neu a"));
         ASSERT_TRUE(batch.stage(root + "/b.yek", "neu b"));
         ASSERT_TRUE(batch.commit());
         AtomicFileBatch::setStepHookForTesting(nullptr);
+        g_syncs = nullptr;
         const std::string& text = g_journalAtFirstReplacement;
         ASSERT_EQ(text.rfind("R\t" + root + "/.a.yek.batch-", 0), 0u) << text;
         ASSERT_EQ(text.substr(text.size() - 4), "END\n") << text;
         EXPECT_TRUE(syncs.bytesSynced(text));
-        EXPECT_TRUE(syncs.folderSyncedHolding(journal, text));
+        EXPECT_TRUE(g_journalFolderSyncedAtFirstReplacement);
     }
     EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(readFile(root + "/a.yek"), "neu a");
 }
 
 TEST(AtomicFileBatch, AFailedStageLeavesEveryFileAsItWas)

@@ -2,6 +2,8 @@
 // never taken from (or written over) anything else that stands in its place.
 #include "platform/JournalKey.h"
 
+#include "KeyEnvironment.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ TEST(JournalKey, AnythingElseInItsPlaceGivesNoKey)
     const std::string folder = dir.path().toStdString();
     const std::string planted(64, 'a');
     std::ofstream(folder + "/planted") << planted;
+    fs::permissions(folder + "/planted", fs::perms(0644));
     const struct {
         const char* what;
         void (*make)(const std::string& folder);
@@ -43,6 +46,12 @@ TEST(JournalKey, AnythingElseInItsPlaceGivesNoKey)
         {"a folder", [](const std::string& f) { fs::create_directory(f + "/.journal-key"); }},
         {"a short text", [](const std::string& f) { std::ofstream(f + "/.journal-key") << "abc"; }},
         {"a FIFO", [](const std::string& f) { ::mkfifo((f + "/.journal-key").c_str(), 0600); }},
+        // Run as root (as in CI) to get a file of another user; whoever can make one can read it.
+        {"another user's key", [](const std::string& f) {
+             std::ofstream(f + "/.journal-key") << std::string(64, 'b');
+             fs::permissions(f + "/.journal-key", fs::perms(0600));
+             ASSERT_EQ(::chown((f + "/.journal-key").c_str(), 65534, 65534), 0) << "run as root";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,4 +70,155 @@ TEST(JournalKey, SealsDependOnKeyAndText)
     EXPECT_NE(JournalKey::seal(a, "D\t/p/x\n"), JournalKey::seal(b, "D\t/p/x\n"));
     EXPECT_NE(JournalKey::seal(a, "D\t/p/x\n"), JournalKey::seal(a, "D\t/p/y\n"));
     EXPECT_EQ(JournalKey::seal("", "D\t/p/x\n"), "");
+}
+
+namespace {
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+}
+
+void writeKey(const std::string& path, const std::string& key, unsigned mode)
+{
+    std::ofstream(path) << key;
+    fs::permissions(path, fs::perms(mode));
+}
+
+} // namespace
+
+// Each key file as it may be found: what is used (a private key of the user's, also through a
+// link as dotfile managers place it; the user's own key readable by others once made private)
+// and why anything else is not, named for the message.
+TEST(JournalKey, EachKeyFileIsUsedOrRefusedWithItsReason)
+{
+    const std::string key = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    const struct {
+        const char* what;
+        void (*make)(const std::string& folder, const std::string& key);
+        const char* problem; // empty: the key is used
+        unsigned modeAfter;  // of the file the key file is or leads to
+    } cases[] = {
+        {"the user's private key", [](const std::string& f, const std::string& k) { writeKey(f + "/.journal-key", k, 0600); }, "", 0600},
+        {"the user's key readable by others", [](const std::string& f, const std::string& k) { writeKey(f + "/.journal-key", k, 0644); }, "", 0600},
+        {"a link to a private key of the user's",
+         [](const std::string& f, const std::string& k) {
+             fs::create_directories(f + "/dotfiles");
+             fs::permissions(f + "/dotfiles", fs::perms(0755));
+             writeKey(f + "/dotfiles/journal-key", k, 0600);
+             fs::create_symlink(f + "/dotfiles/journal-key", f + "/.journal-key");
+         },
+         "", 0600},
+        {"a link to a key readable by others",
+         [](const std::string& f, const std::string& k) {
+             writeKey(f + "/shared-key", k, 0644);
+             fs::create_symlink(f + "/shared-key", f + "/.journal-key");
+         },
+         "Die Datei ist eine Verknüpfung auf eine Datei, die für andere Benutzer zugänglich ist", 0644},
+        {"a link into a folder others may write",
+         [](const std::string& f, const std::string& k) {
+             fs::create_directories(f + "/open");
+             fs::permissions(f + "/open", fs::perms(0777));
+             writeKey(f + "/open/journal-key", k, 0600);
+             fs::create_symlink(f + "/open/journal-key", f + "/.journal-key");
+         },
+         "Die Datei ist eine Verknüpfung in einen Ordner, den andere Benutzer beschreiben dürfen", 0600},
+        {"another user's key",
+         [](const std::string& f, const std::string& k) {
+             writeKey(f + "/.journal-key", k, 0600);
+             ASSERT_EQ(::chown((f + "/.journal-key").c_str(), 65534, 65534), 0) << "run as root";
+         },
+         "Die Datei gehört einem anderen Benutzer", 0600},
+        {"an empty file", [](const std::string& f, const std::string&) { writeKey(f + "/.journal-key", "", 0600); },
+         "Die Datei ist leer", 0600},
+        {"a key of the wrong length",
+         [](const std::string& f, const std::string& k) { writeKey(f + "/.journal-key", k + "\n", 0600); },
+         "Die Datei enthält keinen gültigen Schlüssel (64 Hexadezimalziffern)", 0600},
+        {"a FIFO", [](const std::string& f, const std::string&) { ::mkfifo((f + "/.journal-key").c_str(), 0600); },
+         "Dort steht keine gewöhnliche Datei", 0600},
+        {"a link to a FIFO",
+         [](const std::string& f, const std::string&) {
+             ::mkfifo((f + "/fifo").c_str(), 0600);
+             fs::create_symlink(f + "/fifo", f + "/.journal-key");
+         },
+         "Dort steht keine gewöhnliche Datei", 0600},
+        {"a link that leads nowhere",
+         [](const std::string& f, const std::string&) { fs::create_symlink(f + "/gone", f + "/.journal-key"); },
+         "Die Datei kann nicht gelesen werden: Die Datei oder der Ordner ist nicht vorhanden", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        c.make(folder, key);
+        for (const bool make : {false, true}) {
+            const JournalKey::Found found = JournalKey::foundIn(folder, make);
+            EXPECT_EQ(found.path, folder + "/.journal-key");
+            EXPECT_EQ(found.problem, c.problem);
+            EXPECT_EQ(found.key, *c.problem ? "" : key) << "never replaced by a fresh key";
+        }
+        EXPECT_EQ(modeOf(folder + "/.journal-key"), c.modeAfter);
+    }
+}
+
+TEST(JournalKey, AMissingKeyIsMadeOnlyForSealing)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const JournalKey::Found checked = JournalKey::foundIn(folder, false);
+    EXPECT_EQ(checked.key, "");
+    EXPECT_EQ(checked.problem, "Die Datei fehlt");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/.journal-key")));
+    const JournalKey::Found made = JournalKey::foundIn(folder, true);
+    EXPECT_EQ(made.key.size(), 64u);
+    EXPECT_EQ(JournalKey::foundIn(folder, false).key, made.key);
+}
+
+// The user's key in "$XDG_CONFIG_HOME/Sonnwacht": a folder and key others could read are made
+// private (0700 and 0600) and the key stays the same, so that journals it sealed stay verifiable;
+// checking never makes one, sealing does; another HOME's folder is another key.
+TEST(JournalKey, TheUsersKeyAndItsFolderAreMadePrivate)
+{
+    QTemporaryDir dir;
+    const std::string config = dir.path().toStdString() + "/config";
+    const std::string folder = config + "/Sonnwacht";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755));
+    const std::string key(64, 'c');
+    writeKey(folder + "/.journal-key", key, 0644);
+    {
+        KeyEnvironment home(config);
+        const JournalKey::Found found = JournalKey::forSealing();
+        EXPECT_EQ(found.key, key);
+        EXPECT_EQ(found.path, folder + "/.journal-key");
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(folder + "/.journal-key"), 0600u);
+        EXPECT_EQ(JournalKey::ofUser(), key);
+
+        // Lost while the program runs: the key is read again, not kept from before.
+        fs::remove(folder + "/.journal-key");
+        EXPECT_EQ(JournalKey::forChecking().key, "");
+        EXPECT_EQ(JournalKey::forChecking().problem, "Die Datei fehlt");
+        EXPECT_FALSE(fs::exists(folder + "/.journal-key"));
+        const std::string fresh = JournalKey::forSealing().key;
+        EXPECT_EQ(fresh.size(), 64u);
+        EXPECT_NE(fresh, key);
+        EXPECT_EQ(JournalKey::forChecking().key, fresh);
+    }
+    {
+        KeyEnvironment home(dir.path().toStdString() + "/other");
+        EXPECT_EQ(JournalKey::forChecking().problem, "Die Datei fehlt");
+        EXPECT_FALSE(fs::exists(dir.path().toStdString() + "/other/Sonnwacht/.journal-key"));
+    }
+}
+
+TEST(JournalKey, TheIdentifierTellsKeysApart)
+{
+    const std::string a(64, '1');
+    const std::string b(64, '2');
+    EXPECT_EQ(JournalKey::idOf(a).size(), 16u);
+    EXPECT_EQ(JournalKey::idOf(a), JournalKey::idOf(a));
+    EXPECT_NE(JournalKey::idOf(a), JournalKey::idOf(b));
+    EXPECT_EQ(JournalKey::idOf(""), "");
 }

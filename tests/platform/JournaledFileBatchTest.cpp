@@ -217,9 +217,13 @@ TEST_F(JournaledBatch, OnlyWhatRecoveryWouldFinishIsStaged)
 
 // A journal acts through a link that leads out of its folder only when our key sealed it: one that
 // came with a received folder (unsealed, or sealed with another key) is set aside untouched, even
-// when every path it names is plain and lies below the folder by its text.
+// when every path it names is plain and lies below the folder by its text. The seal is the whole
+// seal of the whole text under a key there is: no part of it, and no empty one where no key is.
+// One that carries the identifier of a key not at hand (none, or another) waits for that key,
+// untouched, where it is: it may be the user's own, and nothing else could ever finish it.
 TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
 {
+    using Outcome = AtomicFileBatch::Recovery::Outcome;
     fs::create_directories(root + "/home");
     writeFile(root + "/home/thesis.odt", "years of work");
     writeFile(root + "/home/.notes.txt.x", "planted");
@@ -227,30 +231,120 @@ TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
     fs::create_directory_symlink(root + "/home", root + "/data/b/l");
     const std::string body = "D\t" + root + "/data/b/l/thesis.odt\n" + "R\t" + root + "/data/b/l/.notes.txt.x\t" + root
         + "/data/b/l/notes.txt\n";
+    const std::string ours = JournalKey::seal(kKey, body);
+    const std::string other(64, 'f');
+    const std::string id = JournalKey::idOf(kKey);
     const struct {
         const char* what;
-        std::string seal; // the "S" line's value; empty: none
-        bool carriedOut;
+        std::string key;      // the recovering user's key
+        std::string sealLine; // empty: none
+        Outcome outcome;
     } cases[] = {
-        {"unsealed", "", false},
-        {"sealed with another key", JournalKey::seal(std::string(64, 'f'), body), false},
-        {"sealed over other lines", JournalKey::seal(kKey, "D\t" + root + "/data/b/gone.txt\n"), false},
-        {"sealed with our key", JournalKey::seal(kKey, body), true},
+        {"unsealed", kKey, "", Outcome::Refused},
+        {"sealed with another key", kKey, "S\t" + JournalKey::seal(other, body) + "\n", Outcome::Refused},
+        {"sealed over other lines", kKey, "S\t" + JournalKey::seal(kKey, "D\t" + root + "/data/b/gone.txt\n") + "\n",
+         Outcome::Refused},
+        {"half of our seal", kKey, "S\t" + ours.substr(0, 32) + "\n", Outcome::Refused},
+        {"half of our seal with our identifier", kKey, "S\t" + ours.substr(0, 32) + "\t" + id + "\n", Outcome::Refused},
+        {"an empty seal", kKey, "S\t\n", Outcome::Refused},
+        {"an empty seal where no key is", "", "S\t\n", Outcome::Refused},
+        {"an empty seal with an identifier where no key is", "", "S\t\t" + id + "\n", Outcome::Refused},
+        {"another key's seal under our identifier", kKey, "S\t" + JournalKey::seal(other, body) + "\t" + id + "\n",
+         Outcome::Refused},
+        {"our seal where no key is", "", "S\t" + ours + "\n", Outcome::KeyMissing},
+        {"our seal and identifier where no key is", "", "S\t" + ours + "\t" + id + "\n", Outcome::KeyMissing},
+        {"our seal and identifier under another key", other, "S\t" + ours + "\t" + id + "\n", Outcome::KeyMissing},
+        {"sealed with our key", kKey, "S\t" + ours + "\n", Outcome::Done},
+        {"sealed with our key and identifier", kKey, "S\t" + ours + "\t" + id + "\n", Outcome::Done},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(journal(), body + (c.seal.empty() ? "" : "S\t" + c.seal + "\n") + "END\n");
-        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), scope());
-        EXPECT_EQ(recovery.outcome == AtomicFileBatch::Recovery::Outcome::Done, c.carriedOut);
-        EXPECT_EQ(fs::exists(root + "/home/thesis.odt"), !c.carriedOut);
-        EXPECT_EQ(readBack(root + "/home/notes.txt"), c.carriedOut ? "planted" : "mine");
+        const std::string text = body + c.sealLine + "END\n";
+        writeFile(journal(), text);
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, c.key});
+        EXPECT_EQ(recovery.outcome, c.outcome);
+        const bool carriedOut = c.outcome == Outcome::Done;
+        EXPECT_EQ(fs::exists(root + "/home/thesis.odt"), !carriedOut);
+        EXPECT_EQ(readBack(root + "/home/notes.txt"), carriedOut ? "planted" : "mine");
+        if (c.outcome == Outcome::KeyMissing) {
+            EXPECT_EQ(recovery.place, journal());
+            EXPECT_EQ(readBack(journal()), text) << "kept where it is";
+        } else {
+            EXPECT_FALSE(fs::exists(journal()));
+        }
         for (const auto& entry : fs::directory_iterator(root + "/data"))
-            if (entry.path().filename().string().rfind("Batch.journal.rejected", 0) == 0)
+            if (entry.path().filename().string().rfind("Batch.journal", 0) == 0)
                 fs::remove(entry.path());
     }
-    // A list of temporaries likewise: an unsealed line behind the link removes nothing.
-    writeFile(root + "/home/.thesis.odt.x", "kept");
-    writeFile(journal() + ".pending", "T\t" + root + "/data/b/l/.thesis.odt.x\n");
-    EXPECT_EQ(AtomicFileBatch::recover(journal(), scope()).outcome, AtomicFileBatch::Recovery::Outcome::Refused);
-    EXPECT_EQ(readBack(root + "/home/.thesis.odt.x"), "kept");
+}
+
+// A list of temporaries likewise: a line behind the link removes its temporary only with the seal
+// of that line under our key as its third field, and nothing else there counts as one.
+TEST_F(JournaledBatch, OnlyASealedPendingLineRemovesThroughALinkLeadingOut)
+{
+    using Outcome = AtomicFileBatch::Recovery::Outcome;
+    fs::create_directories(root + "/home");
+    fs::create_directory_symlink(root + "/home", root + "/data/b/l");
+    const std::string line = "T\t" + root + "/data/b/l/.thesis.odt.x";
+    const std::string ours = JournalKey::seal(kKey, line);
+    const std::string id = JournalKey::idOf(kKey);
+    const struct {
+        const char* what;
+        std::string key;
+        std::string more; // the line's further fields
+        Outcome outcome;
+    } cases[] = {
+        {"unsealed", kKey, "", Outcome::Refused},
+        {"any third field", kKey, "\t0123abcd", Outcome::Refused},
+        {"sealed with another key", kKey, "\t" + JournalKey::seal(std::string(64, 'f'), line), Outcome::Refused},
+        {"half of our seal", kKey, "\t" + ours.substr(0, 32), Outcome::Refused},
+        {"an empty seal where no key is", "", "\t", Outcome::Refused},
+        {"our seal where no key is", "", "\t" + ours, Outcome::KeyMissing},
+        {"our seal and identifier where no key is", "", "\t" + ours + "\t" + id, Outcome::KeyMissing},
+        {"sealed with our key", kKey, "\t" + ours, Outcome::Done},
+        {"sealed with our key and identifier", kKey, "\t" + ours + "\t" + id, Outcome::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(root + "/home/.thesis.odt.x", "kept");
+        writeFile(journal() + ".pending", line + c.more + "\n");
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, c.key});
+        EXPECT_EQ(recovery.outcome, c.outcome);
+        EXPECT_EQ(fs::exists(root + "/home/.thesis.odt.x"), c.outcome != Outcome::Done);
+        EXPECT_EQ(fs::exists(journal() + ".pending"), c.outcome == Outcome::KeyMissing);
+        for (const auto& entry : fs::directory_iterator(root + "/data"))
+            if (entry.path().filename().string().rfind("Batch.journal", 0) == 0)
+                fs::remove(entry.path());
+    }
+}
+
+// Without a key, a journaled batch stages nothing its recovery would have to refuse: a file behind a
+// link leading out is refused before anything is written (ENOKEY, naming the key file), and no
+// temporary or list of temporaries stays; files inside are staged and committed as ever.
+TEST_F(JournaledBatch, WithoutAKeyNothingIsStagedBehindALinkLeadingOut)
+{
+    fs::create_directories(root + "/home");
+    writeFile(root + "/home/notes.txt", "mine");
+    fs::create_directory_symlink(root + "/home", root + "/data/b/l");
+    const AtomicFileBatch::JournalScope keyless{root + "/data", {}, "", "/config/Sonnwacht/.journal-key"};
+    for (const bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removal" : "replacement");
+        {
+            AtomicFileBatch batch;
+            ASSERT_TRUE(batch.setJournal(journal(), keyless));
+            ASSERT_TRUE(batch.stage(root + "/data/a/1.txt", "new 1"));
+            EXPECT_FALSE(removal ? batch.stageRemoval(root + "/data/b/l/notes.txt")
+                                 : batch.stage(root + "/data/b/l/notes.txt", "new notes"));
+            EXPECT_EQ(batch.lastFailure().error, ENOKEY);
+            EXPECT_EQ(batch.lastFailure().path, "/config/Sonnwacht/.journal-key");
+        }
+        EXPECT_EQ(filesIn(root + "/data"), (Files{{"a/1.txt", "old 1"}, {"a/2.txt", "old 2"}, {"b/gone.txt", "old gone"},
+                                                  {"b/l/notes.txt", "mine"}}));
+        EXPECT_EQ(filesIn(root + "/home"), (Files{{"notes.txt", "mine"}}));
+    }
+    AtomicFileBatch inside;
+    ASSERT_TRUE(inside.setJournal(journal(), keyless));
+    ASSERT_TRUE(inside.stage(root + "/data/a/1.txt", "new 1"));
+    ASSERT_TRUE(inside.commit());
+    EXPECT_EQ(readBack(root + "/data/a/1.txt"), "new 1");
 }

@@ -37,11 +37,14 @@ public:
     // `key` (JournalKey) seals the journals written in this scope: a line whose folder lies,
     // every link followed, outside the folder's own place (a link on the way leads out, as the
     // user's own link to a folder on another disk does, or one planted in a received folder) is
-    // carried out only from a journal sealed with it. Without a key nothing is sealed.
+    // carried out only from a journal sealed with it. Without a key nothing is sealed, and a
+    // batch refuses to stage such a line (its recovery could not carry it out): the failure is
+    // ENOKEY with `keyFile`, where the key was looked for.
     struct JournalScope {
         std::string folder;
         std::vector<std::string> files;
-        std::string key;
+        std::string key = {};
+        std::string keyFile = {};
     };
 
     AtomicFileBatch() = default;
@@ -84,7 +87,8 @@ public:
     // Why the last call of this batch that returned false failed: the error number of its first
     // failing step as the system gave it (EACCES for a file without write bits, EISDIR for a
     // folder in a file's place, EINVAL for a path a journal cannot hold) and the file it worked
-    // on. Error 0: a link leading out of the confined folder was refused, and confineLinksTo's
+    // on. ENOKEY: a journaled batch has no key for a path that leads out of its scope (see
+    // JournalScope), and the path is the key file. Error 0: a link leading out of the confined folder was refused, and confineLinksTo's
     // onRefusal was told.
     struct Failure {
         int error = 0;
@@ -97,11 +101,15 @@ public:
             Done,    // nothing was left, or all of it was done
             Refused, // the journal names something outside its scope: nothing done, set aside
             Failed,  // a step failed: the journal stays for the next recovery
+            // Ours in every other respect, but sealed with a key that is not at hand (none, or
+            // one of another identifier): nothing done, the journal stays until that key is back.
+            KeyMissing,
         };
         Outcome outcome = Outcome::Done;
         // Refused: where the journal (or its list of temporaries) was set aside, or where it
         // stays when it could not be moved (keptInPlace).
         // Failed: the folder in which a file could not be replaced or removed.
+        // KeyMissing: the journal (or its list of temporaries) that waits.
         std::string place;
         bool keptInPlace = false;
         // Failed when the folder could not be synced at the end: the system's error (else 0).
@@ -159,6 +167,8 @@ private:
     bool noted(bool stepDone, bool allDone, const std::string& path);
     // Writes path plainly; true when the journal's scope allows it.
     bool journaled(std::string& path) const;
+    // True unless path leads out of the scope and there is no key to seal its line with.
+    bool sealable(const std::string& path) const;
     bool notePending(const std::string& temporary);
     bool writeJournal();
     bool commitJournaled();

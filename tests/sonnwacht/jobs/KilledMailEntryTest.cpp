@@ -6,11 +6,16 @@
 #include "MailAccessFixture.h"
 
 #include "FreshChild.h"
+#include "KeyEnvironment.h"
 #include "KillPoint.h"
 #include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/JournalKey.h"
 #include "platform/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -49,7 +54,7 @@ std::string batchKillName(const ::testing::TestParamInfo<BatchKill>& info)
 
 } // namespace
 
-class KilledMailEntry : public MailAccessFixture, public ::testing::WithParamInterface<BatchKill> {
+class KilledMailEntryBase : public MailAccessFixture {
 protected:
     // Scratch folders of the job and of the mail library in the private temporary folder.
     static int scratchFolders()
@@ -89,6 +94,8 @@ protected:
 
     std::string m_elsewhere;
 };
+
+class KilledMailEntry : public KilledMailEntryBase, public ::testing::WithParamInterface<BatchKill> {};
 
 TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
 {
@@ -159,3 +166,273 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchKill{6, {"replaced", 8}, "BeforeTheAnomalyFileErtragLinked", true},
                       BatchKill{1, {"replaced", 1}, "AfterFilingTheFirstDayErtragLinked", true}),
     batchKillName);
+
+namespace {
+
+// Where the test keeps the user's key: XDG_CONFIG_HOME is `config`; `scratch` is a folder for
+// anything else a case makes.
+struct KeyPlace {
+    std::string config;
+    std::string scratch;
+    std::string file() const { return config + "/Sonnwacht/.journal-key"; }
+};
+
+void writePrivate(const std::string& path, const std::string& bytes, unsigned mode = 0600)
+{
+    DataTestProject::writeFile(path, bytes);
+    fs::permissions(path, fs::perms(mode));
+}
+
+std::string keyOf(const KeyPlace& place)
+{
+    return DataTestProject::readFile(place.file());
+}
+
+// The key file taken away, and put back as it was.
+void replaceKey(const KeyPlace& place, void (*make)(const std::string& file))
+{
+    fs::remove(place.file());
+    make(place.file());
+}
+
+struct KeyChange {
+    const char* name;
+    // Changes the key (or where it is looked for) after the kill; gives the key file the
+    // message is to name.
+    std::string (*change)(const KeyPlace& place, const std::string& key);
+    const char* problem; // in the message; empty: the journal is finished at once
+};
+
+const KeyChange kKeyChanges[] = {
+    {"KeyDeleted",
+     [](const KeyPlace& p, const std::string&) {
+         fs::remove(p.file());
+         return p.file();
+     },
+     "ist nicht verwendbar: Die Datei fehlt."},
+    {"KeyALinkToTheSameKey",
+     [](const KeyPlace& p, const std::string&) {
+         fs::create_directories(p.scratch + "/dotfiles");
+         fs::rename(p.file(), p.scratch + "/dotfiles/journal-key");
+         fs::create_symlink(p.scratch + "/dotfiles/journal-key", p.file());
+         return p.file();
+     },
+     ""},
+    {"KeyReadableByOthers",
+     [](const KeyPlace& p, const std::string&) {
+         fs::permissions(p.file(), fs::perms(0644));
+         fs::permissions(p.config + "/Sonnwacht", fs::perms(0755));
+         return p.file();
+     },
+     ""},
+    {"ConfigHomeChanged",
+     [](const KeyPlace& p, const std::string&) {
+         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(p.scratch + "/config"));
+         return p.scratch + "/config/Sonnwacht/.journal-key";
+     },
+     "ist nicht verwendbar: Die Datei fehlt."},
+    {"HomeChanged",
+     [](const KeyPlace& p, const std::string&) {
+         qunsetenv("XDG_CONFIG_HOME");
+         qputenv("HOME", QByteArray::fromStdString(p.scratch + "/home"));
+         return p.scratch + "/home/.config/Sonnwacht/.journal-key";
+     },
+     "ist nicht verwendbar: Die Datei fehlt."},
+    {"KeyReplacedByAnother",
+     [](const KeyPlace& p, const std::string&) {
+         replaceKey(p, [](const std::string& f) { writePrivate(f, std::string(64, 'e')); });
+         return p.file();
+     },
+     "enthält einen anderen Schlüssel."},
+    {"KeyEmpty",
+     [](const KeyPlace& p, const std::string&) {
+         replaceKey(p, [](const std::string& f) { writePrivate(f, ""); });
+         return p.file();
+     },
+     "ist nicht verwendbar: Die Datei ist leer."},
+    {"KeyOfTheWrongLength",
+     [](const KeyPlace& p, const std::string& key) {
+         writePrivate(p.file(), key.substr(0, 63));
+         return p.file();
+     },
+     "ist nicht verwendbar: Die Datei enthält keinen gültigen Schlüssel (64 Hexadezimalziffern)."},
+    {"KeyAFifo",
+     [](const KeyPlace& p, const std::string&) {
+         replaceKey(p, [](const std::string& f) { ::mkfifo(f.c_str(), 0600); });
+         return p.file();
+     },
+     "ist nicht verwendbar: Dort steht keine gewöhnliche Datei."},
+    // Run as root (as in CI) to get a file of another user.
+    {"KeyOfAnotherUser",
+     [](const KeyPlace& p, const std::string&) {
+         EXPECT_EQ(::chown(p.file().c_str(), 65534, 65534), 0) << "run as root";
+         return p.file();
+     },
+     "ist nicht verwendbar: Die Datei gehört einem anderen Benutzer."},
+};
+
+void PrintTo(const KeyChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+} // namespace
+
+class KilledMailEntryKey : public KilledMailEntryBase, public ::testing::WithParamInterface<KeyChange> {
+protected:
+    void expectAsUninterrupted(const std::map<std::string, std::string>& uninterrupted) const
+    {
+        const auto after = snapshot();
+        EXPECT_EQ(after.size(), uninterrupted.size());
+        for (const auto& [path, bytes] : uninterrupted) {
+            const auto found = after.find(path);
+            ASSERT_NE(found, after.end()) << path;
+            EXPECT_TRUE(found->second == bytes) << path;
+        }
+        for (const auto& [path, bytes] : after)
+            EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
+    }
+};
+
+// A day entered through the linked "Ertrag" killed in the carry-forward of its batch, then the
+// user's key not what sealed the journal when the project is opened again: a key that still is the
+// same (behind a link, or once made private) finishes the day; for any other the project stays
+// closed, the journal waits untouched and the message names the key file and what is wrong with
+// it. Once the key is back, the open finishes the day; either way the job run again leaves what an
+// uninterrupted run leaves, with no temporary in the other folder.
+TEST_P(KilledMailEntryKey, TheDayIsFinishedOrWaitsForItsKey)
+{
+    const KeyChange& c = GetParam();
+    g_kill = {"replaced", 5};
+    g_killBatch = 6;
+    g_batches = 0;
+    if (FreshChild::isChild()) {
+        m_project.adoptDataFolder(FreshChild::value("data"));
+        setUpMaildirProfile(kProfile, FreshChild::value("maildir"));
+        qputenv("TMPDIR", QByteArray::fromStdString(FreshChild::value("tmp")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(FreshChild::value("config")));
+        platform::AtomicFileBatch::setStepHookForTesting(&killInBatch);
+        runJob();
+        std::_Exit(0);
+    }
+    const KeyEnvironment environment;
+    const KeyPlace place{path("config"), path("key-scratch")};
+    fs::create_directories(place.scratch);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(place.config));
+    moveErtragElsewhere();
+    const auto before = snapshot();
+    deliverTenDays();
+    runJob();
+    const auto uninterrupted = snapshot();
+    ASSERT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
+    m_boxes->clear();
+    restore(before);
+    emptyMaildir();
+    deliverTenDays();
+    const std::string key = keyOf(place);
+    ASSERT_EQ(key.size(), 64u);
+
+    const FreshChild::Ending child = FreshChild::run(
+        {{"data", m_project.dataFolder()}, {"maildir", m_maildir}, {"tmp", path("tmp")}, {"config", place.config}});
+    ASSERT_TRUE(child.killedBy(SIGKILL)) << child.describe();
+    const std::string journal = DataTestProject::readFile(ProjectJournal::Path());
+    ASSERT_NE(journal.find("\nS\t"), std::string::npos) << "sealed: it acts through the link";
+    const auto killed = snapshot();
+
+    const std::string keyFile = c.change(place, key);
+    if (*c.problem) {
+        EXPECT_FALSE(ProjectJournal::Recover());
+        EXPECT_EQ(snapshot(), killed) << "nothing done, the journal kept where it is";
+        ASSERT_EQ(messages().size(), 1u);
+        const std::string text = messages()[0];
+        EXPECT_NE(text.find("Die Schlüsseldatei\n\n" + keyFile + "\n\n" + c.problem), std::string::npos) << text;
+        EXPECT_NE(text.find("bleibt unter\n\n" + ProjectJournal::Path()), std::string::npos) << text;
+        // Asked again, it still waits, and no fresh key has taken the lost one's place.
+        m_boxes->clear();
+        EXPECT_FALSE(ProjectJournal::Recover());
+        EXPECT_EQ(snapshot(), killed);
+        if (std::string(c.problem).find("fehlt") != std::string::npos) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(keyFile)));
+        }
+
+        // The key put back where it was.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(place.config));
+        fs::remove(place.file());
+        writePrivate(place.file(), key);
+        m_boxes->clear();
+    }
+    EXPECT_TRUE(ProjectJournal::Recover());
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
+    struct stat info {};
+    ASSERT_EQ(::stat(place.file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    runJob();
+    expectAsUninterrupted(uninterrupted);
+    EXPECT_EQ(scratchFolders(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KilledMailEntryKey, ::testing::ValuesIn(kKeyChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With no usable key from the start, the job writes nothing through the linked "Ertrag": it stops
+// before anything changes, with one message naming the key file and why it cannot be used, and
+// every mail stays unread. With "Ertrag" inside the project the same key is never wanted.
+TEST_F(KilledMailEntryBase, WithoutAUsableKeyNothingIsWrittenThroughTheLink)
+{
+    const KeyEnvironment environment;
+    const std::string config = path("config");
+    const std::string file = config + "/Sonnwacht/.journal-key";
+    const struct {
+        const char* what;
+        void (*make)(const std::string& config, const std::string& file);
+        std::string problem;
+    } cases[] = {
+        {"no folder can be made for it",
+         [](const std::string& c, const std::string&) { DataTestProject::writeFile(c, "a file"); },
+         "Der Ordner der Datei ist nicht zugänglich: Ein Teil des Pfades ist kein Ordner"},
+        {"a FIFO",
+         [](const std::string& c, const std::string& f) {
+             fs::create_directories(c + "/Sonnwacht");
+             ::mkfifo(f.c_str(), 0600);
+         },
+         "Dort steht keine gewöhnliche Datei"},
+        {"an empty file",
+         [](const std::string& c, const std::string& f) {
+             fs::create_directories(c + "/Sonnwacht");
+             writePrivate(f, "");
+         },
+         "Die Datei ist leer"},
+        {"another user's key",
+         [](const std::string& c, const std::string& f) {
+             fs::create_directories(c + "/Sonnwacht");
+             writePrivate(f, std::string(64, 'a'));
+             EXPECT_EQ(::chown(f.c_str(), 65534, 65534), 0) << "run as root";
+         },
+         "Die Datei gehört einem anderen Benutzer"},
+        {"a link to a key readable by others",
+         [](const std::string& c, const std::string& f) {
+             fs::create_directories(c + "/Sonnwacht");
+             writePrivate(c + "/shared-key", std::string(64, 'a'), 0644);
+             fs::create_symlink(c + "/shared-key", f);
+         },
+         "Die Datei ist eine Verknüpfung auf eine Datei, die für andere Benutzer zugänglich ist"},
+    };
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+    moveErtragElsewhere();
+    const auto before = snapshot();
+    deliverTenDays();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(config);
+        c.make(config, file);
+        m_boxes->clear();
+        runJob();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(unreadCount(), 10u);
+        EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find("Schlüsseldatei: " + file + "\nGrund: " + c.problem + "."), std::string::npos)
+            << messages()[0];
+    }
+}

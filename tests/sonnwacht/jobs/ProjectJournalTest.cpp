@@ -4,6 +4,7 @@
 
 #include "DataTestProject.h"
 #include "ProjectJournal.h"
+#include "KeyEnvironment.h"
 #include "UnwritableFolder.h"
 
 #include "platform/JournalKey.h"
@@ -44,6 +45,9 @@ protected:
         fs::create_directories(data() + "/Projekte/Testanlage2");
         DataTestProject::writeFile(data() + "/Projekte/Testanlage2/Result.zab", "A2 result");
         DataTestProject::writeFile(data() + "/Projekte/Testanlage2.xmk", "<Projekt A2/>");
+        // And one whose name is as long as this one's.
+        fs::create_directories(data() + "/Projekte/Testanlagx/Ertrag/2005");
+        DataTestProject::writeFile(data() + "/Projekte/Testanlagx/Ertrag/2005/3_12_2005.yek", "Ax 3.12.");
         // A link the user made out of the project, and a file beside its target.
         fs::create_directory_symlink(outside(), a() + "/Ertrag/l");
         DataTestProject::writeFile(outside() + "/.gtkrc-2.0", "gtkrc");
@@ -85,6 +89,8 @@ protected:
 
     DataTestProject project{2, 900, platform::DateTime(2006, 1, 9, 12, 0, 0)};
     platform::ScriptedMessageService::Guard messages;
+    // The user's key in a scratch folder beside the data folder, never in the real home.
+    KeyEnvironment keys{fs::path(project.dataFolder()).parent_path().string() + "/config"};
 };
 
 struct HostileJournal {
@@ -123,6 +129,10 @@ const HostileJournal kHostile[] = {
      "R\t<data>/Projekte/Testanlage2/.Result.zab.batch-1-1\t<data>/Projekte/Testanlage2/Result.zab\nEND\n"},
     {"SiblingProjectsProjectFile", "Batch.journal", "D\t<data>/Projekte/Testanlage2.xmk\nEND\n"},
     {"PendingInTheSiblingProject", "Batch.journal.pending", "T\t<data>/Projekte/Testanlage2/.Result.zab.batch-1-1\n"},
+    // "<data>/Projekte/Testanlagx" is as long as "<A>" and differs only in its last letter.
+    {"SameLengthProjectFile", "Batch.journal", "D\t<data>/Projekte/Testanlagx/Ertrag/2005/3_12_2005.yek\nEND\n"},
+    {"PendingInTheSameLengthProject", "Batch.journal.pending",
+     "T\t<data>/Projekte/Testanlagx/Ertrag/2005/.3_12_2005.yek.batch-1-1\n"},
     // A folder can never be removed or replaced: the project would never open again.
     {"RemovesAFolder", "Batch.journal", "D\t<A>/Ertrag\nEND\n"},
     {"ReplacesAFolder", "Batch.journal", "R\t<A>/Ertrag/.2005.batch-1-1\t<A>/Ertrag/2005\nEND\n"},
@@ -222,6 +232,54 @@ TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinished)
     EXPECT_FALSE(fs::exists(outside() + "/keep.txt"));
     EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
     EXPECT_TRUE(fs::is_symlink(a() + "/Ertrag"));
+}
+
+// Our journal through the user's folder link, sealed with a key that is not at hand: it waits,
+// untouched, where it is, the project stays closed and the message names the key file to restore;
+// once that key is back, the journal is finished.
+TEST_F(ProjectJournalTest, AJournalSealedWithAKeyNotAtHandWaitsForIt)
+{
+    const std::string elsewhere = root() + "/other-disk/Ertrag";
+    fs::create_directories(fs::path(elsewhere).parent_path());
+    fs::rename(a() + "/Ertrag", elsewhere);
+    fs::create_directory_symlink(elsewhere, a() + "/Ertrag");
+    const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
+    const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
+    DataTestProject::writeFile(temporary, "new yield");
+    const std::string key(64, 'd');
+    const std::string body = "R\t" + temporary + "\t" + yield + "\n";
+    const std::string lines =
+        body + "S\t" + platform::JournalKey::seal(key, body) + "\t" + platform::JournalKey::idOf(key) + "\nEND\n";
+    DataTestProject::writeFile(journal(), lines);
+    const std::string keyFile = root() + "/config/Sonnwacht/.journal-key";
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another key" : "no key");
+        if (another)
+            platform::JournalKey::forSealing();
+        messages->clear();
+        EXPECT_FALSE(ProjectJournal::RecoverIn(a() + "/"));
+        EXPECT_EQ(DataTestProject::readFile(journal()), lines);
+        EXPECT_EQ(DataTestProject::readFile(elsewhere + "/2005/1_12_2005.yek"), "A 1.12.");
+        EXPECT_EQ(DataTestProject::readFile(elsewhere + "/2005/.1_12_2005.yek.batch-7-1"), "new yield");
+        EXPECT_TRUE(ProjectJournal::IsLeftIn(a() + "/"));
+        ASSERT_EQ(messages->count(), 1u);
+        const std::string text = messages->shown()[0].text;
+        EXPECT_EQ(text.rfind("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\nTestanlage\n\n", 0), 0u) << text;
+        EXPECT_NE(text.find("Die Schlüsseldatei\n\n" + keyFile + "\n\n"
+                            + (another ? "enthält einen anderen Schlüssel." : "ist nicht verwendbar: Die Datei fehlt.")),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("bleibt unter\n\n" + journal()), std::string::npos) << text;
+        EXPECT_EQ(fs::exists(keyFile), another) << "recovery never makes a key";
+    }
+    fs::remove(keyFile);
+    DataTestProject::writeFile(keyFile, key);
+    fs::permissions(keyFile, fs::perms(0600));
+    messages->clear();
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(messages->count(), 0u);
+    EXPECT_EQ(DataTestProject::readFile(elsewhere + "/2005/1_12_2005.yek"), "new yield");
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
 }
 
 // The project folder itself a link (the data folder's "Projekte/Testanlage" leads elsewhere).

@@ -4,6 +4,7 @@
 #include "CMailAccess.h"
 #include "CZaehleranpassung.h"
 #include "FreshChild.h"
+#include "KeyEnvironment.h"
 #include "KillPoint.h"
 #include "MeterProject.h"
 #include "ProjectJournal.h"
@@ -20,7 +21,11 @@
 #include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -294,6 +299,43 @@ TEST_F(MeterAdjustment, MissingDailyFilesAreListedAndNothingChanges)
               std::string::npos);
     EXPECT_EQ(text.find("int_kwr_070419.txt"), std::string::npos);
     EXPECT_EQ(project.snapshot(), before);
+}
+
+// "Ertrag" moved to another disk and linked back: without a usable journal key the adjustment
+// writes nothing there (its journal could not be recovered), with one message naming the key file
+// and why; with the key it goes through the link.
+TEST_F(MeterAdjustment, WithoutAUsableKeyNothingIsWrittenThroughALinkedErtrag)
+{
+    QTemporaryDir scratch;
+    const std::string root = scratch.path().toStdString();
+    const std::string elsewhere = root + "/other-disk/Ertrag";
+    const std::string ertrag = SonnwachtContext::project().ProjectPath + "Ertrag";
+    fs::create_directories(root + "/other-disk");
+    fs::rename(ertrag, elsewhere);
+    fs::create_directory_symlink(elsewhere, ertrag);
+    const KeyEnvironment environment(root + "/config");
+    const std::string keyFile = root + "/config/Sonnwacht/.journal-key";
+    fs::create_directories(root + "/config/Sonnwacht");
+    ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
+    const auto before = DataTestProject::snapshotOf({project.dataFolder(), elsewhere});
+    {
+        platform::ScriptedMessageService::Guard messages;
+        EXPECT_FALSE(period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0).DoAdjustment(ui));
+        EXPECT_EQ(DataTestProject::snapshotOf({project.dataFolder(), elsewhere}), before);
+        const auto shown = texts(messages.service());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind("Fehler bei der Stromzähleranpassung!\n\nSchlüsseldatei: " + keyFile
+                                     + "\nGrund: Dort steht keine gewöhnliche Datei.",
+                                 0),
+                  0u)
+            << shown[0];
+    }
+    fs::remove(keyFile);
+    platform::ScriptedMessageService::Guard messages;
+    EXPECT_TRUE(period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0).DoAdjustment(ui));
+    EXPECT_TRUE(texts(messages.service()).empty());
+    EXPECT_DOUBLE_EQ(energy(DateTime(2007, 6, 1), 0, 39), 1000.0);
+    EXPECT_NE(DataTestProject::snapshotOf({project.dataFolder(), elsewhere}), before);
 }
 
 struct FaultCase {
