@@ -91,6 +91,20 @@ protected:
     {
         DataTestProject::restoreIn({m_project.dataFolder(), m_elsewhere}, files);
     }
+    // The ten days entered by one uninterrupted run (its files kept in uninterrupted), then
+    // everything as before it with the ten mails delivered again.
+    void runUninterruptedThenStartAgain(std::map<std::string, std::string>& uninterrupted)
+    {
+        const auto before = snapshot();
+        deliverTenDays();
+        runJob();
+        uninterrupted = snapshot();
+        ASSERT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
+        m_boxes->clear();
+        restore(before);
+        emptyMaildir();
+        deliverTenDays();
+    }
 
     std::string m_elsewhere;
 };
@@ -114,15 +128,8 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
     }
     if (GetParam().linked)
         moveErtragElsewhere();
-    const auto before = snapshot();
-    deliverTenDays();
-    runJob();
-    const auto uninterrupted = snapshot();
-    ASSERT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
-    m_boxes->clear();
-    restore(before);
-    emptyMaildir();
-    deliverTenDays();
+    std::map<std::string, std::string> uninterrupted;
+    ASSERT_NO_FATAL_FAILURE(runUninterruptedThenStartAgain(uninterrupted));
 
     const FreshChild::Ending child =
         FreshChild::run({{"data", m_project.dataFolder()}, {"maildir", m_maildir}, {"tmp", path("tmp")}});
@@ -320,15 +327,8 @@ TEST_P(KilledMailEntryKey, TheDayIsFinishedOrWaitsForItsKey)
     fs::create_directories(place.scratch);
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(place.config));
     moveErtragElsewhere();
-    const auto before = snapshot();
-    deliverTenDays();
-    runJob();
-    const auto uninterrupted = snapshot();
-    ASSERT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
-    m_boxes->clear();
-    restore(before);
-    emptyMaildir();
-    deliverTenDays();
+    std::map<std::string, std::string> uninterrupted;
+    ASSERT_NO_FATAL_FAILURE(runUninterruptedThenStartAgain(uninterrupted));
     const std::string key = keyOf(place);
     ASSERT_EQ(key.size(), 64u);
 
