@@ -165,6 +165,15 @@ public:
 
     void start(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
+        if ((name == "mglyph" || name == "malignmark") && !m_stack.empty() && m_stack.back().math
+            && isOneOf(m_stack.back().name, {"mi", "mo", "mn", "ms", "mtext"})) {
+            // In MathML text these two stay MathML elements.
+            if (!m_stack.back().certain)
+                startUnknown(name);
+            else if (!selfClosing)
+                push(name, true, true, true);
+            return;
+        }
         switch (mode()) {
         case Mode::Head: startInHead(name, attributes, selfClosing); return;
         case Mode::Body: startInBody(name, attributes, selfClosing); return;
@@ -183,6 +192,14 @@ public:
 
     // An end tag; bare when written as "</name>" alone (the parser matches SVG and MathML
     // elements by the end tag's whole text between "</" and ">").
+    // A start tag; garbled when it came right after "</>".
+    void startTag(std::string_view name, const Attributes& attributes, bool selfClosing, bool garbled)
+    {
+        m_startGarbled = garbled;
+        start(name, attributes, selfClosing);
+        m_startGarbled = false;
+    }
+
     void endTag(std::string_view name, bool bare)
     {
         m_bareEnd = bare;
@@ -216,8 +233,22 @@ public:
         }
     }
 
-    // Text: the parser opens the implicitly closed formatting elements again.
-    void text() { reopenPoint(); }
+    // Text: the parser opens the implicitly closed formatting elements again. Text other than
+    // blanks starts the body, also after the head's start tag.
+    void text(bool blank)
+    {
+        reopenPoint();
+        if (blank)
+            return;
+        m_bodyStarted = true;
+        const std::size_t head = nearest("head");
+        if (mode() == Mode::Head && head != kNone) {
+            if (m_stack[head].certain)
+                popFrom(head);
+            else
+                unclearAbove(head);
+        }
+    }
 
     // Whether the start tag can open an element: in SVG and MathML any tag not closed by "/>"
     // does (also <col> or <input>), in HTML any but the void ones; in modes the bound does not
@@ -307,6 +338,8 @@ private:
         bool endsTableScope = false;
         bool marker = false;
         bool unknown = false;      // a name the parser does not know
+        bool unmatchable = false;  // SVG or MathML: its start tag came right after "</>", which the
+                                   // parser takes into its text, so no end tag matches it
         bool formatting = false;
         bool inList = false;       // formatting: still in the list of active formatting elements
         std::size_t level = 0;     // formatting: the marker level it was opened in
@@ -334,9 +367,12 @@ private:
         entry.certain = certain;
         entry.foreign = foreign;
         entry.math = math;
+        entry.unmatchable = m_startGarbled;
         classify(entry);
         m_stack.push_back(std::move(entry));
-        if (!foreign && modeOf(name) != Mode::None)
+        // gumbo 0.10 also takes an SVG or MathML element of such a name (<caption>, <td>...)
+        // for one when it works out its mode again: the mode is unclear above it.
+        if (modeOf(name) != Mode::None)
             m_modeSetters.push_back(m_stack.size() - 1);
         if (isMarker(name) && !foreign)
             m_levels.emplace_back();
@@ -568,6 +604,16 @@ private:
         closeInScope({"p"}, buttonBoundary);
     }
 
+    // Where the parser may or may not close an open paragraph: what it could close turns
+    // uncertain.
+    void paragraphMayClose()
+    {
+        std::size_t at = 0;
+        const Found p = find({"p"}, buttonBoundary, at);
+        if (p != Found::No)
+            unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
+    }
+
     // ---- insertion modes, as the nearest element that sets one tells ----
 
     Mode mode() const
@@ -581,7 +627,7 @@ private:
         if (m_modeSetters.empty())
             return Mode::Body;
         const Entry& setter = m_stack[m_modeSetters.back()];
-        return setter.certain ? modeOf(setter.name) : Mode::Unknown;
+        return setter.certain && !setter.foreign ? modeOf(setter.name) : Mode::Unknown;
     }
 
     std::size_t nearest(std::string_view name) const
@@ -598,7 +644,15 @@ private:
     {
         unclearAbove(floorFor(name));
         const bool foreign = !m_stack.empty() && m_stack.back().foreign;
-        push(name, false, foreign, foreign && m_stack.back().math);
+        const bool math = foreign && m_stack.back().math;
+        // In a table the parser adds the parts a cell, row or column needs around it.
+        if (isOneOf(name, {"td", "th", "tr"}))
+            push("tbody", false, foreign, math);
+        if (name == "td" || name == "th")
+            push("tr", false, foreign, math);
+        if (name == "col")
+            push("colgroup", false, foreign, math);
+        push(name, false, foreign, math);
     }
 
     void startInHead(std::string_view name, const Attributes& attributes, bool selfClosing)
@@ -643,7 +697,7 @@ private:
         if (name == "head" || name == "body") {
             if (m_stack.empty() && name == "body")
                 push(name, true);
-            else if (m_stack.size() == 1 && m_stack.front().name == "html")
+            else if (m_stack.size() == 1 && m_stack.front().name == "html" && (name == "body" || !m_bodyStarted))
                 push(name, true);
             return;
         }
@@ -662,15 +716,23 @@ private:
         if (name == "isindex") {
             // A small form of its own (a form, rules, a label and a field, all closed again),
             // unless a form is open; like a form it closes a paragraph.
-            if (m_form == Form::None) {
+            if (m_form == Form::None)
                 closeParagraph();
-            } else if (m_form == Form::Unknown) {
-                std::size_t at = 0;
-                const Found p = find({"p"}, buttonBoundary, at);
-                if (p != Found::No)
-                    unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
-            }
+            else if (m_form == Form::Unknown)
+                paragraphMayClose();
             reopenPoint();
+            return;
+        }
+        if (name == "form") {
+            // Ignored while the parser remembers a form, before it would close a paragraph.
+            if (m_form == Form::Open)
+                return;
+            if (m_form == Form::Unknown)
+                paragraphMayClose();
+            else
+                closeParagraph();
+            push(name, m_form == Form::None);
+            m_form = m_form == Form::None ? Form::Open : Form::Unknown;
             return;
         }
         if (closesParagraph(name) && !isOneOf(name, {"li", "dd", "dt"}))
@@ -686,12 +748,6 @@ private:
             closeListItem({"li"});
         } else if (name == "dd" || name == "dt") {
             closeListItem({"dd", "dt"});
-        } else if (name == "form") {
-            if (m_form == Form::Open)
-                return;
-            push(name, m_form == Form::None);
-            m_form = m_form == Form::None ? Form::Open : Form::Unknown;
-            return;
         } else if (name == "button") {
             closeInScope({"button"}, scopeBoundary);
         } else if (name == "a") {
@@ -702,10 +758,7 @@ private:
                 endFormatting("nobr");
         } else if (name == "table") {
             // Outside quirks mode a table closes an open paragraph: whether it does is left open.
-            std::size_t at = 0;
-            const Found p = find({"p"}, buttonBoundary, at);
-            if (p != Found::No)
-                unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
+            paragraphMayClose();
         } else if (isOneOf(name, {"option", "optgroup"})) {
             popTopIf("option");
         }
@@ -1201,7 +1254,7 @@ private:
     {
         const std::size_t root = foreignRoot();
         for (std::size_t i = m_stack.size(); m_bareEnd && i-- > root;) {
-            if (m_stack[i].name == name) {
+            if (m_stack[i].name == name && !m_stack[i].unmatchable) {
                 if (m_stack[i].certain)
                     popFrom(i);
                 else
@@ -1216,6 +1269,7 @@ private:
 
     std::size_t m_nextOrder = 0;
     bool m_bareEnd = true;
+    bool m_startGarbled = false;
     bool m_bodyStarted = false; // a tag that only the body holds came (else the head may be open)
 
     std::vector<Entry> m_stack;
@@ -1260,7 +1314,7 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
     bool rawTextEnd = false; // the next tag is the end tag of a raw-text element
     while (reader.next(token)) {
         if (token.textBefore)
-            open.text();
+            open.text(!token.wordsBefore);
         if (token.kind == HtmlTagReader::Kind::CdataOpener) {
             switch (open.cdataAllowed()) {
             case Answer::Yes: reader.passCdata(); break;
@@ -1297,7 +1351,7 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
             leaveOut(token.begin, token.end);
             continue;
         }
-        open.start(name, attributes, token.selfClosing);
+        open.startTag(name, attributes, token.selfClosing, token.afterEmptyEndTag);
         if (rawText == Answer::Yes) {
             if (name == "plaintext")
                 break;

@@ -42,17 +42,24 @@ std::string_view trimmed(std::string_view s)
 bool HtmlTagReader::next(Token& token)
 {
     bool text = false;
+    bool words = false;
+    auto textUpTo = [&](std::size_t end) {
+        for (std::size_t p = m_pos; p < end && !words; ++p)
+            words = !isSpace(m_html[p]);
+        text = text || end > m_pos;
+    };
     while (m_pos < m_html.size()) {
         const std::size_t lt = m_html.find('<', m_pos);
         if (lt == std::string_view::npos || lt + 1 >= m_html.size()) {
             m_pos = m_html.size();
             return false;
         }
-        text = text || lt > m_pos;
+        textUpTo(lt);
         m_pos = lt;
         const char c = m_html[lt + 1];
         if (isLetter(c) || (c == '/' && lt + 2 < m_html.size() && isLetter(m_html[lt + 2]))) {
             token.textBefore = text;
+            token.wordsBefore = words;
             if (readTag(token, c == '/'))
                 return true;
             m_pos = m_html.size(); // a tag cut off by the end of the page
@@ -65,7 +72,7 @@ bool HtmlTagReader::next(Token& token)
             }
             m_pos = lt + 2;
             if (m_html[lt + 2] == '>')
-                ++m_pos; // "</>" is left out
+                m_emptyEndTagEnd = ++m_pos; // "</>" is left out
             else
                 passBogusComment(); // "</" and no letter: up to the next '>'
         } else if (c == '?') {
@@ -79,6 +86,7 @@ bool HtmlTagReader::next(Token& token)
                 token = Token();
                 token.kind = Kind::CdataOpener;
                 token.textBefore = text;
+                token.wordsBefore = words;
                 token.begin = lt;
                 token.end = m_pos = lt + 9;
                 return true;
@@ -87,7 +95,7 @@ bool HtmlTagReader::next(Token& token)
                 passBogusComment();
             }
         } else {
-            text = true; // a '<' of the text
+            text = words = true; // a '<' of the text
             m_pos = lt + 1;
         }
     }
@@ -182,7 +190,8 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
     if (p >= m_html.size())
         return false;
     token.end = m_pos = p + 1;
-    token.bare = p == nameEnd;
+    token.afterEmptyEndTag = token.begin == m_emptyEndTagEnd;
+    token.bare = p == nameEnd && !token.afterEmptyEndTag;
     token.attributes = trimmed(m_html.substr(nameEnd, p - nameEnd));
     return true;
 }

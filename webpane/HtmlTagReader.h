@@ -22,8 +22,11 @@ public:
         std::string_view attributes;            // as written after the name, blanks trimmed
         std::vector<std::string> attributeNames; // lower case
         bool selfClosing = false;               // ends in "/>" as the tokenizer reads it
-        bool bare = false;                      // nothing but the name between '<' or "</" and '>'
+        bool bare = false;                      // nothing but the name between "</" and '>', and not
+                                                // right after "</>"
+        bool afterEmptyEndTag = false;          // right after "</>" (the parser makes it part of the tag's text)
         bool textBefore = false;                // characters came between the last token and this one
+        bool wordsBefore = false;               // and not only blanks
         std::size_t begin = 0;                  // of the '<'
         std::size_t end = 0;                    // after the '>' (after "<![CDATA[" for its opener)
     };
@@ -52,4 +55,5 @@ private:
 
     std::string_view m_html;
     std::size_t m_pos = 0;
+    std::size_t m_emptyEndTagEnd = std::string_view::npos; // after the last "</>"
 };
