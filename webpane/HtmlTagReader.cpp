@@ -191,7 +191,7 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
         return false;
     token.end = m_pos = p + 1;
     token.afterEmptyEndTag = token.begin == m_emptyEndTagEnd;
-    token.bare = p == nameEnd && !token.afterEmptyEndTag;
+    token.bare = isEnd && p == nameEnd && !token.afterEmptyEndTag;
     token.attributes = trimmed(m_html.substr(nameEnd, p - nameEnd));
     return true;
 }

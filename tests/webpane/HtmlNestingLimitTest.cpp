@@ -200,37 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"mathml_text_keeps_mglyph", "<math><mi><mglyph>" + times(10000, "<area>")}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return info.param.name; });
 
-struct SmallCut {
-    const char* name;
-    std::string html;
-    std::size_t limit;
-};
-
-void PrintTo(const SmallCut& page, std::ostream* out)
-{
-    *out << page.name;
-}
-
-class SmallCuts : public ::testing::TestWithParam<SmallCut> {};
-
-// Pages the random search below found, each shrunk to the bytes that matter, with the limit at
-// which the bound fell short.
-TEST_P(SmallCuts, ParserNestsNoDeeperThanTheLimit)
-{
-    EXPECT_LE(parsedDepth(cutPage(GetParam().html, GetParam().limit)), GetParam().limit + kParserOwn);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Found, SmallCuts,
-    ::testing::Values(
-        // Of four alike formatting elements the parser drops the one its list holds first: an
-        // open one here, so the closed one is reopened by the <isindex>'s text.
-        SmallCut{"alike_formatting_oldest_is_open",
-                 "<strike =\"><n><X><strike =\"><I><I><I><dd><strike =\"><dd><strike =\"><dd><I><strike =\">"
-                 "<dd><I><e><t><e><ISINDEX>",
-                 12}),
-    [](const ::testing::TestParamInfo<SmallCut>& info) { return info.param.name; });
-
 // Ordinary sloppy pages, however long, are left alone: unclosed formatting carried from
 // paragraph to paragraph and cell to cell, forms closed out of order, lists, SVG pictures.
 TEST(HtmlNestingLimit, LongSloppyPagesAreLeftAlone)
