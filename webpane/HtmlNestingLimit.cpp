@@ -45,10 +45,26 @@ bool isHeading(std::string_view name)
     return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
-bool isUnknownTag(std::string_view name)
+GumboTag tagOf(std::string_view name)
 {
-    return gumbo_tagn_enum(name.data(), unsigned(name.size())) == GUMBO_TAG_UNKNOWN;
+    return gumbo_tagn_enum(name.data(), unsigned(name.size()));
 }
+
+// Whether the tag is one of names (all known to the parser), compared as numbers: the searches
+// down the stack ask for every entry.
+class TagSet {
+public:
+    TagSet(Names names)
+    {
+        for (std::string_view name : names)
+            m_tags[m_size++] = tagOf(name);
+    }
+    bool has(GumboTag tag) const { return std::find(m_tags, m_tags + m_size, tag) != m_tags + m_size; }
+
+private:
+    GumboTag m_tags[8] = {};
+    std::size_t m_size = 0;
+};
 
 // The parser's "special" HTML elements: where its searches for an end tag's element stop (gumbo
 // 0.10 does not count <main> among them).
@@ -203,8 +219,13 @@ public:
     void endTag(std::string_view name, bool bare)
     {
         m_bareEnd = bare;
+        m_endIgnored = false;
         end(name);
     }
+
+    // The last end tag certainly closed nothing: the parser searched the open elements for it
+    // down to a special one in vain (every element on the way is known here).
+    bool endIgnored() const { return m_endIgnored; }
 
     void end(std::string_view name)
     {
@@ -337,7 +358,8 @@ private:
         bool endsScope = false;
         bool endsTableScope = false;
         bool marker = false;
-        bool unknown = false;      // a name the parser does not know
+        GumboTag tag = GUMBO_TAG_UNKNOWN; // the parser's number for the name (one for all it
+                                          // does not know)
         bool unmatchable = false;  // SVG or MathML: its start tag came right after "</>", which the
                                    // parser takes into its text, so no end tag matches it
         bool formatting = false;
@@ -428,12 +450,12 @@ private:
 
     static void classify(Entry& e)
     {
+        e.tag = tagOf(e.name);
         if (e.foreign) {
             e.special = e.endsScope = foreignSpecial(e);
             return;
         }
         e.special = isSpecial(e.name);
-        e.unknown = isUnknownTag(e.name);
         e.endsScope = isScopeBoundary(e.name);
         e.endsTableScope = isTableScopeBoundary(e.name);
         e.marker = isMarker(e.name);
@@ -561,8 +583,9 @@ private:
     static bool endsScope(const Entry& e) { return e.endsScope; }
 
     // Searches the stack from the top for one of targets, stopping at the boundaries.
-    Found find(Names targets, bool (*boundary)(const Entry&), std::size_t& at) const
+    Found find(Names names, bool (*boundary)(const Entry&), std::size_t& at) const
     {
+        const TagSet targets(names);
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             const Entry& entry = m_stack[i];
             if (entry.foreign) {
@@ -570,7 +593,7 @@ private:
                     return entry.certain ? Found::No : Found::Unclear;
                 continue;
             }
-            if (isOneOf(entry.name, targets)) {
+            if (targets.has(entry.tag)) {
                 at = i;
                 return entry.certain ? Found::Yes : Found::Unclear;
             }
@@ -580,8 +603,8 @@ private:
         return Found::No;
     }
     static bool scopeBoundary(const Entry& e) { return e.endsScope; }
-    static bool listItemBoundary(const Entry& e) { return e.endsScope || e.name == "ol" || e.name == "ul"; }
-    static bool buttonBoundary(const Entry& e) { return e.endsScope || e.name == "button"; }
+    static bool listItemBoundary(const Entry& e) { return e.endsScope || e.tag == GUMBO_TAG_OL || e.tag == GUMBO_TAG_UL; }
+    static bool buttonBoundary(const Entry& e) { return e.endsScope || e.tag == GUMBO_TAG_BUTTON; }
     static bool tableBoundary(const Entry& e) { return e.endsTableScope; }
 
     // Closes through the nearest of targets in the scope the boundaries give, or leaves doubt
@@ -775,18 +798,20 @@ private:
 
     // <li>, <dd>, <dt>: the parser closes the nearest item of the kind unless a special element
     // other than address, div and p comes first.
-    void closeListItem(Names kinds)
+    void closeListItem(Names names)
     {
+        const TagSet kinds(names);
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             const Entry& entry = m_stack[i];
-            if (!entry.foreign && isOneOf(entry.name, kinds)) {
+            if (!entry.foreign && kinds.has(entry.tag)) {
                 if (entry.certain)
                     popFrom(i);
                 else
                     unclearAbove(scopeFloor());
                 break;
             }
-            if (special(entry) && (entry.foreign || !isOneOf(entry.name, {"address", "div", "p"}))) {
+            if (special(entry)
+                && (entry.foreign || (entry.tag != GUMBO_TAG_ADDRESS && entry.tag != GUMBO_TAG_DIV && entry.tag != GUMBO_TAG_P))) {
                 if (!entry.certain)
                     unclearAbove(scopeFloor());
                 break;
@@ -840,12 +865,12 @@ private:
     // Any other end tag: the nearest element of the name, unless a special element comes first.
     void endOther(std::string_view name)
     {
-        const bool unknown = isUnknownTag(name);
+        const GumboTag tag = tagOf(name);
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             const Entry& entry = m_stack[i];
             // The parser tells end tags by the element they name, and names it does not know
             // all alike: an end tag of any such name closes the nearest such element.
-            if (!entry.foreign && (entry.name == name || (entry.unknown && unknown))) {
+            if (!entry.foreign && entry.tag == tag) {
                 if (entry.certain)
                     popFrom(i);
                 else
@@ -855,9 +880,16 @@ private:
             if (special(entry)) {
                 if (!entry.certain)
                     unclearAbove(scopeFloor());
+                m_endIgnored = entry.certain && certainFrom(i);
                 return;
             }
         }
+        m_endIgnored = certainFrom(0);
+    }
+
+    bool certainFrom(std::size_t i) const
+    {
+        return std::all_of(m_stack.begin() + std::ptrdiff_t(i), m_stack.end(), [](const Entry& e) { return e.certain; });
     }
 
     bool hasFormatting(std::string_view name) const
@@ -1269,6 +1301,7 @@ private:
 
     std::size_t m_nextOrder = 0;
     bool m_bareEnd = true;
+    bool m_endIgnored = false;
     bool m_startGarbled = false;
     bool m_bodyStarted = false; // a tag that only the body holds came (else the head may be open)
 
@@ -1332,6 +1365,10 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
                 leaveOut(token.begin, token.end);
             } else {
                 open.endTag(name, token.bare);
+                // Deep in the page, an end tag that closes nothing is left out: the parser would
+                // search all the open elements for it (1 MB of them below 510 elements: 0.8 s).
+                if (open.endIgnored() && 2 * open.depth() >= maxDepth)
+                    leaveOut(token.begin, token.end);
             }
             continue;
         }

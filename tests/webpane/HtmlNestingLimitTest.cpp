@@ -76,6 +76,17 @@ TEST(HtmlNestingLimit, DeeperTagsAreLeftOutTheirTextStays)
     EXPECT_EQ(out, times(3, "<div class=\"k\">") + "<br>x" + times(3, "</div>") + "<p>y</p>");
 }
 
+// Deep in a page (half the limit), an end tag the parser would search all open elements for in
+// vain is left out; one that closes something stays, and so does any near the top.
+TEST(HtmlNestingLimit, EndTagsThatCloseNothingDeepInThePageAreLeftOut)
+{
+    std::string out;
+    ASSERT_TRUE(HtmlNestingLimit::cut(times(300, "<span>") + times(1000, "</x>") + "y</span>", 512, out));
+    EXPECT_EQ(out, times(300, "<span>") + "y</span>");
+    EXPECT_FALSE(HtmlNestingLimit::cut(times(300, "<span>") + times(300, "</span>"), 512, out));
+    EXPECT_FALSE(HtmlNestingLimit::cut(times(200, "<span>") + times(1000, "</x>"), 512, out));
+}
+
 // The most elements the parser nests in one another for the page (html is 1).
 std::size_t parsedDepth(const std::string& html)
 {
