@@ -284,6 +284,20 @@ public:
         return !isVoid(name);
     }
 
+    // Whether the start tag may make an SVG or MathML element named like one of the HTML
+    // elements that steer tables and selects. gumbo 0.10 mistakes such an element for the HTML
+    // one when it works out its mode or closes a select, and aborts on some such pages
+    // ("<table><math><select><mi><select><caption>"): the tag is left out.
+    bool makesForeignTablePart(std::string_view name, const Attributes& attributes) const
+    {
+        if (!isOneOf(name, {"select", "caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th",
+                            "template", "html", "frameset"}))
+            return false;
+        const Mode m = mode();
+        return (m == Mode::Foreign && !leavesForeign(name, attributes))
+            || (m == Mode::Unknown && !m_stack.empty() && m_stack.back().foreign);
+    }
+
     enum class Answer { No, Yes, Unclear };
 
     // Whether the tokenizer reads "<![CDATA[" as a CDATA section: when the parser's current node
@@ -1373,6 +1387,10 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
             continue;
         }
         const Attributes attributes{token.attributes, token.attributeNames};
+        if (open.makesForeignTablePart(name, attributes)) {
+            leaveOut(token.begin, token.end);
+            continue;
+        }
         const Answer rawText = open.holdsText(name);
         if (rawText == Answer::Unclear) {
             // Whether the tokenizer reads on as text or as markup is not known here: without the

@@ -185,6 +185,23 @@ TEST(PageDocument, InnerTextsOfAllElementsMatchEachOnItsOwn)
         EXPECT_EQ(all.text(i), PageDocument::innerText(*doc.elements()[i])) << doc.elements()[i]->tag;
 }
 
+// gumbo 0.10 mistakes an SVG or MathML element named like a table's or select's for the HTML
+// one and aborts on such pages (an assertion in its parser); the page engine reads them, each in
+// a process of its own here so that an abort fails just this case.
+TEST(PageDocument, PagesThatAbortTheParserAreRead)
+{
+    for (const char* html : {"<table><math><select><mi><select><caption>", "<table><svg><select><desc><select><caption>",
+                             "<table><math><SELECT><mi><SELECT><td>x"}) {
+        EXPECT_EXIT(
+            {
+                const PageDocument doc = PageDocument::parse(html);
+                std::exit(doc.isEmpty() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << html;
+    }
+}
+
 // The parser's memory as it allocates and frees it: the bytes in use and their peak.
 struct CountedMemory {
     std::size_t inUse = 0;
