@@ -170,6 +170,23 @@ void GumboAloneOnCutPage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
 }
 
+// The anchor of the pages of many errors (the first two): gumbo alone on the page as it came,
+// keeping no error reports (the others would take it minutes).
+void GumboAloneOnPage(benchmark::State& state)
+{
+    const HostilePage& page = hostilePages()[std::size_t(state.range(0))];
+    state.SetLabel(page.name);
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    for (auto _ : state) {
+        GumboOutput* output = gumbo_parse_with_options(&options, page.html.data(), page.html.size());
+        benchmark::DoNotOptimize(output);
+        gumbo_destroy_output(&options, output);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
+}
+BENCHMARK(GumboAloneOnPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void hostileArgs(benchmark::internal::Benchmark* b)
 {
     for (std::size_t i = 0; i < hostilePages().size(); ++i)
