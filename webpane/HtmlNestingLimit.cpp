@@ -1,10 +1,15 @@
 #include "HtmlNestingLimit.h"
 
+#include "HtmlTagReader.h"
+
+#include <gumbo.h>
+
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,7 +45,29 @@ bool isHeading(std::string_view name)
     return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
-// The parser's "special" HTML elements: where its searches for an end tag's element stop.
+GumboTag tagOf(std::string_view name)
+{
+    return gumbo_tagn_enum(name.data(), unsigned(name.size()));
+}
+
+// Whether the tag is one of names (all known to the parser), compared as numbers: the searches
+// down the stack ask for every entry.
+class TagSet {
+public:
+    TagSet(Names names)
+    {
+        for (std::string_view name : names)
+            m_tags[m_size++] = tagOf(name);
+    }
+    bool has(GumboTag tag) const { return std::find(m_tags, m_tags + m_size, tag) != m_tags + m_size; }
+
+private:
+    GumboTag m_tags[8] = {};
+    std::size_t m_size = 0;
+};
+
+// The parser's "special" HTML elements: where its searches for an end tag's element stop (gumbo
+// 0.10 does not count <main> among them).
 bool isSpecial(std::string_view name)
 {
     return isHeading(name)
@@ -48,7 +75,7 @@ bool isSpecial(std::string_view name)
                           "blockquote", "body", "br", "button", "caption", "center", "col", "colgroup", "dd",
                           "details", "dir", "div", "dl", "dt", "embed", "fieldset", "figcaption",
                           "figure", "footer", "form", "frame", "frameset", "head", "header", "hgroup", "hr",
-                          "html", "iframe", "img", "input", "isindex", "keygen", "li", "link", "listing", "main",
+                          "html", "iframe", "img", "input", "isindex", "keygen", "li", "link", "listing",
                           "marquee", "menu", "menuitem", "meta", "nav", "noembed", "noframes", "noscript",
                           "object", "ol", "p", "param", "plaintext", "pre", "script", "section",
                           "select", "source", "style", "summary", "table", "tbody", "td", "template", "textarea",
@@ -96,41 +123,16 @@ bool isBlockEnd(std::string_view name)
                           "listing", "main", "menu", "nav", "ol", "pre", "section", "summary", "ul"});
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+// A start tag's attributes: as written (after the tag's name), and their names as the tokenizer
+// reads them.
+struct Attributes {
+    std::string_view written;
+    const std::vector<std::string>& names;
+};
 
-// Whether the attributes as written (after the tag's name) name one of names.
-bool hasAttribute(std::string_view attributes, Names names)
+bool hasAttribute(const Attributes& attributes, Names names)
 {
-    std::size_t p = 0;
-    while (p < attributes.size()) {
-        if (isSpace(attributes[p]) || attributes[p] == '/') {
-            ++p;
-            continue;
-        }
-        std::string name;
-        for (; p < attributes.size() && !isSpace(attributes[p]) && attributes[p] != '/' && attributes[p] != '='; ++p)
-            name += char(std::tolower(static_cast<unsigned char>(attributes[p])));
-        if (isOneOf(name, names))
-            return true;
-        while (p < attributes.size() && isSpace(attributes[p]))
-            ++p;
-        if (p >= attributes.size() || attributes[p] != '=')
-            continue;
-        ++p;
-        while (p < attributes.size() && isSpace(attributes[p]))
-            ++p;
-        if (p < attributes.size() && (attributes[p] == '"' || attributes[p] == '\'')) {
-            const std::size_t close = attributes.find(attributes[p], p + 1);
-            p = close == std::string_view::npos ? attributes.size() : close + 1;
-        } else {
-            while (p < attributes.size() && !isSpace(attributes[p]))
-                ++p;
-        }
-    }
-    return false;
+    return std::any_of(attributes.names.begin(), attributes.names.end(), [&](const std::string& n) { return isOneOf(n, names); });
 }
 
 // Start tags before which the parser reopens the formatting elements it closed implicitly.
@@ -146,7 +148,7 @@ bool reopensFormatting(std::string_view name)
 }
 
 // Start tags that leave SVG or MathML content.
-bool leavesForeign(std::string_view name, std::string_view attributes)
+bool leavesForeign(std::string_view name, const Attributes& attributes)
 {
     if (name == "font")
         return hasAttribute(attributes, {"color", "face", "size"});
@@ -177,8 +179,17 @@ class OpenElements {
 public:
     std::size_t depth() const { return m_stack.size() + m_ghostCount + m_strayCount; }
 
-    void start(std::string_view name, std::string_view attributes, bool selfClosing)
+    void start(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
+        if ((name == "mglyph" || name == "malignmark") && !m_stack.empty() && m_stack.back().math
+            && isOneOf(m_stack.back().name, {"mi", "mo", "mn", "ms", "mtext"})) {
+            // In MathML text these two stay MathML elements.
+            if (!m_stack.back().certain)
+                startUnknown(name);
+            else if (!selfClosing)
+                push(name, true, true, true);
+            return;
+        }
         switch (mode()) {
         case Mode::Head: startInHead(name, attributes, selfClosing); return;
         case Mode::Body: startInBody(name, attributes, selfClosing); return;
@@ -194,6 +205,27 @@ public:
         case Mode::None: startUnknown(name); return;
         }
     }
+
+    // An end tag; bare when written as "</name>" alone (the parser matches SVG and MathML
+    // elements by the end tag's whole text between "</" and ">").
+    // A start tag; garbled when it came right after "</>".
+    void startTag(std::string_view name, const Attributes& attributes, bool selfClosing, bool garbled)
+    {
+        m_startGarbled = garbled;
+        start(name, attributes, selfClosing);
+        m_startGarbled = false;
+    }
+
+    void endTag(std::string_view name, bool bare)
+    {
+        m_bareEnd = bare;
+        m_endIgnored = false;
+        end(name);
+    }
+
+    // The last end tag certainly closed nothing: the parser searched the open elements for it
+    // down to a special one in vain (every element on the way is known here).
+    bool endIgnored() const { return m_endIgnored; }
 
     void end(std::string_view name)
     {
@@ -222,13 +254,27 @@ public:
         }
     }
 
-    // Text: the parser opens the implicitly closed formatting elements again.
-    void text() { reopenPoint(); }
+    // Text: the parser opens the implicitly closed formatting elements again. Text other than
+    // blanks starts the body, also after the head's start tag.
+    void text(bool blank)
+    {
+        reopenPoint();
+        if (blank)
+            return;
+        m_bodyStarted = true;
+        const std::size_t head = nearest("head");
+        if (mode() == Mode::Head && head != kNone) {
+            if (m_stack[head].certain)
+                popFrom(head);
+            else
+                unclearAbove(head);
+        }
+    }
 
     // Whether the start tag can open an element: in SVG and MathML any tag not closed by "/>"
     // does (also <col> or <input>), in HTML any but the void ones; in modes the bound does not
     // follow, any.
-    bool opensElement(std::string_view name, std::string_view attributes, bool selfClosing) const
+    bool opensElement(std::string_view name, const Attributes& attributes, bool selfClosing) const
     {
         const Mode m = mode();
         if (m == Mode::Unknown)
@@ -238,23 +284,51 @@ public:
         return !isVoid(name);
     }
 
-    // SVG or MathML content for certain (where <![CDATA[ holds text).
-    bool inForeignContent() const { return mode() == Mode::Foreign; }
+    // Whether the start tag may make an SVG or MathML element named like one of the HTML
+    // elements that steer tables and selects. gumbo 0.10 mistakes such an element for the HTML
+    // one when it works out its mode or closes a select, and aborts on some such pages
+    // ("<table><math><select><mi><select><caption>"): the tag is left out.
+    bool makesForeignTablePart(std::string_view name, const Attributes& attributes) const
+    {
+        if (!isOneOf(name, {"select", "caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th",
+                            "template", "html", "frameset"}))
+            return false;
+        const Mode m = mode();
+        return (m == Mode::Foreign && !leavesForeign(name, attributes))
+            || (m == Mode::Unknown && !m_stack.empty() && m_stack.back().foreign);
+    }
+
+    enum class Answer { No, Yes, Unclear };
+
+    // Whether the tokenizer reads "<![CDATA[" as a CDATA section: when the parser's current node
+    // is an SVG or MathML element.
+    Answer cdataAllowed() const
+    {
+        if (m_stack.empty() || (m_stack.back().certain && !m_stack.back().foreign) || !anyForeign())
+            return Answer::No;
+        return m_stack.back().certain && m_stack.back().foreign && topIsExact() ? Answer::Yes : Answer::Unclear;
+    }
 
     // Whether the parser reads what follows this start tag as text up to the element's end tag
-    // (<script>, <style>, <textarea>...): not in SVG or MathML, where they hold elements, nor
-    // where the parser ignores the tag. In modes the bound does not follow it reads on as
-    // markup, which counts more elements, never fewer.
-    bool holdsText(std::string_view name) const
+    // (<script>, <style>, <textarea>...): only where it takes the tag by the HTML rules (in SVG
+    // and MathML they hold elements) and does not ignore it. In modes the bound does not follow
+    // it is unclear.
+    Answer holdsText(std::string_view name) const
     {
         if (!isRawText(name) && name != "plaintext")
-            return false;
+            return Answer::No;
         switch (mode()) {
-        case Mode::Foreign:
-        case Mode::Unknown: return false;
-        case Mode::Select: return name == "script" || name == "textarea";
-        default: return true;
+        case Mode::Foreign: return Answer::No;
+        case Mode::Unknown: return Answer::Unclear;
+        default: break;
         }
+        const bool htmlRules = m_stack.empty() || !anyForeign()
+            || (m_stack.back().certain && (!m_stack.back().foreign || integrationPoint(m_stack.back())));
+        if (!htmlRules)
+            return Answer::Unclear;
+        if (mode() == Mode::Select)
+            return name == "script" || name == "textarea" ? Answer::Yes : Answer::No;
+        return Answer::Yes;
     }
 
 private:
@@ -298,14 +372,20 @@ private:
         bool endsScope = false;
         bool endsTableScope = false;
         bool marker = false;
+        GumboTag tag = GUMBO_TAG_UNKNOWN; // the parser's number for the name (one for all it
+                                          // does not know)
+        bool unmatchable = false;  // SVG or MathML: its start tag came right after "</>", which the
+                                   // parser takes into its text, so no end tag matches it
         bool formatting = false;
         bool inList = false;       // formatting: still in the list of active formatting elements
         std::size_t level = 0;     // formatting: the marker level it was opened in
         std::string identity;      // formatting: name and attributes as written
+        std::size_t order = 0;     // formatting: its place in the list (a reopened one keeps it)
     };
     struct Ghost {
         std::string name;
         std::string identity;
+        std::size_t order = 0;
     };
     // The formatting elements of one marker level in the parser's list: those closed (ghosts)
     // and, per identity, how many of the list's are alike.
@@ -323,25 +403,39 @@ private:
         entry.certain = certain;
         entry.foreign = foreign;
         entry.math = math;
+        entry.unmatchable = m_startGarbled;
         classify(entry);
         m_stack.push_back(std::move(entry));
-        if (!foreign && modeOf(name) != Mode::None)
+        // gumbo 0.10 also takes an SVG or MathML element of such a name (<caption>, <td>...)
+        // for one when it works out its mode again: the mode is unclear above it.
+        if (modeOf(name) != Mode::None)
             m_modeSetters.push_back(m_stack.size() - 1);
         if (isMarker(name) && !foreign)
             m_levels.emplace_back();
     }
 
-    void pushFormatting(std::string_view name, std::string_view attributes)
+    void pushFormatting(std::string_view name, const Attributes& attributes)
     {
-        std::string identity = std::string(name) + ' ' + std::string(attributes);
+        std::string identity = std::string(name) + ' ' + std::string(attributes.written);
         const std::size_t level = m_levels.size() - 1;
         // Of three alike in the list, the parser drops the oldest when a fourth comes.
         Level& current = m_levels.back();
         std::size_t& alike = current.alike[identity];
         if (alike >= 3) {
+            // The oldest is the one the list holds first: a ghost keeps the place of its element.
             auto& ghosts = current.ghosts;
-            const auto oldest = std::find_if(ghosts.begin(), ghosts.end(), [&](const Ghost& g) { return g.identity == identity; });
-            if (oldest != ghosts.end()) {
+            auto oldest = ghosts.end();
+            for (auto g = ghosts.begin(); g != ghosts.end(); ++g)
+                if (g->identity == identity && (oldest == ghosts.end() || g->order < oldest->order))
+                    oldest = g;
+            Entry* oldestOpen = nullptr;
+            for (Entry& entry : m_stack) {
+                if (entry.formatting && entry.inList && entry.level == level && entry.identity == identity) {
+                    oldestOpen = &entry;
+                    break;
+                }
+            }
+            if (oldest != ghosts.end() && (!oldestOpen || oldest->order < oldestOpen->order)) {
                 // A ghost the parser reopened leaves the list but stays open: it is counted on,
                 // as a stray above the lowest place a ghost was reopened, until that is closed.
                 ghosts.erase(oldest);
@@ -351,19 +445,15 @@ private:
                     ++m_reopened.front().strays;
                     ++m_strayCount;
                 }
-            } else {
-                for (Entry& entry : m_stack) {
-                    if (entry.formatting && entry.inList && entry.level == level && entry.identity == identity) {
-                        entry.inList = false;
-                        --alike;
-                        break;
-                    }
-                }
+            } else if (oldestOpen) {
+                oldestOpen->inList = false;
+                --alike;
             }
         }
         ++alike;
         Entry entry;
         entry.name = std::string(name);
+        entry.order = m_nextOrder++;
         entry.formatting = true;
         entry.inList = true;
         entry.level = level;
@@ -374,6 +464,7 @@ private:
 
     static void classify(Entry& e)
     {
+        e.tag = tagOf(e.name);
         if (e.foreign) {
             e.special = e.endsScope = foreignSpecial(e);
             return;
@@ -402,7 +493,7 @@ private:
         for (std::size_t k = m_stack.size(); k-- > i;) {
             const Entry& entry = m_stack[k];
             if (entry.formatting && entry.inList) {
-                m_levels[std::min(entry.level, m_levels.size() - 1)].ghosts.push_back({entry.name, entry.identity});
+                m_levels[std::min(entry.level, m_levels.size() - 1)].ghosts.push_back({entry.name, entry.identity, entry.order});
                 ++m_ghostCount;
             }
         }
@@ -445,6 +536,11 @@ private:
     {
         return !m_stack.empty() && m_stack.back().certain
             && (m_reopened.empty() || m_reopened.back().height < m_stack.size());
+    }
+
+    bool anyForeign() const
+    {
+        return std::any_of(m_stack.begin(), m_stack.end(), [](const Entry& e) { return e.foreign; });
     }
 
     bool topIs(std::string_view name) const { return !m_stack.empty() && m_stack.back().name == name; }
@@ -501,8 +597,9 @@ private:
     static bool endsScope(const Entry& e) { return e.endsScope; }
 
     // Searches the stack from the top for one of targets, stopping at the boundaries.
-    Found find(Names targets, bool (*boundary)(const Entry&), std::size_t& at) const
+    Found find(Names names, bool (*boundary)(const Entry&), std::size_t& at) const
     {
+        const TagSet targets(names);
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             const Entry& entry = m_stack[i];
             if (entry.foreign) {
@@ -510,7 +607,7 @@ private:
                     return entry.certain ? Found::No : Found::Unclear;
                 continue;
             }
-            if (isOneOf(entry.name, targets)) {
+            if (targets.has(entry.tag)) {
                 at = i;
                 return entry.certain ? Found::Yes : Found::Unclear;
             }
@@ -520,8 +617,8 @@ private:
         return Found::No;
     }
     static bool scopeBoundary(const Entry& e) { return e.endsScope; }
-    static bool listItemBoundary(const Entry& e) { return e.endsScope || e.name == "ol" || e.name == "ul"; }
-    static bool buttonBoundary(const Entry& e) { return e.endsScope || e.name == "button"; }
+    static bool listItemBoundary(const Entry& e) { return e.endsScope || e.tag == GUMBO_TAG_OL || e.tag == GUMBO_TAG_UL; }
+    static bool buttonBoundary(const Entry& e) { return e.endsScope || e.tag == GUMBO_TAG_BUTTON; }
     static bool tableBoundary(const Entry& e) { return e.endsTableScope; }
 
     // Closes through the nearest of targets in the scope the boundaries give, or leaves doubt
@@ -544,6 +641,16 @@ private:
         closeInScope({"p"}, buttonBoundary);
     }
 
+    // Where the parser may or may not close an open paragraph: what it could close turns
+    // uncertain.
+    void paragraphMayClose()
+    {
+        std::size_t at = 0;
+        const Found p = find({"p"}, buttonBoundary, at);
+        if (p != Found::No)
+            unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
+    }
+
     // ---- insertion modes, as the nearest element that sets one tells ----
 
     Mode mode() const
@@ -557,7 +664,7 @@ private:
         if (m_modeSetters.empty())
             return Mode::Body;
         const Entry& setter = m_stack[m_modeSetters.back()];
-        return setter.certain ? modeOf(setter.name) : Mode::Unknown;
+        return setter.certain && !setter.foreign ? modeOf(setter.name) : Mode::Unknown;
     }
 
     std::size_t nearest(std::string_view name) const
@@ -574,10 +681,18 @@ private:
     {
         unclearAbove(floorFor(name));
         const bool foreign = !m_stack.empty() && m_stack.back().foreign;
-        push(name, false, foreign, foreign && m_stack.back().math);
+        const bool math = foreign && m_stack.back().math;
+        // In a table the parser adds the parts a cell, row or column needs around it.
+        if (isOneOf(name, {"td", "th", "tr"}))
+            push("tbody", false, foreign, math);
+        if (name == "td" || name == "th")
+            push("tr", false, foreign, math);
+        if (name == "col")
+            push("colgroup", false, foreign, math);
+        push(name, false, foreign, math);
     }
 
-    void startInHead(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInHead(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (isOneOf(name, {"html", "head"}) || isVoid(name) || isRawText(name))
             return;
@@ -606,8 +721,11 @@ private:
             unclearAbove(0);
     }
 
-    void startInBody(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInBody(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
+        if (!isOneOf(name, {"html", "head", "base", "basefont", "bgsound", "link", "meta", "title", "noscript",
+                            "noframes", "style", "script", "template"}))
+            m_bodyStarted = true;
         if (name == "html") {
             if (m_stack.empty())
                 push(name, true);
@@ -616,7 +734,7 @@ private:
         if (name == "head" || name == "body") {
             if (m_stack.empty() && name == "body")
                 push(name, true);
-            else if (m_stack.size() == 1 && m_stack.front().name == "html")
+            else if (m_stack.size() == 1 && m_stack.front().name == "html" && (name == "body" || !m_bodyStarted))
                 push(name, true);
             return;
         }
@@ -635,15 +753,23 @@ private:
         if (name == "isindex") {
             // A small form of its own (a form, rules, a label and a field, all closed again),
             // unless a form is open; like a form it closes a paragraph.
-            if (m_form == Form::None) {
+            if (m_form == Form::None)
                 closeParagraph();
-            } else if (m_form == Form::Unknown) {
-                std::size_t at = 0;
-                const Found p = find({"p"}, buttonBoundary, at);
-                if (p != Found::No)
-                    unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
-            }
+            else if (m_form == Form::Unknown)
+                paragraphMayClose();
             reopenPoint();
+            return;
+        }
+        if (name == "form") {
+            // Ignored while the parser remembers a form, before it would close a paragraph.
+            if (m_form == Form::Open)
+                return;
+            if (m_form == Form::Unknown)
+                paragraphMayClose();
+            else
+                closeParagraph();
+            push(name, m_form == Form::None);
+            m_form = m_form == Form::None ? Form::Open : Form::Unknown;
             return;
         }
         if (closesParagraph(name) && !isOneOf(name, {"li", "dd", "dt"}))
@@ -659,12 +785,6 @@ private:
             closeListItem({"li"});
         } else if (name == "dd" || name == "dt") {
             closeListItem({"dd", "dt"});
-        } else if (name == "form") {
-            if (m_form == Form::Open)
-                return;
-            push(name, m_form == Form::None);
-            m_form = m_form == Form::None ? Form::Open : Form::Unknown;
-            return;
         } else if (name == "button") {
             closeInScope({"button"}, scopeBoundary);
         } else if (name == "a") {
@@ -675,10 +795,7 @@ private:
                 endFormatting("nobr");
         } else if (name == "table") {
             // Outside quirks mode a table closes an open paragraph: whether it does is left open.
-            std::size_t at = 0;
-            const Found p = find({"p"}, buttonBoundary, at);
-            if (p != Found::No)
-                unclearAbove(std::max(scopeFloor(), p == Found::Yes ? at : 0));
+            paragraphMayClose();
         } else if (isOneOf(name, {"option", "optgroup"})) {
             popTopIf("option");
         }
@@ -689,23 +806,26 @@ private:
         if (isFormatting(name))
             pushFormatting(name, attributes);
         else
-            push(name, true);
+            push(name, name != "noscript" || m_bodyStarted); // in the implied head it ends with the next tag
+
     }
 
     // <li>, <dd>, <dt>: the parser closes the nearest item of the kind unless a special element
     // other than address, div and p comes first.
-    void closeListItem(Names kinds)
+    void closeListItem(Names names)
     {
+        const TagSet kinds(names);
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             const Entry& entry = m_stack[i];
-            if (!entry.foreign && isOneOf(entry.name, kinds)) {
+            if (!entry.foreign && kinds.has(entry.tag)) {
                 if (entry.certain)
                     popFrom(i);
                 else
                     unclearAbove(scopeFloor());
                 break;
             }
-            if (special(entry) && (entry.foreign || !isOneOf(entry.name, {"address", "div", "p"}))) {
+            if (special(entry)
+                && (entry.foreign || (entry.tag != GUMBO_TAG_ADDRESS && entry.tag != GUMBO_TAG_DIV && entry.tag != GUMBO_TAG_P))) {
                 if (!entry.certain)
                     unclearAbove(scopeFloor());
                 break;
@@ -759,9 +879,12 @@ private:
     // Any other end tag: the nearest element of the name, unless a special element comes first.
     void endOther(std::string_view name)
     {
+        const GumboTag tag = tagOf(name);
         for (std::size_t i = m_stack.size(); i-- > 0;) {
             const Entry& entry = m_stack[i];
-            if (entry.name == name && !entry.foreign) {
+            // The parser tells end tags by the element they name, and names it does not know
+            // all alike: an end tag of any such name closes the nearest such element.
+            if (!entry.foreign && entry.tag == tag) {
                 if (entry.certain)
                     popFrom(i);
                 else
@@ -771,9 +894,16 @@ private:
             if (special(entry)) {
                 if (!entry.certain)
                     unclearAbove(scopeFloor());
+                m_endIgnored = entry.certain && certainFrom(i);
                 return;
             }
         }
+        m_endIgnored = certainFrom(0);
+    }
+
+    bool certainFrom(std::size_t i) const
+    {
+        return std::all_of(m_stack.begin() + std::ptrdiff_t(i), m_stack.end(), [](const Entry& e) { return e.certain; });
     }
 
     bool hasFormatting(std::string_view name) const
@@ -867,7 +997,7 @@ private:
             popFrom(i + 1);
     }
 
-    void startInTable(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInTable(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (name == "caption") {
             clearBackTo({"table"});
@@ -885,13 +1015,15 @@ private:
         } else if (name == "table") {
             popFrom(nearest("table"));
             start(name, attributes, selfClosing);
-        } else if (isOneOf(name, {"style", "script", "input", "form"}) || isRawText(name) || isVoid(name)) {
+        } else if (isOneOf(name, {"style", "script", "form"})) {
             if (name == "form" && m_form == Form::None)
                 m_form = Form::Unknown;
         } else if (name == "template") {
             startUnknown(name);
         } else {
-            startInBody(name, attributes, selfClosing); // placed before the table
+            // Placed before the table, by the rules of the body: also a void element (<hr>,
+            // <isindex> close a paragraph) or a raw-text one.
+            startInBody(name, attributes, selfClosing);
         }
     }
 
@@ -905,7 +1037,7 @@ private:
             endInBody(name);
     }
 
-    void startInTableBody(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInTableBody(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (name == "tr") {
             clearBackTo({"tbody", "thead", "tfoot"});
@@ -935,7 +1067,7 @@ private:
         }
     }
 
-    void startInRow(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInRow(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (name == "td" || name == "th") {
             clearBackTo({"tr"});
@@ -975,7 +1107,7 @@ private:
         return true;
     }
 
-    void startInCell(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInCell(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (isTablePart(name)) {
             if (closeCell())
@@ -1000,7 +1132,7 @@ private:
         }
     }
 
-    void startInCaption(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInCaption(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (isTablePart(name)) {
             popFrom(nearest("caption"));
@@ -1023,7 +1155,7 @@ private:
         }
     }
 
-    void startInColumnGroup(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInColumnGroup(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (name == "col")
             return;
@@ -1049,7 +1181,7 @@ private:
 
     // ---- select ----
 
-    void startInSelect(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInSelect(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         const std::size_t select = nearest("select");
         if (name == "option") {
@@ -1063,7 +1195,7 @@ private:
             popFrom(select);
             if (name != "select")
                 start(name, attributes, selfClosing);
-        } else if (isTablePart(name) || name == "table") {
+        } else if (endsSelectInTable(name)) {
             leaveSelectForTable(select, [&] { start(name, attributes, selfClosing); });
         } else if (name == "template") {
             startUnknown(name);
@@ -1081,12 +1213,19 @@ private:
             popTopIf("option");
         } else if (name == "select") {
             popFrom(select);
-        } else if (isTablePart(name) || name == "table") {
+        } else if (endsSelectInTable(name)) {
             if (nearestTablePart({name}) != kNone)
                 leaveSelectForTable(select, [&] { end(name); });
         } else if (name == "template") {
             unclearAbove(0);
         }
+    }
+
+    // The table's tags that end a select in a table (not <col> and <colgroup>: the select
+    // ignores them).
+    static bool endsSelectInTable(std::string_view name)
+    {
+        return isOneOf(name, {"caption", "table", "tbody", "tfoot", "thead", "tr", "td", "th"});
     }
 
     // A table's tag inside a select in a table ends the select first.
@@ -1120,7 +1259,7 @@ private:
         return root;
     }
 
-    void startInForeign(std::string_view name, std::string_view attributes, bool selfClosing)
+    void startInForeign(std::string_view name, const Attributes& attributes, bool selfClosing)
     {
         if (!leavesForeign(name, attributes)) {
             if (selfClosing)
@@ -1160,8 +1299,8 @@ private:
     void endInForeign(std::string_view name)
     {
         const std::size_t root = foreignRoot();
-        for (std::size_t i = m_stack.size(); i-- > root;) {
-            if (m_stack[i].name == name) {
+        for (std::size_t i = m_stack.size(); m_bareEnd && i-- > root;) {
+            if (m_stack[i].name == name && !m_stack[i].unmatchable) {
                 if (m_stack[i].certain)
                     popFrom(i);
                 else
@@ -1173,6 +1312,12 @@ private:
     }
 
     enum class Form { None, Open, Unknown };
+
+    std::size_t m_nextOrder = 0;
+    bool m_bareEnd = true;
+    bool m_endIgnored = false;
+    bool m_startGarbled = false;
+    bool m_bodyStarted = false; // a tag that only the body holds came (else the head may be open)
 
     std::vector<Entry> m_stack;
     std::vector<Level> m_levels{1}; // per marker level, the last is current
@@ -1189,99 +1334,11 @@ private:
     Form m_form = Form::None;
 };
 
-// The position after the tag's closing '>' (quoted attribute values may hold one).
-std::size_t tagEnd(std::string_view html, std::size_t p)
-{
-    while (p < html.size()) {
-        const char c = html[p];
-        if (c == '>')
-            return p + 1;
-        ++p;
-        if (c != '=')
-            continue;
-        while (p < html.size() && isSpace(html[p]))
-            ++p;
-        if (p < html.size() && (html[p] == '"' || html[p] == '\'')) {
-            const std::size_t close = html.find(html[p], p + 1);
-            p = close == std::string_view::npos ? html.size() : close + 1;
-        }
-    }
-    return html.size();
-}
-
-// Whether the tag from p (after its name) to end ends in "/>" as the tokenizer reads it: a slash
-// that ends an unquoted attribute value belongs to the value.
-bool endsSelfClosing(std::string_view html, std::size_t p, std::size_t end)
-{
-    if (end < 2 || html[end - 1] != '>' || html[end - 2] != '/')
-        return false;
-    const std::size_t slash = end - 2;
-    while (p < slash) {
-        const char c = html[p];
-        if (isSpace(c) || c == '/') {
-            ++p;
-            continue;
-        }
-        while (p < slash && !isSpace(html[p]) && html[p] != '/' && html[p] != '=')
-            ++p; // an attribute name
-        while (p < slash && isSpace(html[p]))
-            ++p;
-        if (p >= slash || html[p] != '=')
-            continue;
-        ++p;
-        while (p < slash && isSpace(html[p]))
-            ++p;
-        if (p < slash && (html[p] == '"' || html[p] == '\'')) {
-            const std::size_t close = html.find(html[p], p + 1);
-            p = close == std::string_view::npos ? end : close + 1;
-            continue;
-        }
-        while (p < end - 1 && !isSpace(html[p]))
-            ++p; // an unquoted value, up to the '>'
-        if (p >= slash)
-            return false;
-    }
-    return true;
-}
-
-// Whether html at p holds the tag name (any case) followed by the end of a tag name.
-bool namedAt(std::string_view html, std::size_t p, std::string_view name)
-{
-    const std::size_t after = p + name.size();
-    bool same = after <= html.size();
-    for (std::size_t k = 0; same && k < name.size(); ++k)
-        same = char(std::tolower(static_cast<unsigned char>(html[p + k]))) == name[k];
-    return same && (after == html.size() || isSpace(html[after]) || html[after] == '/' || html[after] == '>');
-}
-
-// The position of the end tag of a raw-text element, or the end of the page. In a script, an end
-// tag inside "<!--<script>" ... "-->" is text.
-std::size_t rawTextEnd(std::string_view html, std::size_t p, std::string_view name)
-{
-    enum class State { Text, Escaped, DoubleEscaped } state = State::Text;
-    const bool script = name == "script";
-    for (; p < html.size(); ++p) {
-        if (script && state != State::Text && html.compare(p, 3, "-->") == 0) {
-            state = State::Text;
-            p += 2;
-        } else if (script && state == State::Text && html.compare(p, 4, "<!--") == 0) {
-            state = State::Escaped;
-            p += 3;
-        } else if (html[p] == '<' && p + 1 < html.size() && html[p + 1] == '/' && namedAt(html, p + 2, name)) {
-            if (state != State::DoubleEscaped)
-                return p;
-            state = State::Escaped;
-        } else if (script && state == State::Escaped && html[p] == '<' && namedAt(html, p + 1, name)) {
-            state = State::DoubleEscaped;
-        }
-    }
-    return html.size();
-}
-
 } // namespace
 
 bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::string& out)
 {
+    using Answer = OpenElements::Answer;
     OpenElements open;
     std::size_t dropped = 0; // open start tags left out
     std::size_t copied = 0;  // html[0, copied) is in out
@@ -1291,74 +1348,70 @@ bool HtmlNestingLimit::cut(std::string_view html, std::size_t maxDepth, std::str
             out.clear();
         cutAny = true;
         out.append(html.substr(copied, begin - copied));
+        // A '<' of the text before stays text (with the tag, it would open one after it).
+        if (!out.empty() && out.back() == '<') {
+            out.pop_back();
+            out += "&lt;";
+        }
         copied = end;
     };
 
-    std::size_t i = 0;
-    std::size_t textFrom = 0;
-    while ((i = html.find('<', i)) != std::string_view::npos) {
-        const std::size_t begin = i;
-        if (begin > textFrom)
-            open.text();
-        if (html.compare(i, 9, "<![CDATA[") == 0 && open.inForeignContent()) {
-            const std::size_t close = html.find("]]>", i + 9);
-            i = textFrom = close == std::string_view::npos ? html.size() : close + 3;
-            continue;
-        }
-        if (html.compare(i, 4, "<!--") == 0) {
-            const std::size_t close = html.find("-->", i + 4);
-            i = textFrom = close == std::string_view::npos ? html.size() : close + 3;
-            continue;
-        }
-        const bool isEnd = i + 1 < html.size() && html[i + 1] == '/';
-        std::size_t p = i + (isEnd ? 2 : 1);
-        if (!isEnd && p < html.size() && (html[p] == '!' || html[p] == '?')) {
-            const std::size_t close = html.find('>', p);
-            i = textFrom = close == std::string_view::npos ? html.size() : close + 1;
-            continue;
-        }
-        if (p >= html.size() || !std::isalpha(static_cast<unsigned char>(html[p]))) {
-            i = begin + 1;
-            continue;
-        }
-        std::string name;
-        for (; p < html.size() && !isSpace(html[p]) && html[p] != '/' && html[p] != '>'; ++p)
-            name += char(std::tolower(static_cast<unsigned char>(html[p])));
-        i = textFrom = tagEnd(html, p);
-
-        if (isEnd) {
-            if (dropped > 0 && !isVoid(name)) {
-                --dropped;
-                leaveOut(begin, i);
-            } else {
-                open.end(name);
+    HtmlTagReader reader(html);
+    HtmlTagReader::Token token;
+    bool rawTextEnd = false; // the next tag is the end tag of a raw-text element
+    while (reader.next(token)) {
+        if (token.textBefore)
+            open.text(!token.wordsBefore);
+        if (token.kind == HtmlTagReader::Kind::CdataOpener) {
+            switch (open.cdataAllowed()) {
+            case Answer::Yes: reader.passCdata(); break;
+            case Answer::No: reader.passBogusComment(); break;
+            case Answer::Unclear: leaveOut(token.begin, token.end); break; // its contents are read as markup
             }
             continue;
         }
-        const bool selfClosing = endsSelfClosing(html, p, i);
-        std::string_view attributes = html.substr(p, i - p);
-        if (!attributes.empty() && attributes.back() == '>')
-            attributes.remove_suffix(1);
-        while (!attributes.empty() && isSpace(attributes.front()))
-            attributes.remove_prefix(1);
-        while (!attributes.empty() && isSpace(attributes.back()))
-            attributes.remove_suffix(1);
-        // Elements that hold no elements (void and raw-text ones) are always kept; any other
-        // start tag is left out beyond the limit, and so is everything inside it.
-        const bool rawText = open.holdsText(name);
-        if (open.opensElement(name, attributes, selfClosing) && !rawText && (dropped > 0 || open.depth() >= maxDepth)) {
-            ++dropped;
-            leaveOut(begin, i);
+        const std::string& name = token.name;
+        if (std::exchange(rawTextEnd, false) && token.kind == HtmlTagReader::Kind::EndTag)
+            continue; // the raw-text element's own end tag closes just the element
+        if (token.kind == HtmlTagReader::Kind::EndTag) {
+            if (dropped > 0 && !isVoid(name)) {
+                --dropped;
+                leaveOut(token.begin, token.end);
+            } else {
+                open.endTag(name, token.bare);
+                // Deep in the page, an end tag that closes nothing is left out: the parser would
+                // search all the open elements for it (1 MB of them below 510 elements: 0.8 s).
+                if (open.endIgnored() && 2 * open.depth() >= maxDepth)
+                    leaveOut(token.begin, token.end);
+            }
             continue;
         }
-        open.start(name, attributes, selfClosing);
-        if (rawText && name == "plaintext")
-            break;
-        if (rawText) {
-            // The contents are text, and the element's end tag closes just the element.
-            i = textFrom = rawTextEnd(html, i, name);
-            if (i < html.size())
-                i = textFrom = tagEnd(html, i + 2 + name.size());
+        const Attributes attributes{token.attributes, token.attributeNames};
+        if (open.makesForeignTablePart(name, attributes)) {
+            leaveOut(token.begin, token.end);
+            continue;
+        }
+        const Answer rawText = open.holdsText(name);
+        if (rawText == Answer::Unclear) {
+            // Whether the tokenizer reads on as text or as markup is not known here: without the
+            // tag, it certainly reads markup, as the bound does.
+            leaveOut(token.begin, token.end);
+            continue;
+        }
+        // Elements that hold no elements (void and raw-text ones) are always kept; any other
+        // start tag is left out beyond the limit, and so is everything inside it.
+        if (open.opensElement(name, attributes, token.selfClosing) && rawText == Answer::No
+            && (dropped > 0 || open.depth() >= maxDepth)) {
+            ++dropped;
+            leaveOut(token.begin, token.end);
+            continue;
+        }
+        open.startTag(name, attributes, token.selfClosing, token.afterEmptyEndTag);
+        if (rawText == Answer::Yes) {
+            if (name == "plaintext")
+                break;
+            reader.passText(name);
+            rawTextEnd = true;
         }
     }
     if (cutAny)

@@ -10,8 +10,11 @@
 // the formatting elements it moves and reopens) and removes an element only where the parser
 // certainly removes it; where the outcome is unclear (mis-nested tags) the elements stay counted.
 // Mis-nested pages are therefore cut early rather than late, while ordinary pages, sloppy ones
-// included, are counted as deep as they are. Comments, declarations and the contents of script,
-// style and the other raw-text elements are passed over unchanged.
+// included, are counted as deep as they are. The tags are read as the parser's tokenizer reads
+// them (HtmlTagReader); comments, declarations and the contents of script, style and the other
+// raw-text elements are passed over unchanged. Where the bound cannot tell whether the parser
+// reads on as raw text (or CDATA) or as markup (in templates, framesets, doubtful modes), that
+// start tag (or "<![CDATA[") is left out, so that both read markup.
 
 #include <cstddef>
 #include <string>
@@ -21,6 +24,7 @@ class HtmlNestingLimit {
 public:
     // False when the page stays within maxDepth (out is left alone); else true with the cut
     // page in out. The parser then nests the cut page at most maxDepth levels, and a few of its
-    // own (html, body, a table's implied parts, an element without contents at the bottom).
+    // own (html, body, a table's implied parts, and at the bottom an element without contents or
+    // the form, label and field of an <isindex>).
     static bool cut(std::string_view html, std::size_t maxDepth, std::string& out);
 };

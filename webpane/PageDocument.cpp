@@ -445,11 +445,21 @@ PageDocument& PageDocument::operator=(PageDocument&&) noexcept = default;
 
 PageDocument PageDocument::parse(std::string_view utf8Html)
 {
+    return parse(utf8Html, {kGumboDefaultOptions.allocator, kGumboDefaultOptions.deallocator, nullptr});
+}
+
+PageDocument PageDocument::parse(std::string_view utf8Html, const ParserMemory& memory)
+{
     std::string cut;
     if (HtmlNestingLimit::cut(utf8Html, kMaxDepth, cut))
         utf8Html = cut;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    options.allocator = memory.allocate;
+    options.deallocator = memory.release;
+    options.userdata = memory.userdata;
     PageDocument doc;
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8Html.data(), utf8Html.size());
+    GumboOutput* output = gumbo_parse_with_options(&options, utf8Html.data(), utf8Html.size());
     doc.m_document = std::make_unique<PageNode>();
     const GumboDocument& gumboDoc = output->document->v.document;
     if (gumboDoc.has_doctype) {
@@ -459,7 +469,7 @@ PageDocument PageDocument::parse(std::string_view utf8Html)
         doc.m_document->appendChild(std::move(doctype));
     }
     convertChildren(gumboDoc.children, doc.m_document.get());
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo_destroy_output(&options, output);
     doc.collectElements(doc.m_document.get());
     return doc;
 }

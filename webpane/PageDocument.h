@@ -45,8 +45,19 @@ public:
     PageDocument(PageDocument&&) noexcept;
     PageDocument& operator=(PageDocument&&) noexcept;
 
-    // Parses UTF-8 HTML. Never fails: any input gives at least html, head and body.
+    // Where the parser takes its memory from and gives it back (the same signatures as gumbo's
+    // allocator hooks); by default malloc and free.
+    struct ParserMemory {
+        void* (*allocate)(void* userdata, std::size_t size);
+        void (*release)(void* userdata, void* block);
+        void* userdata;
+    };
+
+    // Parses UTF-8 HTML. Never fails: any input gives at least html, head and body. The parser
+    // keeps none of its error reports (the page code reads none, and each holds a copy of the
+    // stack of open elements: a page of a few hundred KB would take gigabytes).
     static PageDocument parse(std::string_view utf8Html);
+    static PageDocument parse(std::string_view utf8Html, const ParserMemory& memory);
 
     // Every element in document order (the root <html> first).
     const std::vector<PageNode*>& elements() const { return m_elements; }

@@ -1,12 +1,16 @@
 // Reading a logger status page: parsing it and the shell's reads of every inverter's texts;
-// and a hostile page of n nested (or mis-nested) elements against a flat page of n elements
-// (the anchor).
+// a hostile page of n nested (or mis-nested) elements against a flat page of n elements (the
+// anchor); pages of many parse errors and the shapes that went past the nesting cut, each against
+// gumbo alone on the same bytes (the anchor).
+#include "HtmlNestingLimit.h"
 #include "PageDocument.h"
 #include "PageTexts.h"
 
 #include <benchmark/benchmark.h>
+#include <gumbo.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,5 +105,94 @@ void ParseMisNestedPage(benchmark::State& state, const char* piece)
 }
 BENCHMARK_CAPTURE(ParseMisNestedPage, dt_ol, "<dt><ol>")->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseMisNestedPage, li_ul, "<li><ul>x</li>")->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+std::string repeated(std::size_t n, const std::string& piece)
+{
+    std::string out;
+    out.reserve(n * piece.size());
+    for (std::size_t i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+// The pages of the issue at their full size, and the shapes found beside them.
+struct HostilePage {
+    const char* name;
+    std::string html;
+};
+
+const std::vector<HostilePage>& hostilePages()
+{
+    static const std::vector<HostilePage> pages = {
+        {"nul_bytes_in_spans", repeated(510, "<span>") + std::string(500000, '\0')},
+        {"stray_end_tags_in_spans", repeated(510, "<span>") + repeated(250000, "</x>")},
+        {"comment_ends_at_once", repeated(11000, "<!--><div>")},
+        {"comment_ends_after_dash", repeated(10000, "<!---><div>")},
+        {"comment_ends_with_bang", repeated(8000, "<!-- --!><div>")},
+        {"end_tag_bogus_before_xmp", repeated(9000, "</<xmp><div>")},
+        {"end_tag_bogus_before_textarea", repeated(6000, "</ <textarea><div>")},
+        {"end_tag_bogus_before_style", repeated(7000, "</1<style><div>")},
+        {"select_in_cell_ignores_col", repeated(4500, "<table><td><select><col>")},
+        {"isindex_in_table", "<table>" + repeated(5500, "<label><p/><isindex>")},
+        {"attribute_name_starts_with_equals", "<b =\">" + repeated(20000, "<div>")},
+        {"unknown_end_tag", repeated(10000, "<on><x></on>")},
+        {"svg_end_tag_with_blank", "<svg>" + repeated(12000, "<g></g >")},
+        {"math_caption_sets_mode", "<math><caption><mi><select><select><select><caption>" + repeated(20000, "<div>")},
+    };
+    return pages;
+}
+
+// The page engine: the nesting cut, gumbo (keeping no error reports) and our element tree.
+void ParseHostilePage(benchmark::State& state)
+{
+    const HostilePage& page = hostilePages()[std::size_t(state.range(0))];
+    state.SetLabel(page.name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageDocument::parse(page.html));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
+}
+
+// The anchor: gumbo alone on the bytes the engine gives it (the cut page), keeping no error
+// reports either.
+void GumboAloneOnCutPage(benchmark::State& state)
+{
+    const HostilePage& page = hostilePages()[std::size_t(state.range(0))];
+    state.SetLabel(page.name);
+    std::string cut;
+    const std::string& html = HtmlNestingLimit::cut(page.html, PageDocument::kMaxDepth, cut) ? cut : page.html;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    for (auto _ : state) {
+        GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+        benchmark::DoNotOptimize(output);
+        gumbo_destroy_output(&options, output);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
+}
+
+// The anchor of the pages of many errors (the first two): gumbo alone on the page as it came,
+// keeping no error reports (the others would take it minutes).
+void GumboAloneOnPage(benchmark::State& state)
+{
+    const HostilePage& page = hostilePages()[std::size_t(state.range(0))];
+    state.SetLabel(page.name);
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    for (auto _ : state) {
+        GumboOutput* output = gumbo_parse_with_options(&options, page.html.data(), page.html.size());
+        benchmark::DoNotOptimize(output);
+        gumbo_destroy_output(&options, output);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
+}
+BENCHMARK(GumboAloneOnPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void hostileArgs(benchmark::internal::Benchmark* b)
+{
+    for (std::size_t i = 0; i < hostilePages().size(); ++i)
+        b->Arg(int64_t(i));
+}
+BENCHMARK(ParseHostilePage)->Apply(hostileArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(GumboAloneOnCutPage)->Apply(hostileArgs)->Unit(benchmark::kMillisecond);
 
 } // namespace

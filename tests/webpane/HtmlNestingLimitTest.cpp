@@ -76,10 +76,23 @@ TEST(HtmlNestingLimit, DeeperTagsAreLeftOutTheirTextStays)
     EXPECT_EQ(out, times(3, "<div class=\"k\">") + "<br>x" + times(3, "</div>") + "<p>y</p>");
 }
 
+// Deep in a page (half the limit), an end tag the parser would search all open elements for in
+// vain is left out; one that closes something stays, and so does any near the top.
+TEST(HtmlNestingLimit, EndTagsThatCloseNothingDeepInThePageAreLeftOut)
+{
+    std::string out;
+    ASSERT_TRUE(HtmlNestingLimit::cut(times(300, "<span>") + times(1000, "</x>") + "y</span>", 512, out));
+    EXPECT_EQ(out, times(300, "<span>") + "y</span>");
+    EXPECT_FALSE(HtmlNestingLimit::cut(times(300, "<span>") + times(300, "</span>"), 512, out));
+    EXPECT_FALSE(HtmlNestingLimit::cut(times(200, "<span>") + times(1000, "</x>"), 512, out));
+}
+
 // The most elements the parser nests in one another for the page (html is 1).
 std::size_t parsedDepth(const std::string& html)
 {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0; // the page engine keeps none either
+    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
     std::size_t deepest = 0;
     std::vector<std::pair<const GumboNode*, std::size_t>> pending{{output->document, 0}};
     while (!pending.empty()) {
@@ -95,7 +108,7 @@ std::size_t parsedDepth(const std::string& html)
                 pending.push_back({child, depth + 1});
         }
     }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo_destroy_output(&options, output);
     return deepest;
 }
 
@@ -107,8 +120,9 @@ std::string cutPage(const std::string& html, std::size_t limit)
 }
 
 // What the parser adds beyond the bound: html and body, a table's implied tbody and tr, and at the
-// deepest place an element that holds nothing (<img>), or the form and label of an <isindex>.
-constexpr std::size_t kParserOwn = 6;
+// deepest place an element that holds nothing (<img>), or the form, label and field of an
+// <isindex>.
+constexpr std::size_t kParserOwn = 7;
 
 std::string numbered(int n, const std::string& before, const std::string& after)
 {
@@ -164,7 +178,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"frameset_textarea", "<frameset><textarea>" + times(5000, "<frameset>")},
                       Hostile{"script_end_tags_escaped", times(300, times(5, "<div>") + "<script><!--<script></script>" + times(5, "</div>") + "--></script>")},
                       Hostile{"svg_cdata_end_tags", "<svg>" + times(5000, "<g><g><![CDATA[ > </g></g> ]]>")},
-                      Hostile{"left_out_script_holds_tags", times(600, "<div>") + "<script>" + times(5000, "<span>")}),
+                      Hostile{"left_out_script_holds_tags", times(600, "<div>") + "<script>" + times(5000, "<span>")},
+                      // Where the tokenizer leaves the usual forms: comments that end early or
+                      // with "--!>", "</" and no letter (a bogus comment up to the next '>', not
+                      // the start of raw text), a '=' that starts an attribute's name or sits in
+                      // an unquoted value, a script's "<!-->".
+                      Hostile{"comment_ends_at_once", times(10000, "<!--><div>")},
+                      Hostile{"comment_ends_after_dash", times(10000, "<!---><div>")},
+                      Hostile{"comment_ends_with_bang", times(10000, "<!-- --!><div>")},
+                      Hostile{"end_tag_bogus_before_xmp", times(10000, "</<xmp><div>")},
+                      Hostile{"end_tag_bogus_before_textarea", times(10000, "</ <textarea><div>")},
+                      Hostile{"end_tag_bogus_before_style", times(10000, "</1<style><div>")},
+                      Hostile{"attribute_name_starts_with_equals", "<b =\">" + times(10000, "<div>")},
+                      Hostile{"script_comment_ends_at_once", "<script><!--><script></script>" + times(10000, "<div>")},
+                      Hostile{"raw_text_end_tag_in_cut_part", times(600, "<div>") + "<xmp></xmp><p a=\"</xmp>" + times(10000, "<div>")},
+                      // Tree shapes: a select in a cell ignores <col>; an <isindex> in a table
+                      // closes the paragraph before it; gumbo ends any unknown element with any
+                      // unknown end tag, does not count <main> as special, matches SVG end tags
+                      // by their whole text, and takes a MathML <caption> for a table's when it
+                      // works out its mode again.
+                      Hostile{"select_in_cell_ignores_col", times(2000, "<table><td><select><col>")},
+                      Hostile{"isindex_in_table", "<table>" + times(5000, "<label><p/><isindex>")},
+                      Hostile{"unknown_end_tag", times(10000, "<on><x></on>")},
+                      Hostile{"main_is_not_special", times(5000, "<dd><main><dd></dd><x></dd>")},
+                      Hostile{"svg_end_tag_with_blank", "<svg>" + times(20000, "<g></g >")},
+                      Hostile{"svg_start_tag_after_empty_end_tag", "<svg>" + times(20000, "</><g></g>")},
+                      Hostile{"template_cells", times(5000, "<template><colgroup><th>")},
+                      Hostile{"math_caption_sets_mode", "<math><caption><mi><select><select><select><caption>" + times(10000, "<div>")},
+                      Hostile{"form_ignored_keeps_paragraph", "<form>" + times(5000, "<p><form><applet>")},
+                      Hostile{"noscript_in_implied_head", "<noscript>" + times(500, "<x>") + "</noscript>" + times(500, "<x>")},
+                      Hostile{"text_before_head", "x<html><head>" + times(10000, "<noscript>")},
+                      Hostile{"mathml_text_keeps_mglyph", "<math><mi><mglyph>" + times(10000, "<area>")}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return info.param.name; });
 
 // Ordinary sloppy pages, however long, are left alone: unclosed formatting carried from
@@ -182,6 +226,10 @@ TEST(HtmlNestingLimit, LongSloppyPagesAreLeftAlone)
         times(500, times(20, "<ul><li>a") + times(20, "</ul>")),
         "<select>" + times(5000, "<option>a") + "</select>",
         "<div>" + times(3000, "<svg><g><path d='x'/><text>t</text></g></svg>") + "</div>",
+        // Mis-nested formatting in a cell: the doubt stays inside the cell (a cell ends the scope
+        // of the parser's searches), the rows after it are counted as they are.
+        "<table><tr><td><b><div>x</b></div></td></tr>" + times(3000, "<tr><td>a<td>b</tr>") + "</table>",
+        "<table><tr><td><a href=1><p>x</a></p></td></tr>" + times(3000, "<tr><td>a<td>b</tr>") + "</table>",
     };
     for (const std::string& page : pages) {
         std::string out;
@@ -220,9 +268,17 @@ TEST(HtmlNestingLimit, RandomTagSoupStaysWithinTheLimit)
         "caption", "colgroup", "col", "em", "nobr", "pre", "br", "img", "textarea", "script", "head", "body",
         "html", "frameset", "center", "label", "foreignObject", "mi", "desc", "title", "s", "marquee", "applet",
         "noscript", "iframe", "xmp", "plaintext", "annotation-xml", "input", "isindex", "hr", "ruby", "rt",
-        "listing", "menuitem", "thead", "style", "noframes", "mtext"};
+        "listing", "menuitem", "thead", "style", "noframes", "mtext", "main", "x", "g", "noembed", "tfoot",
+        "keygen", "DIV", "Svg"};
     const std::vector<std::string> attributes = {"", "", "", " id=1", " id=\"2\"", " color=red", " size=2",
-                                                 " encoding=text/html", " id=1/", " /"};
+                                                 " encoding=text/html", " id=1/", " /", " =\">\"", " a==\">",
+                                                 " a=x\"=\">\"", " id='>'", " a=\">", " type=hidden"};
+    // What is not a plain tag: comments of every ending, bogus comments, declarations, CDATA,
+    // stray brackets and quotes, a NUL.
+    const std::vector<std::string> pieces = {
+        "x", " ", std::string(1, '\0'), "<", "</", "</>", "</ ", "</1", "<!-->", "<!--->", "<!--", "-->", "--!>",
+        "<!", "<?", "<!DOCTYPE html>", "<![CDATA[", "]]>", ">", "\"", "'", "=", "<!-- x -->", "&amp;", "\r\n",
+        "<!--<script>", "</script>", "-", "/>", "</script ", "</textarea>", "</xmp>", "<!---->", "<<", "</-"};
     std::mt19937 random(20261215);
     auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
     for (int round = 0; round < 1000; ++round) {
@@ -232,13 +288,15 @@ TEST(HtmlNestingLimit, RandomTagSoupStaysWithinTheLimit)
         std::vector<std::string> tokens;
         for (int k = 0; k < 400; ++k) {
             const std::string& tag = alphabet[pick(alphabet.size())];
-            const std::size_t kind = pick(10);
+            const std::size_t kind = pick(12);
             if (kind < 5)
                 tokens.push_back("<" + tag + attributes[pick(attributes.size())] + ">");
             else if (kind < 8)
-                tokens.push_back("</" + tag + ">");
-            else
+                tokens.push_back("</" + tag + (kind == 7 ? " >" : ">"));
+            else if (kind < 10)
                 tokens.push_back(kind == 8 ? "x" : " ");
+            else
+                tokens.push_back(pieces[pick(pieces.size())]);
         }
         if (round % 2 == 1)
             for (std::size_t k = 2 + pick(7), i = k; i < tokens.size(); ++i)

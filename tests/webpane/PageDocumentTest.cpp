@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -183,5 +184,86 @@ TEST(PageDocument, InnerTextsOfAllElementsMatchEachOnItsOwn)
     for (std::size_t i = 0; i < all.size(); ++i)
         EXPECT_EQ(all.text(i), PageDocument::innerText(*doc.elements()[i])) << doc.elements()[i]->tag;
 }
+
+// gumbo 0.10 mistakes an SVG or MathML element named like a table's or select's for the HTML
+// one and aborts on such pages (an assertion in its parser); the page engine reads them, each in
+// a process of its own here so that an abort fails just this case.
+TEST(PageDocument, PagesThatAbortTheParserAreRead)
+{
+    for (const char* html : {"<table><math><select><mi><select><caption>", "<table><svg><select><desc><select><caption>",
+                             "<table><math><SELECT><mi><SELECT><td>x"}) {
+        EXPECT_EXIT(
+            {
+                const PageDocument doc = PageDocument::parse(html);
+                std::exit(doc.isEmpty() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << html;
+    }
+}
+
+// The parser's memory as it allocates and frees it: the bytes in use and their peak.
+struct CountedMemory {
+    std::size_t inUse = 0;
+    std::size_t peak = 0;
+
+    static void* allocate(void* userdata, std::size_t size)
+    {
+        auto* counted = static_cast<CountedMemory*>(userdata);
+        auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+        *block = size;
+        counted->inUse += size;
+        counted->peak = std::max(counted->peak, counted->inUse);
+        return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+    }
+    static void release(void* userdata, void* p)
+    {
+        if (!p)
+            return;
+        auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
+        static_cast<CountedMemory*>(userdata)->inUse -= *block;
+        std::free(block);
+    }
+};
+
+struct MemoryCase {
+    const char* name;
+    std::string html;
+};
+
+void PrintTo(const MemoryCase& page, std::ostream* out)
+{
+    *out << page.name;
+}
+
+std::string repeated(std::size_t n, const std::string& piece)
+{
+    std::string out;
+    out.reserve(n * piece.size());
+    for (std::size_t i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+class ParserMemoryPages : public ::testing::TestWithParam<MemoryCase> {};
+
+// Pages of many parse errors inside deep nesting: the parser keeps no error report (each would
+// hold a copy of the stack of open elements: 2.1 GB for the NUL page, 1 GB for the end tags), so
+// what it takes stays in proportion to the page, and all of it is given back.
+TEST_P(ParserMemoryPages, ParserTakesLittleMemory)
+{
+    CountedMemory counted;
+    const PageDocument doc = PageDocument::parse(
+        GetParam().html, {&CountedMemory::allocate, &CountedMemory::release, &counted});
+    EXPECT_FALSE(doc.isEmpty());
+    EXPECT_LT(counted.peak, std::size_t(100) << 20);
+    EXPECT_EQ(counted.inUse, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ManyErrors, ParserMemoryPages,
+    ::testing::Values(MemoryCase{"nul_bytes_in_spans", repeated(510, "<span>") + std::string(500000, '\0')},
+                      MemoryCase{"stray_end_tags_in_spans", repeated(510, "<span>") + repeated(250000, "</x>")}),
+    [](const ::testing::TestParamInfo<MemoryCase>& info) { return info.param.name; });
 
 } // namespace

@@ -48,6 +48,18 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// Whether the engine answered a picture with the empty one it gives for what it refuses: a
+// valid image of one transparent pixel, never the bytes of the named file.
+::testing::AssertionResult isRefusedPicture(const QVariant& resource)
+{
+    if (resource.userType() != QMetaType::QImage)
+        return ::testing::AssertionFailure() << "no QImage but " << resource.typeName();
+    const QImage image = resource.value<QImage>();
+    if (image.size() != QSize(1, 1) || image.pixelColor(0, 0).alpha() != 0)
+        return ::testing::AssertionFailure() << "a picture of " << image.width() << "x" << image.height();
+    return ::testing::AssertionSuccess();
+}
+
 class PageLoadLimitsTest : public ::testing::Test {
 protected:
     struct Outcome {
@@ -119,8 +131,7 @@ TEST_F(PageLoadLimitsTest, NetworkPageReadsNoLocalFile)
     for (const QString& url : {pictureUrl, QStringLiteral("file:///dev/zero")}) {
         const QVariant resource = engine.document()->resource(QTextDocument::ImageResource, QUrl(url));
         EXPECT_FALSE(resource.isNull()) << url.toStdString(); // a null value would let Qt read it
-        EXPECT_NE(resource.userType(), QMetaType::QPixmap) << url.toStdString();
-        EXPECT_TRUE(resource.toByteArray().isEmpty()) << url.toStdString();
+        EXPECT_TRUE(isRefusedPicture(resource)) << url.toStdString();
     }
     EXPECT_LT(grownMb, 200);
 
@@ -211,8 +222,7 @@ TEST_F(PageLoadLimitsTest, NetworkPageOpensNoLocalName)
         EXPECT_FALSE(pipes.opened(i)) << pipes.path(i);
     EXPECT_EQ(server.requests().size(), 1u); // the page alone
     const QVariant picture = engine.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(abs + "/canary.png")));
-    EXPECT_EQ(picture.userType(), QMetaType::QImage);
-    EXPECT_FALSE(picture.value<QImage>().isNull()); // a valid empty picture: Qt takes it as it is
+    EXPECT_TRUE(isRefusedPicture(picture)); // a valid empty picture: Qt takes it as it is
     const QVariant inline_ = engine.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(dataUrl)));
     EXPECT_EQ(inline_.value<QImage>().size(), QSize(2, 3)); // a data: picture holds its bytes
 }
@@ -235,7 +245,7 @@ TEST_F(PageLoadLimitsTest, LocalPageReadsLocalFiles)
     EXPECT_EQ(picture.value<QImage>().size(), QSize(4, 4));
     EXPECT_EQ(picture.value<QImage>().pixelColor(1, 1), QColor(Qt::red));
     const QVariant device = engine.document()->resource(QTextDocument::ImageResource, QUrl("file:///dev/zero"));
-    EXPECT_TRUE(device.toByteArray().isEmpty()); // no regular file
+    EXPECT_TRUE(isRefusedPicture(device)); // no regular file
 
     bool started = false;
     QObject::connect(&engine, &PageEngine::navigationStarting, [&] { started = true; });

@@ -1,0 +1,59 @@
+#pragma once
+// Reads a page's start and end tags as the HTML parser's tokenizer does, state by state: tags
+// with their attributes (quoted values may hold '>', a '=' may start a name or an unquoted
+// value), comments and the ways they end early ("<!-->", "<!--->", "--!>"), declarations and
+// bogus comments ("<?...>", "</ ...>", "<!x...>" up to the next '>'), CDATA sections, and the
+// text of raw-text elements and scripts up to their own end tag (with the escapes a script's
+// "<!--" opens). What a tag makes of the text after it (raw text, CDATA allowed) is the tree
+// builder's decision: the caller says so.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class HtmlTagReader {
+public:
+    enum class Kind { StartTag, EndTag, CdataOpener };
+
+    struct Token {
+        Kind kind = Kind::StartTag;
+        std::string name;                       // lower case (ASCII letters only)
+        std::string_view attributes;            // as written after the name, blanks trimmed
+        std::vector<std::string> attributeNames; // lower case
+        bool selfClosing = false;               // ends in "/>" as the tokenizer reads it
+        bool bare = false;                      // nothing but the name between "</" and '>', and not
+                                                // right after "</>"
+        bool afterEmptyEndTag = false;          // right after "</>" (the parser makes it part of the tag's text)
+        bool textBefore = false;                // characters came between the last token and this one
+        bool wordsBefore = false;               // and not only blanks
+        std::size_t begin = 0;                  // of the '<'
+        std::size_t end = 0;                    // after the '>' (after "<![CDATA[" for its opener)
+    };
+
+    explicit HtmlTagReader(std::string_view html) : m_html(html) {}
+
+    // The next tag (or "<![CDATA[", whose reading the caller decides: passCdata() or
+    // passBogusComment()); false at the end of the page. A tag cut off by the end of the page is
+    // no tag (the tokenizer drops it).
+    bool next(Token& token);
+
+    // After a CDATA opener: its section up to "]]>".
+    void passCdata();
+    // After a CDATA opener read as markup declaration that is none: a bogus comment up to '>'.
+    void passBogusComment();
+    // After the start tag of an element whose contents the tokenizer reads as text (RCDATA,
+    // RAWTEXT, script data): up to the element's own end tag, which next() then reads.
+    void passText(std::string_view elementName);
+    std::size_t position() const { return m_pos; }
+
+private:
+    bool readTag(Token& token, bool isEnd);
+    void passComment();
+    void passScriptData();
+    bool endTagNamedAt(std::size_t p, std::string_view name) const;
+
+    std::string_view m_html;
+    std::size_t m_pos = 0;
+    std::size_t m_emptyEndTagEnd = std::string_view::npos; // after the last "</>"
+};
