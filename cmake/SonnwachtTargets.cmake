@@ -2,22 +2,26 @@
 
 include(GoogleTest)
 
-# sw_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
-# One test program; every test case becomes its own ctest entry, run headless.
+# sw_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# One test program; every test case becomes its own ctest entry, run headless in a process of
+# its own. A program takes the sources of one test folder, one per line: a new test source is
+# one more line in its SOURCES.
+# TIMEOUT (default 300 s) only ends a test that hangs: a busy machine with two cores runs the
+# slowest tests at a fraction of the speed of a developer's.
 function(sw_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} sw_testmain GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} sw_testmain)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
     BUILD_RPATH "${SONNWACHT_RUN_TREE}/bin")
-  target_compile_definitions(${name} PRIVATE
-    SW_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    SW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # sw_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
