@@ -5,7 +5,10 @@ include(GoogleTest)
 # sw_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
 # One test program; every test case becomes its own ctest entry, run headless in a process of
 # its own. A program takes the sources of one test folder, one per line: a new test source is
-# one more line in its SOURCES.
+# one more line in its SOURCES. Every test program reuses the precompiled header of
+# sw_testmain (tests/CMakeLists.txt), so all of them are compiled with its flags and
+# definitions; definitions of a program's own are fine as long as the precompiled headers
+# (Qt, GoogleTest, the standard library) do not use them: -Winvalid-pch names any that do.
 # TIMEOUT (default 300 s) only ends a test that hangs: a busy machine with two cores runs the
 # slowest tests at a fraction of the speed of a developer's.
 function(sw_add_gtest name)
@@ -15,6 +18,7 @@ function(sw_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} sw_testmain)
+  target_precompile_headers(${name} REUSE_FROM sw_testmain)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
     BUILD_RPATH "${SONNWACHT_RUN_TREE}/bin")
