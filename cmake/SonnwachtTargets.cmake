@@ -19,6 +19,9 @@ function(sw_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} sw_testmain)
   target_precompile_headers(${name} REUSE_FROM sw_testmain)
+  # Loading the header costs about a second: not for the moc file, which mostly is empty.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
     BUILD_RPATH "${SONNWACHT_RUN_TREE}/bin")

@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
