@@ -2,6 +2,25 @@
 
 include(GoogleTest)
 
+# The precompiled Qt widget header of the libraries: made once by sw_qt_pch, an object library
+# with nothing else in it, with the flags and Qt definitions every library has (position
+# independent, Qt Core, Gui and Widgets). Definitions a library adds are fine as long as the
+# header does not use them: -Winvalid-pch names any that do.
+add_library(sw_qt_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/QtWidgetsPrecompiled.cpp)
+target_link_libraries(sw_qt_pch PRIVATE Qt6::Widgets)
+set_target_properties(sw_qt_pch PROPERTIES AUTOMOC OFF)
+target_precompile_headers(sw_qt_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/QtWidgetsPrecompiled.h)
+
+# sw_use_qt_pch(<library>)
+# For a library whose sources are mostly widgets: loading the header costs about a second of CPU
+# per source, parsing the widget headers two to three.
+function(sw_use_qt_pch name)
+  target_precompile_headers(${name} REUSE_FROM sw_qt_pch)
+  target_compile_options(${name} PRIVATE -Winvalid-pch)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # sw_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
 # One test program; every test case becomes its own ctest entry, run headless in a process of
 # its own. A program takes the sources of one test folder, one per line: a new test source is
