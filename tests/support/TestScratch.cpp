@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <string>
 
 namespace {
 

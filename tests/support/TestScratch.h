@@ -11,7 +11,6 @@
 #include "platform/ScratchFolder.h"
 
 #include <memory>
-#include <string>
 
 class TestScratch {
 public:
