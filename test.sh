@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 ./scripts/install-deps
 
 jobs=$(nproc)
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONNWACHT_SANITIZE=ON -DSONNWACHT_TESTS=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONNWACHT_SANITIZE=ON -DSONNWACHT_TESTS=ON \
+    -DSONNWACHT_BENCH=OFF
 cmake --build build-test -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,12 @@ bool isScratchName(const std::string& name)
     return true;
 }
 
+// A scratch name of exactly that prefix.
+bool isScratchNameOf(const std::string& name, const std::string& prefix)
+{
+    return isScratchName(name) && name.size() == prefix.size() + 7 && name.compare(0, prefix.size(), prefix) == 0;
+}
+
 int openFolder(const std::string& path)
 {
     return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -49,17 +56,53 @@ bool stillNames(int fd, const std::string& path)
         && open.st_ino == named.st_ino;
 }
 
+// True while path still names the folder open at fd, and it is this user's.
+bool stillNamesOurs(int fd, const std::string& path)
+{
+    struct stat open {};
+    return stillNames(fd, path) && ::fstat(fd, &open) == 0 && open.st_uid == ::geteuid();
+}
+
 void removeTree(const std::string& path)
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
 
+// Removes every folder in base whose name is taken and that no process holds.
+void removeUnheld(const std::string& base, const std::function<bool(const std::string&)>& taken)
+{
+    if (base.empty())
+        return;
+    std::vector<std::string> names;
+    if (DIR* folder = ::opendir(base.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (taken(entry->d_name))
+                names.push_back(entry->d_name);
+        }
+        ::closedir(folder);
+    }
+    for (const std::string& name : names) {
+        const std::string path = Paths::join(base, name);
+        const int fd = openFolder(path);
+        if (fd < 0)
+            continue;
+        // Held: its process still runs.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamesOurs(fd, path))
+            removeTree(path);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 ScratchFolder::ScratchFolder(const std::string& prefix)
+    : ScratchFolder(Paths::privateTempFolder(), prefix)
 {
-    const std::string base = Paths::privateTempFolder();
+}
+
+ScratchFolder::ScratchFolder(const std::string& base, const std::string& prefix)
+{
     if (base.empty())
         return;
     // A cleaner of another process may take the lock of a folder made a moment ago, before it
@@ -95,27 +138,12 @@ ScratchFolder::~ScratchFolder()
 
 void ScratchFolder::removeAbandoned()
 {
-    const std::string base = Paths::privateTempFolder();
-    if (base.empty())
-        return;
-    std::vector<std::string> names;
-    if (DIR* folder = ::opendir(base.c_str())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            if (isScratchName(entry->d_name))
-                names.push_back(entry->d_name);
-        }
-        ::closedir(folder);
-    }
-    for (const std::string& name : names) {
-        const std::string path = Paths::join(base, name);
-        const int fd = openFolder(path);
-        if (fd < 0)
-            continue;
-        // Held: its process still runs.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNames(fd, path))
-            removeTree(path);
-        ::close(fd);
-    }
+    removeUnheld(Paths::privateTempFolder(), isScratchName);
+}
+
+void ScratchFolder::removeAbandoned(const std::string& base, const std::string& prefix)
+{
+    removeUnheld(base, [&prefix](const std::string& name) { return isScratchNameOf(name, prefix); });
 }
 
 } // namespace platform

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 using platform::Paths;
 
@@ -138,8 +139,35 @@ TEST(Paths, PrivateTempFolderIsOursOrAFallbackOfOurOwn)
     }
 }
 
+// Lends a folder to another user while it lives, then gives it back.
+class LentFolder {
+public:
+    LentFolder(const std::string& path, uid_t user)
+        : m_path(path)
+    {
+        struct stat info {};
+        m_lent = ::stat(path.c_str(), &info) == 0 && ::chown(path.c_str(), user, user) == 0;
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
+    }
+    ~LentFolder()
+    {
+        if (m_lent)
+            static_cast<void>(::chown(m_path.c_str(), m_owner, m_group));
+    }
+    LentFolder(const LentFolder&) = delete;
+    LentFolder& operator=(const LentFolder&) = delete;
+
+private:
+    std::string m_path;
+    bool m_lent = false;
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+};
+
 // Whether others than the user could change what lies at a path: judged for the user running
-// the test and, as root, for another one, to whom the test's own folder then belongs.
+// the test and, as root, for another one, to whom the test's own folder then belongs, and the
+// test program's scratch folder on the way there (below a folder like /tmp it must be theirs).
 TEST(Paths, AFolderInsideAFolderOpenToOthersIsNotTheUsersAlone)
 {
     QTemporaryDir dir;
@@ -158,6 +186,8 @@ TEST(Paths, AFolderInsideAFolderOpenToOthersIsNotTheUsersAlone)
     ::symlink((t + "/W").c_str(), (t + "/link").c_str());
     // The other user's view needs a way there that is theirs: only root can give it.
     const bool root = ::geteuid() == 0;
+    const char* scratch = std::getenv("SW_TEST_SCRATCH");
+    const LentFolder way(root && scratch ? scratch : "", other);
     if (root) {
         folder(t + "/W/theirs", 0755);
         ASSERT_EQ(::chown((t + "/W/theirs").c_str(), other, other), 0);

@@ -14,6 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::ScratchFolder;
@@ -98,6 +102,46 @@ TEST_F(ScratchFolderTest, FoldersOfAKilledProcessGoAtTheNextStartAndNothingElse)
 
     EXPECT_EQ(entries(), (std::set<std::string>{"mail.txt", "Ordner", "tagesfiles-kurz",
                                                 fs::path(held.path()).filename().string()}));
+}
+
+// In a folder shared with others only this user's unheld folders of the prefix go: never a
+// held one, another prefix, another user's folder or a link.
+TEST_F(ScratchFolderTest, InASharedFolderOnlyOurUnheldFoldersOfThePrefixGo)
+{
+    const std::string shared = m_temp.path().toStdString() + "/shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    ScratchFolder held(shared, "swtest");
+    ASSERT_FALSE(held.path().empty());
+    EXPECT_EQ(fs::path(held.path()).parent_path().string(), shared);
+    fs::create_directory(shared + "/target");
+    std::ofstream(shared + "/target/keep.txt") << "x";
+    struct Case {
+        std::string name;
+        bool goes;
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<Case> cases = {{"swtest-abc123", true},  {"other-abc123", false}, {"swtestx-abc123", false},
+                               {"swtest-abc12", false},  {"swtest-linked", false}};
+    if (root)
+        cases.push_back({"swtest-nobody", false});
+    for (const Case& c : cases) {
+        if (c.name == "swtest-linked") {
+            fs::create_directory_symlink(shared + "/target", shared + "/" + c.name);
+            continue;
+        }
+        fs::create_directory(shared + "/" + c.name);
+        std::ofstream(shared + "/" + c.name + "/file") << "x";
+        if (c.name == "swtest-nobody")
+            ASSERT_EQ(::chown((shared + "/" + c.name).c_str(), 65534, 65534), 0);
+    }
+
+    ScratchFolder::removeAbandoned(shared, "swtest");
+
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(shared + "/" + c.name)), !c.goes) << c.name;
+    EXPECT_TRUE(fs::exists(held.path()));
+    EXPECT_TRUE(fs::exists(shared + "/target/keep.txt"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "GetmailAccount.h"
 #include "PrivateDovecot.h"
 
+#include <QByteArray>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -15,6 +17,21 @@ protected:
         PostfachFixture::SetUp();
         ASSERT_TRUE(m_server.running()) << m_server.error();
         ASSERT_TRUE(GetmailAccount::installed()) << "getmail not found (scripts/install-deps installs getmail6)";
+        // As root the delivery runs as nobody and keeps its scratch files in TMPDIR: a folder of
+        // the test's, open to all like /tmp, whatever TMPDIR the suite was given.
+        m_savedTmpdir = qgetenv("TMPDIR");
+        fs::create_directories(path("tmp"));
+        fs::permissions(path("tmp"), fs::perms::all | fs::perms::sticky_bit);
+        qputenv("TMPDIR", QByteArray::fromStdString(path("tmp")));
+    }
+
+    void TearDown() override
+    {
+        PostfachFixture::TearDown();
+        if (m_savedTmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmpdir);
     }
 
     void useAccount(const std::string& password)
@@ -24,6 +41,7 @@ protected:
     }
 
     PrivateDovecot m_server;
+    QByteArray m_savedTmpdir;
 };
 
 TEST_F(MailChainTest, AFetchedDailyMailIsFoundReadAndItsAttachmentsSaved)

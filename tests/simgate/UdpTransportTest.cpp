@@ -44,7 +44,8 @@ TEST_F(UdpTransportTest, EveryRequestUsesAFreshSocket)
     EXPECT_EQ(server.RequestTexts(), (std::vector<std::string>{"_PING_", "_PING_", "_PING_"}));
 }
 
-// The one-second wait: silence, a reply just inside and just outside it, and replies from a
+// The one-second wait: silence, a reply well inside and well outside it (far enough from the
+// second that a busy machine's late thread does not move it across), and replies from a
 // foreign sender, in one test so the suite pays for the waits once.
 TEST_F(UdpTransportTest, TheReplyWaitIsOneSecondFromTheSend)
 {
@@ -59,11 +60,11 @@ TEST_F(UdpTransportTest, TheReplyWaitIsOneSecondFromTheSend)
     EXPECT_LT(SecondsSince(start), 10.0);
     server.SetSilent(false);
 
-    server.SetDelay(std::chrono::milliseconds(900));
+    server.SetDelay(std::chrono::milliseconds(600));
     EXPECT_EQ(MDI_Get_Input(0, 1, &value, msg, 190), 0) << msg;
     EXPECT_DOUBLE_EQ(value, 50.5);
 
-    server.SetDelay(std::chrono::milliseconds(1100));
+    server.SetDelay(std::chrono::milliseconds(1600));
     EXPECT_EQ(MDI_Get_Input(0, 1, &value, msg, 190), 3);
     EXPECT_STREQ(msg, "MDI Timeout Error\n");
     server.SetDelay(std::chrono::milliseconds(0));

@@ -183,6 +183,12 @@ bool FreshChild::isChild()
     return name && *name && name == currentTestName();
 }
 
+bool FreshChild::isAnyChild()
+{
+    const char* name = std::getenv(kChildVariable);
+    return name && *name;
+}
+
 std::string FreshChild::value(const std::string& name)
 {
     const char* value = std::getenv(valueVariable(name).c_str());

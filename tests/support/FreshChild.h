@@ -36,6 +36,8 @@ public:
 
     // In the child: true, and the values the parent handed over.
     static bool isChild();
+    // True in the child of any test, before a test runs as well.
+    static bool isAnyChild();
     static std::string value(const std::string& name);
 
     static constexpr int kLimitSeconds = 80;

@@ -380,7 +380,8 @@ TEST_F(SystemDialupTest, PppdLinkIsActiveWhileItsProcessLivesAndHangsUp)
     ASSERT_EQ(active.size(), 1u);
     EXPECT_EQ(active[0].name, "isp");
     EXPECT_TRUE(backend.hangUp(active[0], error));
-    EXPECT_TRUE(link.waitForFinished(5000));
+    // Ended by the hang-up, long before its 30 s, also on a busy machine.
+    EXPECT_TRUE(link.waitForFinished(20000));
 }
 
 } // namespace

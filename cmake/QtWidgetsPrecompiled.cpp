@@ -1,0 +1,1 @@
+// The owner of the precompiled Qt widget header: nothing of its own.
