@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 class MailAccessChainTest : public MailAccessFixture {
 protected:
     void SetUp() override
@@ -267,35 +269,62 @@ TEST_F(MailAccessChainTest, ADialFailureEndsTheJobWithItsMessage)
     EXPECT_FALSE(exists(projectFile("WrData/2005")));
 }
 
-// The message about a refused log-on as the real message box shows it; the screenshot lands
-// beside the test program (and in SONNWACHT_SCREENSHOT_DIR when set).
-TEST_F(MailAccessChainTest, TheMessageAboutAFailedFetchIsLegible)
-{
-    m_dialup->active = {{"Kabel", "fake", false}};
-    deliverToServer(platform::DateTime(2005, 12, 10));
-    useAccount("falsch");
-    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
+namespace {
+
+// The message box of a failed fetch as the real message box shows it while run runs, saved as a screenshot
+// beside the test program (and in SONNWACHT_SCREENSHOT_DIR when set); true when it fits the screen.
+struct ShownBox {
     QString text;
     bool saved = false;
     bool fitsTheScreen = false;
+};
+
+ShownBox runShowingItsBox(const std::function<void()>& run, const char* screenshot)
+{
+    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
+    ShownBox shown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         poll.stop();
-        text = box->text();
+        shown.text = box->text();
         const QSize size = box->sizeHint();
-        fitsTheScreen = size.width() <= 1024 && size.height() <= 700;
-        saved = saveScreenshot(box->grab().toImage(), "sonnwacht_abruf_fehler.png");
+        shown.fitsTheScreen = size.width() <= 1024 && size.height() <= 700;
+        shown.saved = saveScreenshot(box->grab().toImage(), screenshot);
         box->button(QMessageBox::Ok)->click();
     });
     poll.start(20);
-    runJob();
+    run();
     platform::MessageService::install(std::move(scripted));
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(fitsTheScreen);
-    EXPECT_TRUE(text.startsWith("Fehler beim Herunterladen der Mails vom Server!\n\nDer Mailserver hat die Anmeldung "
-                                "abgewiesen"))
-        << text.toStdString();
+    return shown;
+}
+
+} // namespace
+
+TEST_F(MailAccessChainTest, TheMessageAboutAFailedFetchIsLegible)
+{
+    m_dialup->active = {{"Kabel", "fake", false}};
+    deliverToServer(platform::DateTime(2005, 12, 10));
+    useAccount("falsch");
+    const ShownBox shown = runShowingItsBox([this] { runJob(); }, "sonnwacht_abruf_fehler.png");
+    EXPECT_TRUE(shown.saved);
+    EXPECT_TRUE(shown.fitsTheScreen);
+    EXPECT_TRUE(shown.text.startsWith("Fehler beim Herunterladen der Mails vom Server!\n\nDer Mailserver hat die Anmeldung "
+                                      "abgewiesen"))
+        << shown.text.toStdString();
+}
+
+// A server that refuses the connection is told in German, with getmail's own lines after it.
+TEST_F(MailAccessChainTest, TheMessageAboutAnUnreachableServerIsLegible)
+{
+    m_dialup->active = {{"Kabel", "fake", false}};
+    platform::Settings("Postfach").setString(
+        kProfile, "FetchCommand", GetmailAccount::write(m_temp.path().toStdString(), 1, "testpass", m_maildir));
+    const ShownBox shown = runShowingItsBox([this] { runJob(); }, "sonnwacht_mailserver_nicht_erreichbar.png");
+    EXPECT_TRUE(shown.saved);
+    EXPECT_TRUE(shown.fitsTheScreen);
+    EXPECT_TRUE(shown.text.contains(QString::fromUtf8("Der Mailserver \"127.0.0.1\" ist nicht erreichbar: Verbindung abgelehnt.")))
+        << shown.text.toStdString();
 }
