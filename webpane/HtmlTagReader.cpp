@@ -2,11 +2,6 @@
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -28,7 +23,9 @@ bool hasWordAt(std::string_view html, std::size_t p, std::string_view word)
     return true;
 }
 
-std::string_view trimmed(std::string_view s)
+} // namespace
+
+std::string_view HtmlTagReader::trimmed(std::string_view s)
 {
     while (!s.empty() && isSpace(s.front()))
         s.remove_prefix(1);
@@ -36,8 +33,6 @@ std::string_view trimmed(std::string_view s)
         s.remove_suffix(1);
     return s;
 }
-
-} // namespace
 
 bool HtmlTagReader::next(Token& token)
 {

@@ -33,6 +33,10 @@ public:
 
     explicit HtmlTagReader(std::string_view html) : m_html(html) {}
 
+    // HTML's white space (space, tab, LF, CR, FF), and a text without it at both ends.
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+    static std::string_view trimmed(std::string_view s);
+
     // The next tag (or "<![CDATA[", whose reading the caller decides: passCdata() or
     // passBogusComment()); false at the end of the page. A tag cut off by the end of the page is
     // no tag (the tokenizer drops it).

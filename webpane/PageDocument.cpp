@@ -1,6 +1,7 @@
 #include "PageDocument.h"
 
 #include "HtmlNestingLimit.h"
+#include "HtmlTagReader.h"
 
 #include <gumbo.h>
 
@@ -117,11 +118,6 @@ bool isRawTextElement(const std::string& tag)
     return isOneOf(tag, {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"});
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool isPreformatting(const std::string& tag)
 {
     return tag == "pre" || tag == "textarea";
@@ -131,15 +127,6 @@ bool isPreformatting(const std::string& tag)
 bool isPlainTextElement(const std::string& tag)
 {
     return isOneOf(tag, {"title", "script", "style", "template"});
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
 }
 
 bool equalsWithoutCase(std::string_view a, std::string_view b)
@@ -165,11 +152,11 @@ bool isHiddenElement(const PageNode& element)
         const std::string_view declaration = rest.substr(0, semicolon);
         rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
         const std::size_t colon = declaration.find(':');
-        if (colon == std::string_view::npos || !equalsWithoutCase(trimmed(declaration.substr(0, colon)), "display"))
+        if (colon == std::string_view::npos || !equalsWithoutCase(HtmlTagReader::trimmed(declaration.substr(0, colon)), "display"))
             continue;
-        std::string_view value = trimmed(declaration.substr(colon + 1));
+        std::string_view value = HtmlTagReader::trimmed(declaration.substr(colon + 1));
         value = value.substr(0, std::min(value.find('!'), value.size()));
-        hidden = equalsWithoutCase(trimmed(value), "none");
+        hidden = equalsWithoutCase(HtmlTagReader::trimmed(value), "none");
     }
     return hidden;
 }
@@ -185,7 +172,7 @@ public:
                 flushBreak();
                 m_pendingSpace = false;
                 append(c == '\r' ? '\n' : c, true);
-            } else if (isSpace(c)) {
+            } else if (HtmlTagReader::isSpace(c)) {
                 if (!m_out.empty() && !endsWithBreak() && !m_pendingBreak)
                     m_pendingSpace = true;
             } else {
@@ -226,9 +213,9 @@ public:
     // [begin, end) without the white space around it that did not come from preformatted text.
     std::pair<std::size_t, std::size_t> trim(std::size_t begin, std::size_t end) const
     {
-        while (begin < end && isSpace(m_out[begin]) && !m_preformatted[begin])
+        while (begin < end && HtmlTagReader::isSpace(m_out[begin]) && !m_preformatted[begin])
             ++begin;
-        while (end > begin && isSpace(m_out[end - 1]) && !m_preformatted[end - 1])
+        while (end > begin && HtmlTagReader::isSpace(m_out[end - 1]) && !m_preformatted[end - 1])
             --end;
         return {begin, end};
     }
@@ -285,7 +272,7 @@ public:
             plainText(element, raw);
             m_builders[context].text(raw, element.tag != "title");
             const std::string& out = m_builders[context].out();
-            const std::string_view own = trimmed(out);
+            const std::string_view own = HtmlTagReader::trimmed(out);
             m_spans.push_back({context, std::size_t(own.data() - out.data()), std::size_t(own.data() - out.data()) + own.size()});
             walkChildren(element, newContext(), preformatted || isPreformatting(element.tag));
             return;

@@ -91,6 +91,19 @@ protected:
     {
         DataTestProject::restoreIn({m_project.dataFolder(), m_elsewhere}, files);
     }
+    // Every file as the uninterrupted run left it, and nothing more.
+    void expectAsUninterrupted(const std::map<std::string, std::string>& uninterrupted) const
+    {
+        const auto after = snapshot();
+        EXPECT_EQ(after.size(), uninterrupted.size());
+        for (const auto& [path, bytes] : uninterrupted) {
+            const auto found = after.find(path);
+            ASSERT_NE(found, after.end()) << path;
+            EXPECT_TRUE(found->second == bytes) << path;
+        }
+        for (const auto& [path, bytes] : after)
+            EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
+    }
     // The ten days entered by one uninterrupted run (its files kept in uninterrupted), then
     // everything as before it with the ten mails delivered again.
     void runUninterruptedThenStartAgain(std::map<std::string, std::string>& uninterrupted)
@@ -141,15 +154,7 @@ TEST_P(KilledMailEntry, TheJobRunAgainEndsAsAnUninterruptedRun)
     EXPECT_TRUE(ProjectJournal::Recover());
     EXPECT_TRUE(messages().empty()) << messages()[0];
     runJob();
-    const auto after = snapshot();
-    EXPECT_EQ(after.size(), uninterrupted.size());
-    for (const auto& [path, bytes] : uninterrupted) {
-        const auto found = after.find(path);
-        ASSERT_NE(found, after.end()) << path;
-        EXPECT_TRUE(found->second == bytes) << path;
-    }
-    for (const auto& [path, bytes] : after)
-        EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
+    expectAsUninterrupted(uninterrupted);
     EXPECT_EQ(scratchFolders(), 0);
 }
 
@@ -285,21 +290,7 @@ void PrintTo(const KeyChange& change, std::ostream* out)
 
 } // namespace
 
-class KilledMailEntryKey : public KilledMailEntryBase, public ::testing::WithParamInterface<KeyChange> {
-protected:
-    void expectAsUninterrupted(const std::map<std::string, std::string>& uninterrupted) const
-    {
-        const auto after = snapshot();
-        EXPECT_EQ(after.size(), uninterrupted.size());
-        for (const auto& [path, bytes] : uninterrupted) {
-            const auto found = after.find(path);
-            ASSERT_NE(found, after.end()) << path;
-            EXPECT_TRUE(found->second == bytes) << path;
-        }
-        for (const auto& [path, bytes] : after)
-            EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
-    }
-};
+class KilledMailEntryKey : public KilledMailEntryBase, public ::testing::WithParamInterface<KeyChange> {};
 
 // A day entered through the linked "Ertrag" killed in the carry-forward of its batch, then the
 // user's key not what sealed the journal when the project is opened again: a key that still is the

@@ -66,6 +66,16 @@ protected:
     std::string projectFile() const { return data() + "/Projekte/Testanlage.xmk"; }
     std::string journal() const { return a() + "/Batch.journal"; }
 
+    // "Ertrag" moved to another disk and linked back, as a user may do; its new place.
+    std::string moveErtragElsewhere() const
+    {
+        const std::string elsewhere = root() + "/other-disk/Ertrag";
+        fs::create_directories(fs::path(elsewhere).parent_path());
+        fs::rename(a() + "/Ertrag", elsewhere);
+        fs::create_directory_symlink(elsewhere, a() + "/Ertrag");
+        return elsewhere;
+    }
+
     // "<data>", "<outside>" and "<A>" stand for the folders.
     std::string expand(std::string text) const
     {
@@ -214,10 +224,7 @@ TEST_F(ProjectJournalTest, AJournalThatIsNoFileIsSetAsideUnread)
 // hostile journals).
 TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinished)
 {
-    const std::string elsewhere = root() + "/other-disk/Ertrag";
-    fs::create_directories(fs::path(elsewhere).parent_path());
-    fs::rename(a() + "/Ertrag", elsewhere);
-    fs::create_directory_symlink(elsewhere, a() + "/Ertrag");
+    const std::string elsewhere = moveErtragElsewhere();
     const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
     const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
     DataTestProject::writeFile(temporary, "new yield");
@@ -239,10 +246,7 @@ TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinished)
 // once that key is back, the journal is finished.
 TEST_F(ProjectJournalTest, AJournalSealedWithAKeyNotAtHandWaitsForIt)
 {
-    const std::string elsewhere = root() + "/other-disk/Ertrag";
-    fs::create_directories(fs::path(elsewhere).parent_path());
-    fs::rename(a() + "/Ertrag", elsewhere);
-    fs::create_directory_symlink(elsewhere, a() + "/Ertrag");
+    const std::string elsewhere = moveErtragElsewhere();
     const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
     const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
     DataTestProject::writeFile(temporary, "new yield");
