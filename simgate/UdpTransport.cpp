@@ -1,5 +1,6 @@
 #include "UdpTransport.h"
 
+#include "platform/Descriptor.h"
 #include "platform/Trace.h"
 
 #include <arpa/inet.h>
@@ -24,22 +25,6 @@ const char* const kSocketError = "------:ERROR:0xF001:MDI Client Socket Error\n"
 const char* const kSendError = "------:ERROR:0xF002:MDI Client Send Error\n";
 const char* const kReceiveError = "------:ERROR:0xF003:MDI Client Receive Error\n";
 const char* const kTimeoutError = "------:ERROR:0xF004:MDI Timeout Error\n";
-
-class Socket {
-public:
-    Socket() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 enum class WaitResult { Readable, TimedOut, Failed };
 
@@ -74,12 +59,12 @@ int SendUDPRequest(const std::string& serverAddress, const std::string& request,
         return 1;
     }
 
-    Socket socket;
-    if (socket.fd() < 0) {
+    const platform::Descriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0) {
         reply = kSocketError;
         return 1;
     }
-    if (::sendto(socket.fd(), request.data(), request.size(), 0,
+    if (::sendto(socket.get(), request.data(), request.size(), 0,
                  reinterpret_cast<const sockaddr*>(&server), sizeof server) < 0) {
         reply = kSendError;
         return 1;
@@ -88,7 +73,7 @@ int SendUDPRequest(const std::string& serverAddress, const std::string& request,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMs);
     std::vector<char> datagram(kMdiMaxDatagram + 1);
     for (;;) {
-        switch (waitReadable(socket.fd(), deadline)) {
+        switch (waitReadable(socket.get(), deadline)) {
         case WaitResult::Failed:
             reply = kSocketError;
             return 1;
@@ -101,7 +86,7 @@ int SendUDPRequest(const std::string& serverAddress, const std::string& request,
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
         // MSG_TRUNC reports the datagram's real length, so an oversized one is noticed.
-        const ssize_t n = ::recvfrom(socket.fd(), datagram.data(), datagram.size(), MSG_TRUNC,
+        const ssize_t n = ::recvfrom(socket.get(), datagram.data(), datagram.size(), MSG_TRUNC,
                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (n < 0 && errno == EINTR)
             continue;

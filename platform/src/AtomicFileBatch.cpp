@@ -1,5 +1,7 @@
 #include "platform/AtomicFileBatch.h"
 
+#include "platform/Paths.h"
+
 #include "platform/JournalKey.h"
 
 #include "JournalPathRule.h"
@@ -253,36 +255,21 @@ std::string normalized(const std::string& path)
     return result.empty() ? std::string("/") : result;
 }
 
-bool isAtOrBelow(const std::string& path, const std::string& folder)
-{
-    return path == folder || JournalPathRule::isBelow(path, folder);
-}
-
-// Where a path finally lies, every link followed; empty when it does not exist.
-std::string physical(const std::string& path)
-{
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return {};
-    std::string result(real);
-    std::free(real);
-    return result;
-}
 
 // A path whose folder lies, every link followed, outside the place of the scope's folder and of
 // its files' folders: a link on the way leads out. Not so where the folder is not there (nothing
 // in it to act on).
 bool leadsOut(const std::string& path, const JournalPathRule& rule)
 {
-    const std::string folder = physical(folderOf(path));
+    const std::string folder = Paths::physical(folderOf(path));
     if (folder.empty())
         return false;
-    const std::string place = physical(rule.folder());
-    if (!place.empty() && isAtOrBelow(folder, place))
+    const std::string place = Paths::physical(rule.folder());
+    if (!place.empty() && Paths::isAtOrBelow(folder, place))
         return false;
     // Beside one of the scope's files by its text too: a link into that folder stays out.
     for (const std::string& file : rule.files()) {
-        if (folderOf(path) == folderOf(file) && folder == physical(folderOf(file)))
+        if (folderOf(path) == folderOf(file) && folder == Paths::physical(folderOf(file)))
             return false;
     }
     return true;
@@ -487,11 +474,11 @@ LinkConfinement& linkConfinement()
 // kernel places its folder; a folder that does not exist is judged by the path's text.
 bool endsInside(const std::string& final, const std::string& folder)
 {
-    const std::string finalFolder = physical(folderOf(final));
+    const std::string finalFolder = Paths::physical(folderOf(final));
     if (finalFolder.empty())
         return JournalPathRule::isBelow(normalized(final), folder);
-    const std::string physicalFolder = physical(folder);
-    return !physicalFolder.empty() && isAtOrBelow(finalFolder, physicalFolder);
+    const std::string physicalFolder = Paths::physical(folder);
+    return !physicalFolder.empty() && Paths::isAtOrBelow(finalFolder, physicalFolder);
 }
 
 } // namespace

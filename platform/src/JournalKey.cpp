@@ -54,9 +54,7 @@ std::string refusalOf(int fd, const std::string& path, bool isLink)
     }
     if (isLink) {
         // Another user who may write the folder could put a key of theirs in its place.
-        char* real = ::realpath(path.c_str(), nullptr);
-        const std::string target = real ? real : "";
-        std::free(real);
+        const std::string target = Paths::physical(path);
         struct stat folder {};
         if (target.empty() || ::stat(target.substr(0, target.find_last_of('/') + 1).c_str(), &folder) != 0)
             return ErrorText::german(errno);

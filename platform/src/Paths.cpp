@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "JournalPathRule.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -175,6 +177,21 @@ std::string Paths::dataFolderFor(const std::string& workingFolder, const std::st
             return join(prefix.string(), "Data");
     }
     return {};
+}
+
+std::string Paths::physical(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+bool Paths::isAtOrBelow(std::string_view path, std::string_view folder)
+{
+    return !folder.empty() && (path == folder || JournalPathRule::isBelow(path, folder));
 }
 
 } // namespace platform

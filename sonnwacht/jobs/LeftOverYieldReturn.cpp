@@ -3,6 +3,7 @@
 #include "platform/Descriptor.h"
 #include "platform/ErrorText.h"
 #include "platform/MessageService.h"
+#include "platform/Paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -50,23 +49,6 @@ bool moveWithoutReplacing(int fromFolder, int toFolder, const std::string& name)
 
 } // namespace
 
-std::string LeftOverYieldReturn::physical(const std::string& path)
-{
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : std::string();
-}
-
-bool LeftOverYieldReturn::isAtOrBelow(const std::string& path, const std::string& folder)
-{
-    if (path.empty() || folder.empty())
-        return false;
-    if (path == folder)
-        return true;
-    if (folder == "/")
-        return path.size() > 1 && path.front() == '/';
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
-
 // A folder below "Ertrag" that a file may go back to, opened (or made) only when one does.
 struct LeftOverYieldReturn::Destination {
     Destination* parent = nullptr;
@@ -91,7 +73,7 @@ void LeftOverYieldReturn::giveBack()
     const platform::Descriptor aside(openFolderIn(project.get(), "Ertrag_tmp"));
     if (aside.get() < 0)
         return;
-    m_place = physical(m_project);
+    m_place = platform::Paths::physical(m_project);
     Destination root;
     root.name = "Ertrag";
     root.place = "Ertrag";
@@ -181,7 +163,7 @@ bool LeftOverYieldReturn::opened(Destination& to)
         return false;
     }
     // Opened without following a link, it lies in the project; checked as the journal rule does.
-    if (!isAtOrBelow(placeOf(to.folder.get()), m_place)) {
+    if (!platform::Paths::isAtOrBelow(placeOf(to.folder.get()), m_place)) {
         to.folder.reset(-1);
         m_refusals.push_back({to.place, 0});
         return false;

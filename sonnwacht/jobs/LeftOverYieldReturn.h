@@ -30,10 +30,6 @@ public:
     const std::vector<Refusal>& refusals() const { return m_refusals; }
     int filesLeft() const { return m_filesLeft; }
 
-    // Where a path lies, every link followed; empty when it is not there.
-    static std::string physical(const std::string& path);
-    // Both as physical gives them: path is folder or lies below it.
-    static bool isAtOrBelow(const std::string& path, const std::string& folder);
 
 private:
     struct Destination;

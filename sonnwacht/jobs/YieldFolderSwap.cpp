@@ -5,6 +5,7 @@
 #include "platform/AtomicFileBatch.h"
 #include "platform/ErrorText.h"
 #include "platform/MessageService.h"
+#include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/WholeFile.h"
 
@@ -190,8 +191,8 @@ bool YieldFolderSwap::resultLeadsOut() const
     struct stat info {};
     if (::lstat(m_result.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return false;
-    const std::string place = LeftOverYieldReturn::physical(m_project);
-    if (LeftOverYieldReturn::isAtOrBelow(LeftOverYieldReturn::physical(m_result), place))
+    const std::string place = platform::Paths::physical(m_project);
+    if (platform::Paths::isAtOrBelow(platform::Paths::physical(m_result), place))
         return false;
     platform::messageBox("Fehler!\n\nDie Datei\n\n" + m_result
                          + "\n\nist ein Verweis auf eine Datei außerhalb des Projektes und wird nicht überschrieben. "

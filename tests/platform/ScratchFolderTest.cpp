@@ -132,8 +132,9 @@ TEST_F(ScratchFolderTest, InASharedFolderOnlyOurUnheldFoldersOfThePrefixGo)
         }
         fs::create_directory(shared + "/" + c.name);
         std::ofstream(shared + "/" + c.name + "/file") << "x";
-        if (c.name == "swtest-nobody")
+        if (c.name == "swtest-nobody") {
             ASSERT_EQ(::chown((shared + "/" + c.name).c_str(), 65534, 65534), 0);
+        }
     }
 
     ScratchFolder::removeAbandoned(shared, "swtest");

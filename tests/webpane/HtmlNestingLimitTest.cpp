@@ -4,6 +4,7 @@
 // parser (gumbo itself, as the page engine runs it) builds no deeper tree from the cut page than
 // the limit and the few elements it adds of its own.
 #include "HtmlNestingLimit.h"
+#include "ParsedDepth.h"
 
 #include <gumbo.h>
 #include <gtest/gtest.h>
@@ -87,42 +88,12 @@ TEST(HtmlNestingLimit, EndTagsThatCloseNothingDeepInThePageAreLeftOut)
     EXPECT_FALSE(HtmlNestingLimit::cut(times(200, "<span>") + times(1000, "</x>"), 512, out));
 }
 
-// The most elements the parser nests in one another for the page (html is 1).
-std::size_t parsedDepth(const std::string& html)
-{
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0; // the page engine keeps none either
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
-    std::size_t deepest = 0;
-    std::vector<std::pair<const GumboNode*, std::size_t>> pending{{output->document, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, depth);
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE && node->type != GUMBO_NODE_DOCUMENT)
-            continue;
-        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-        for (unsigned i = 0; i < children.length; ++i) {
-            const auto* child = static_cast<const GumboNode*>(children.data[i]);
-            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-                pending.push_back({child, depth + 1});
-        }
-    }
-    gumbo_destroy_output(&options, output);
-    return deepest;
-}
-
 // The page as the engine hands it to the parser.
 std::string cutPage(const std::string& html, std::size_t limit)
 {
     std::string out;
     return HtmlNestingLimit::cut(html, limit, out) ? out : html;
 }
-
-// What the parser adds beyond the bound: html and body, a table's implied tbody and tr, and at the
-// deepest place an element that holds nothing (<img>), or the form, label and field of an
-// <isindex>.
-constexpr std::size_t kParserOwn = 7;
 
 std::string numbered(int n, const std::string& before, const std::string& after)
 {

@@ -16,6 +16,11 @@ public:
     static bool createFolder(const std::string& path);
     static bool exists(const std::string& path);
     static bool isFolder(const std::string& path);
+    // Where a path finally lies, every link followed; empty when it does not exist.
+    static std::string physical(const std::string& path);
+    // path is folder or lies below it, component by component (both written alike, e.g. as
+    // physical gives them).
+    static bool isAtOrBelow(std::string_view path, std::string_view folder);
     // The process's working folder.
     static std::string workingFolder();
     // A private per-user temporary folder: "$TMPDIR/sonnwacht-<uid>" (else below /tmp), a
