@@ -197,12 +197,14 @@ TEST_F(TafelixTest, UserTabSelectionRunsTheTabChangeHandling)
     const WindowHandle second = page(b, 1, "B");
     take();
     boardDlg(b)->TabBar().setCurrentIndex(1); // as a click would
-    EXPECT_EQ(take(), (std::vector<Posted>{{changed, first, second}}));
-    EXPECT_EQ(boardDlg(b)->LastShownPage(), second);
 
-    // The tab change armed the repaint timer once; its first tick repaints and stops it.
+    // The tab change armed the repaint timer once (looked at before any event runs: on a busy
+    // machine its first tick may come while the posted messages are taken); that tick repaints
+    // and stops it.
     EXPECT_EQ(platform::WindowTimers::period(b, CTafelixDlg::IDT_REPAINT_HEADER),
               platform::WindowTimers::minimumPeriodMs);
+    EXPECT_EQ(take(), (std::vector<Posted>{{changed, first, second}}));
+    EXPECT_EQ(boardDlg(b)->LastShownPage(), second);
     EXPECT_TRUE(pumpUntil([&] { return !platform::WindowTimers::isRunning(b, CTafelixDlg::IDT_REPAINT_HEADER); }));
 }
 
