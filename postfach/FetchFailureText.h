@@ -5,9 +5,10 @@
 // reached) and the last lines of the fetch program's error output.
 //
 // No password reaches the text: the profile's password, the value after "password =",
-// "passwd:" or "Passwort=" and everything after a "PASS " command are replaced by "***". Control
-// characters, bidi controls and zero-width characters are removed before that, so none of them
-// keeps a password whole, reorders a line or starts a new one.
+// "passwd:" or "Passwort=" and everything after a "PASS " command are replaced by "***". Each
+// line is made visible first (VisibleText: no control, invisible or combining character, every
+// space a blank), and the password is hidden also where blanks or replacement characters stand
+// between its characters, so no character a server puts into it keeps it readable.
 
 #include "MailProfile.h"
 #include "UnreachableServer.h"
@@ -35,11 +36,10 @@ public:
     // "Der Mailserver "<name>" ist nicht erreichbar: <cause>. Bitte prüfen Sie ..."
     static std::string notReachable(const UnreachableServer& unreachable, const std::string& password);
 
-    // The last kShownLines non-blank lines of an error output, each without passwords and
-    // control characters and cut at kLineBytes (at a character's start); each ends in "\n".
+    // The last kShownLines non-blank lines of an error output, each as withoutPasswords gives it
+    // and cut at kLineBytes (at a character's start); each ends in "\n".
     static std::string lastLines(const std::string& errorOutput, const std::string& password);
-    // One line without control and invisible characters (a tab becomes a blank), then without
-    // passwords; blanks at both ends cut.
+    // One line as VisibleText shows it, then without passwords.
     static std::string withoutPasswords(const std::string& text, const std::string& password);
 };
 
