@@ -129,6 +129,9 @@ std::string whyNotStarted(const std::string& program, int error)
     }
 }
 
+const std::string kCheckConnection =
+    "Bitte prüfen Sie die Internetverbindung sowie Servername und Port in der Konfiguration des Abrufprogramms.";
+
 std::string whyNotReachable(UnreachableServer::Cause cause)
 {
     switch (cause) {
@@ -136,8 +139,7 @@ std::string whyNotReachable(UnreachableServer::Cause cause)
         return "Verbindung abgelehnt. Bitte prüfen Sie Servername und Port in der Konfiguration des "
                "Abrufprogramms.";
     case UnreachableServer::Cause::TimedOut:
-        return "Zeitüberschreitung. Bitte prüfen Sie die Internetverbindung sowie Servername und Port in der "
-               "Konfiguration des Abrufprogramms.";
+        return "Zeitüberschreitung. " + kCheckConnection;
     case UnreachableServer::Cause::NameNotResolved:
         return "Name nicht auflösbar. Bitte prüfen Sie die Internetverbindung und den Servernamen in der "
                "Konfiguration des Abrufprogramms.";
@@ -146,14 +148,25 @@ std::string whyNotReachable(UnreachableServer::Cause cause)
     return std::string();
 }
 
+// "Der Mailserver ", with its name and a blank after it where it is known.
+std::string theServer(const UnreachableServer& unreachable, const std::string& password)
+{
+    // The name may have come from the fetch program's output: it is shown as a line of that output is.
+    const std::string server = FetchFailureText::withoutPasswords(unreachable.server(), password);
+    return "Der Mailserver "
+           + (server.empty() ? std::string() : "\"" + cutAt(server, FetchFailureText::kLineBytes) + "\" ");
+}
+
 } // namespace
 
 std::string FetchFailureText::notReachable(const UnreachableServer& unreachable, const std::string& password)
 {
-    // The name came from the fetch program's output: it is shown as a line of that output is.
-    const std::string server = withoutPasswords(unreachable.server(), password);
-    return "Der Mailserver " + (server.empty() ? std::string() : "\"" + cutAt(server, kLineBytes) + "\" ")
-           + "ist nicht erreichbar: " + whyNotReachable(unreachable.cause());
+    return theServer(unreachable, password) + "ist nicht erreichbar: " + whyNotReachable(unreachable.cause());
+}
+
+std::string FetchFailureText::noAnswer(const UnreachableServer& unreachable, const std::string& password)
+{
+    return theServer(unreachable, password) + "hat nicht rechtzeitig geantwortet. " + kCheckConnection;
 }
 
 std::string FetchFailureText::mailOff()
@@ -189,14 +202,14 @@ std::string FetchFailureText::failed(const MailProfile& profile, const std::stri
     if (refused)
         text = "Der Mailserver hat die Anmeldung abgewiesen: Benutzername oder Passwort stimmen nicht. Bitte prüfen "
                "Sie die Zugangsdaten in der Konfiguration des Abrufprogramms.\n\n";
-    else if (unreachable.cause() != UnreachableServer::Cause::None)
+    else if (unreachable.cause() != UnreachableServer::Cause::None && !result.timedOut)
         text = notReachable(unreachable, password) + "\n\n";
     const std::string command = commandOf(profile) + " (" + program + ")";
     if (!result.started)
         text += commandOf(profile) + " konnte nicht gestartet werden: " + whyNotStarted(program, result.startError);
     else if (result.timedOut)
         text += command + " wurde nach " + std::to_string(profile.fetchTimeoutSeconds)
-                + " s abgebrochen (Zeitgrenze FetchTimeout).";
+                + " s abgebrochen (Zeitgrenze FetchTimeout).\n\n" + noAnswer(unreachable, password);
     else if (result.signal != 0)
         text += command + " wurde durch das Signal " + std::to_string(result.signal) + " beendet.";
     else

@@ -1,8 +1,9 @@
 #pragma once
 // What the user is told when a profile's fetch command or the logon before it fails, in German,
 // as a mail client shows its own log-on error: the cause (no such profile, no Maildir, no
-// command, not started, exit code, signal, time limit, a refused log-on, a server that cannot be
-// reached) and the last lines of the fetch program's error output.
+// command, not started, exit code, signal, time limit and the server that did not answer in it, a
+// refused log-on, a server that cannot be reached) and the last lines of the fetch program's
+// error output.
 //
 // No password reaches the text: the profile's password, the value after "password =",
 // "passwd:" or "Passwort=" and everything after a "PASS " command are replaced by "***". Each
@@ -29,12 +30,15 @@ public:
     static std::string noMaildir(const MailProfile& profile);
     static std::string noCommand(const MailProfile& profile);
     // The command ran (or could not be started) and did not succeed; refused: its output names
-    // a refused log-on; unreachable: what its output says of a server it could not reach.
+    // a refused log-on; unreachable: what its output says of a server it could not reach, or,
+    // when the time limit stopped it, the server that did not answer (UnreachableServer::silent).
     static std::string failed(const MailProfile& profile, const std::string& program,
                               const platform::ChildProcess::Result& result, bool refused,
                               const UnreachableServer& unreachable, const std::string& password);
     // "Der Mailserver "<name>" ist nicht erreichbar: <cause>. Bitte prüfen Sie ..."
     static std::string notReachable(const UnreachableServer& unreachable, const std::string& password);
+    // "Der Mailserver "<name>" hat nicht rechtzeitig geantwortet. Bitte prüfen Sie ..."
+    static std::string noAnswer(const UnreachableServer& unreachable, const std::string& password);
 
     // The last kShownLines non-blank lines of an error output, each as withoutPasswords gives it
     // and cut at kLineBytes (at a character's start); each ends in "\n".

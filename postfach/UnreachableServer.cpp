@@ -218,6 +218,14 @@ UnreachableServer UnreachableServer::recognise(const std::string& errorOutput, c
     return found;
 }
 
+UnreachableServer UnreachableServer::silent(const std::string& errorOutput, const std::vector<std::string>& arguments)
+{
+    UnreachableServer found;
+    found.m_cause = Cause::TimedOut;
+    found.m_server = serverOf(errorOutput, arguments, std::string());
+    return found;
+}
+
 UnreachableServer::Cause UnreachableServer::causeIn(const std::string& lowerOutput)
 {
     // getmail reports a socket's errno with the system's English text and its own word for a

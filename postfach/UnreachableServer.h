@@ -23,6 +23,9 @@ public:
 
     // What the error output of the fetch command (its arguments, program first) tells.
     static UnreachableServer recognise(const std::string& errorOutput, const std::vector<std::string>& arguments);
+    // A fetch command stopped at its time limit: the server did not answer in time (TimedOut),
+    // named as above where the output or the rc file names it.
+    static UnreachableServer silent(const std::string& errorOutput, const std::vector<std::string>& arguments);
 
     Cause cause() const { return m_cause; }
     // Empty when neither the output nor the rc file names the server.

@@ -116,7 +116,15 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
         {"configuration error", stub("echo 'Configuration error: x' >&2; exit 2"), 120, -2,
          {"endete mit dem Exit-Code 2.", "Configuration error: x\n"}},
         {"killed", stub("kill -9 $$"), 120, -2, {"wurde durch das Signal 9 beendet."}},
-        {"time limit", stub("sleep 30"), 1, -2, {"wurde nach 1 s abgebrochen (Zeitgrenze FetchTimeout)."}},
+        {"time limit", stub("sleep 30"), 1, -2,
+         {"wurde nach 1 s abgebrochen (Zeitgrenze FetchTimeout).\n\nDer Mailserver hat nicht rechtzeitig geantwortet. "
+          "Bitte prüfen Sie die Internetverbindung sowie Servername und Port"}},
+        {"time limit, the server named by the rc file",
+         stub("sleep 30", "getmail-") + " --rcfile anlage --getmaildir " + getmailFolder, 1, -2,
+         {"Der Abrufbefehl des Mail-Profils \"Anlage\" (getmail-",
+          ") wurde nach 1 s abgebrochen (Zeitgrenze FetchTimeout).\n\nDer Mailserver \"mail.example.net\" hat nicht "
+          "rechtzeitig geantwortet. Bitte prüfen Sie die Internetverbindung sowie Servername und Port"},
+         true, "", {"geheim", "nicht erreichbar"}},
         {"password with SOH", stub(echoed("login with pw\\00112 refused")), 120, -2, {shown + "login with *** refused\n"},
          false, "pw12", {"pw"}},
         {"password with CR", stub(echoed("login with pw\\r12 refused")), 120, -2, {shown + "login with *** refused\n"},
