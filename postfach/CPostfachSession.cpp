@@ -167,8 +167,11 @@ CPostfachSession::Fetch CPostfachSession::runFetch(const std::string& password, 
         return Fetch::Done;
     const bool ran = result.started && !result.timedOut;
     const bool refused = ran && namesLogonFailure(result.errorOutput);
-    const UnreachableServer unreachable =
-        ran ? UnreachableServer::recognise(result.errorOutput, *arguments) : UnreachableServer();
+    UnreachableServer unreachable;
+    if (result.timedOut)
+        unreachable = UnreachableServer::silent(result.errorOutput, *arguments);
+    else if (ran)
+        unreachable = UnreachableServer::recognise(result.errorOutput, *arguments);
     failure = FetchFailureText::failed(*m_profile, fs::path(arguments->front()).filename().string(), result, refused,
                                        unreachable, password);
     if (!result.started)

@@ -1,5 +1,7 @@
 #include "FetchFailureText.h"
 
+#include "VisibleText.h"
+
 #include <cctype>
 #include <cerrno>
 #include <sstream>
@@ -66,72 +68,35 @@ std::string cutAt(const std::string& text, std::size_t bytes)
     return text.substr(0, end) + "...";
 }
 
-// The byte length of a character at text[at] that a line must not show: a C1 control
-// (U+0080-U+009F), a zero-width or joining character (U+200B-U+200F, U+2060-U+2064, U+FEFF,
-// U+180E), a bidi control (U+061C, U+202A-U+202E, U+2066-U+206F), and the line and paragraph
-// separators U+2028/U+2029 (which a caller turns into a blank); 0 for any other.
-std::size_t invisibleLength(const std::string& text, std::size_t at)
+// The bytes of a gap the line may have between the password's characters: a blank (what a tab
+// or any other space became) or a replacement character (what a byte that was no character
+// became); 0 for none.
+std::size_t gapAt(const std::string& line, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const unsigned b0 = byte(at);
-    const unsigned b1 = byte(at + 1);
-    const unsigned b2 = byte(at + 2);
-    if (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F)
-        return 2;
-    if (b0 == 0xD8 && b1 == 0x9C)
-        return 2;
-    if (b0 == 0xE1 && b1 == 0xA0 && b2 == 0x8E)
-        return 3;
-    if (b0 == 0xE2 && b1 == 0x80 && ((b2 >= 0x8B && b2 <= 0x8F) || (b2 >= 0xA8 && b2 <= 0xAE)))
-        return 3;
-    if (b0 == 0xE2 && b1 == 0x81 && ((b2 >= 0xA0 && b2 <= 0xA4) || (b2 >= 0xA6 && b2 <= 0xAF)))
-        return 3;
-    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF)
-        return 3;
-    return 0;
+    if (line[at] == ' ')
+        return 1;
+    const std::string_view replacement = VisibleText::kReplacement;
+    return line.compare(at, replacement.size(), replacement) == 0 ? replacement.size() : 0;
 }
 
-bool isLineSeparator(const std::string& text, std::size_t at)
-{
-    return text.compare(at, 3, "\xE2\x80\xA8") == 0 || text.compare(at, 3, "\xE2\x80\xA9") == 0;
-}
-
-// The text as a line shows it: C0 controls and DEL removed, a tab and U+2028/U+2029 become a
-// blank, the invisible characters above are dropped; blanks at both ends are cut.
-std::string withoutControlCharacters(const std::string& line)
-{
-    std::string out;
-    for (std::size_t i = 0; i < line.size();) {
-        const auto u = static_cast<unsigned char>(line[i]);
-        if (const std::size_t invisible = invisibleLength(line, i)) {
-            if (isLineSeparator(line, i))
-                out += ' ';
-            i += invisible;
-            continue;
-        }
-        if (u == '\t')
-            out += ' ';
-        else if (u >= 0x20 && u != 0x7F)
-            out += line[i];
-        ++i;
-    }
-    const auto first = out.find_first_not_of(' ');
-    const auto last = out.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
-}
-
-// The length of the password's appearance at line[at], where blanks the line has between its
-// characters (a tab or separator the server put in) are passed over; 0 when it does not stand there.
+// The length of the password's appearance at line[at], where gaps between its characters are
+// passed over; 0 when it does not stand there. The line and the password are both whole UTF-8,
+// so a gap never falls inside a character.
 std::size_t passwordLengthAt(const std::string& line, std::size_t at, const std::string& password)
 {
     std::size_t i = at;
-    for (std::size_t p = 0; p < password.size(); ++i) {
+    for (std::size_t p = 0; p < password.size();) {
         if (i >= line.size())
             return 0;
-        if (line[i] == password[p])
+        if (line[i] == password[p]) {
             ++p;
-        else if (line[i] != ' ' || p == 0)
+            ++i;
+            continue;
+        }
+        const std::size_t gap = p == 0 ? 0 : gapAt(line, i);
+        if (gap == 0)
             return 0;
+        i += gap;
     }
     return i - at;
 }
@@ -164,6 +129,9 @@ std::string whyNotStarted(const std::string& program, int error)
     }
 }
 
+const std::string kCheckConnection =
+    "Bitte prüfen Sie die Internetverbindung sowie Servername und Port in der Konfiguration des Abrufprogramms.";
+
 std::string whyNotReachable(UnreachableServer::Cause cause)
 {
     switch (cause) {
@@ -171,8 +139,7 @@ std::string whyNotReachable(UnreachableServer::Cause cause)
         return "Verbindung abgelehnt. Bitte prüfen Sie Servername und Port in der Konfiguration des "
                "Abrufprogramms.";
     case UnreachableServer::Cause::TimedOut:
-        return "Zeitüberschreitung. Bitte prüfen Sie die Internetverbindung sowie Servername und Port in der "
-               "Konfiguration des Abrufprogramms.";
+        return "Zeitüberschreitung. " + kCheckConnection;
     case UnreachableServer::Cause::NameNotResolved:
         return "Name nicht auflösbar. Bitte prüfen Sie die Internetverbindung und den Servernamen in der "
                "Konfiguration des Abrufprogramms.";
@@ -181,14 +148,25 @@ std::string whyNotReachable(UnreachableServer::Cause cause)
     return std::string();
 }
 
+// "Der Mailserver ", with its name and a blank after it where it is known.
+std::string theServer(const UnreachableServer& unreachable, const std::string& password)
+{
+    // The name may have come from the fetch program's output: it is shown as a line of that output is.
+    const std::string server = FetchFailureText::withoutPasswords(unreachable.server(), password);
+    return "Der Mailserver "
+           + (server.empty() ? std::string() : "\"" + cutAt(server, FetchFailureText::kLineBytes) + "\" ");
+}
+
 } // namespace
 
 std::string FetchFailureText::notReachable(const UnreachableServer& unreachable, const std::string& password)
 {
-    // The name came from the fetch program's output: it is shown as a line of that output is.
-    const std::string server = withoutPasswords(unreachable.server(), password);
-    return "Der Mailserver " + (server.empty() ? std::string() : "\"" + cutAt(server, kLineBytes) + "\" ")
-           + "ist nicht erreichbar: " + whyNotReachable(unreachable.cause());
+    return theServer(unreachable, password) + "ist nicht erreichbar: " + whyNotReachable(unreachable.cause());
+}
+
+std::string FetchFailureText::noAnswer(const UnreachableServer& unreachable, const std::string& password)
+{
+    return theServer(unreachable, password) + "hat nicht rechtzeitig geantwortet. " + kCheckConnection;
 }
 
 std::string FetchFailureText::mailOff()
@@ -224,14 +202,14 @@ std::string FetchFailureText::failed(const MailProfile& profile, const std::stri
     if (refused)
         text = "Der Mailserver hat die Anmeldung abgewiesen: Benutzername oder Passwort stimmen nicht. Bitte prüfen "
                "Sie die Zugangsdaten in der Konfiguration des Abrufprogramms.\n\n";
-    else if (unreachable.cause() != UnreachableServer::Cause::None)
+    else if (unreachable.cause() != UnreachableServer::Cause::None && !result.timedOut)
         text = notReachable(unreachable, password) + "\n\n";
     const std::string command = commandOf(profile) + " (" + program + ")";
     if (!result.started)
         text += commandOf(profile) + " konnte nicht gestartet werden: " + whyNotStarted(program, result.startError);
     else if (result.timedOut)
         text += command + " wurde nach " + std::to_string(profile.fetchTimeoutSeconds)
-                + " s abgebrochen (Zeitgrenze FetchTimeout).";
+                + " s abgebrochen (Zeitgrenze FetchTimeout).\n\n" + noAnswer(unreachable, password);
     else if (result.signal != 0)
         text += command + " wurde durch das Signal " + std::to_string(result.signal) + " beendet.";
     else
@@ -244,10 +222,10 @@ std::string FetchFailureText::failed(const MailProfile& profile, const std::stri
 
 std::string FetchFailureText::withoutPasswords(const std::string& text, const std::string& password)
 {
-    // Hidden only after the cleaning: a control character inside an echoed password would
-    // otherwise keep it from being found, and vanish from the text shown.
-    std::string line = withoutControlCharacters(text);
-    hidePassword(line, withoutControlCharacters(password));
+    // Hidden only after the cleaning: a character that does not show, inside an echoed password,
+    // would otherwise keep it from being found, and vanish from the text shown.
+    std::string line = VisibleText::line(text);
+    hidePassword(line, VisibleText::line(password));
     for (const char* keyword : {"password", "passwort", "passwd"})
         hideValuesAfter(line, keyword);
     hidePassCommand(line);

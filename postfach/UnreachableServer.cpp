@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <regex>
+#include <sstream>
+#include <string_view>
 
 namespace postfach {
 
@@ -46,6 +47,63 @@ bool isHostName(const std::string& name)
                return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':'
                    || c == '[' || c == ']';
            });
+}
+
+// The text after the phrase in the line, up to a blank, a parenthesis or a control character.
+std::string wordAfter(const std::string& line, std::string_view phrase)
+{
+    const std::size_t at = line.find(phrase);
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t begin = at + phrase.size();
+    std::size_t end = begin;
+    while (end < line.size() && line[end] != ' ' && line[end] != '(' && line[end] != ')'
+           && static_cast<unsigned char>(line[end]) >= 0x20)
+        ++end;
+    return line.substr(begin, end - begin);
+}
+
+bool isSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The server of "<user>@<server>:<port>:" at text[at] (text[at] is the "@"); empty when the
+// text there has another shape.
+std::string_view hostAfterAt(std::string_view text, std::size_t at)
+{
+    const std::size_t host = at + 1;
+    std::size_t i = host;
+    while (i < text.size() && text[i] != ':' && text[i] != '@')
+        ++i;
+    if (i == host || i >= text.size() || text[i] != ':')
+        return std::string_view();
+    const std::size_t port = ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i == port || i >= text.size() || text[i] != ':')
+        return std::string_view();
+    return text.substr(host, port - 1 - host);
+}
+
+// The server in "<Retriever>:<user>@<server>:<port>:" within one word of the output (a user name
+// may hold "@" itself, so the last "@" of that shape counts).
+std::string_view serverOfWord(std::string_view word)
+{
+    const std::size_t retriever = word.find("Retriever:");
+    if (retriever == std::string_view::npos)
+        return std::string_view();
+    const std::string_view rest = word.substr(retriever + std::string_view("Retriever:").size());
+    for (std::size_t end = rest.size(); end > 0;) {
+        const std::size_t at = rest.rfind('@', end - 1);
+        if (at == std::string_view::npos)
+            break;
+        const std::string_view host = hostAfterAt(rest, at);
+        if (!host.empty())
+            return host;
+        end = at;
+    }
+    return std::string_view();
 }
 
 // The value of an option given as "-r x", "--rcfile x", "--rcfile=x" or "-rx".
@@ -106,17 +164,65 @@ std::string serverLineOf(const std::string& path)
     return std::string();
 }
 
+// The rc files a getmail command names; none for another program.
+std::vector<std::string> rcFilesOf(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return {};
+    const std::string program = arguments.front().substr(arguments.front().rfind('/') + 1);
+    if (lowerCase(program).find("getmail") == std::string::npos)
+        return {};
+    return optionValues(arguments, "-r", "--rcfile");
+}
+
+// The rc file of the failed retrieval: the only one named, or of several the one whose base name
+// begins the error line ("<name>: ..."), as getmail writes it; none when that is not one of them.
+std::optional<std::string> failedRcFile(const std::vector<std::string>& rcFiles, const std::string& causeLine)
+{
+    if (rcFiles.size() == 1)
+        return rcFiles.front();
+    const std::size_t colon = causeLine.find(": ");
+    if (colon == std::string::npos || colon == 0)
+        return std::nullopt;
+    const std::string name = causeLine.substr(0, colon);
+    std::optional<std::string> failed;
+    for (const std::string& rcFile : rcFiles) {
+        if (rcFile.substr(rcFile.rfind('/') + 1) != name)
+            continue;
+        if (failed && *failed != rcFile)
+            return std::nullopt; // two files of that name in different folders
+        failed = rcFile;
+    }
+    return failed;
+}
+
+std::string serverOfRcFile(const std::vector<std::string>& arguments, const std::vector<std::string>& rcFiles,
+                           const std::string& causeLine)
+{
+    const std::optional<std::string> rcFile = failedRcFile(rcFiles, causeLine);
+    if (!rcFile)
+        return std::string();
+    const std::vector<std::string> folders = optionValues(arguments, "-g", "--getmaildir");
+    const std::string folder = folders.empty() ? defaultGetmailFolder() : expandedHome(folders.back());
+    return serverLineOf(rcFile->rfind('/', 0) == 0 ? *rcFile : folder + "/" + *rcFile);
+}
+
 } // namespace
 
 UnreachableServer UnreachableServer::recognise(const std::string& errorOutput, const std::vector<std::string>& arguments)
 {
     UnreachableServer found;
     found.m_cause = causeIn(lowerCase(errorOutput));
-    if (found.m_cause == Cause::None)
-        return found;
-    found.m_server = serverIn(errorOutput);
-    if (found.m_server.empty())
-        found.m_server = serverOfRcFile(arguments);
+    if (found.m_cause != Cause::None)
+        found.m_server = serverOf(errorOutput, arguments, lineOf(errorOutput, found.m_cause));
+    return found;
+}
+
+UnreachableServer UnreachableServer::silent(const std::string& errorOutput, const std::vector<std::string>& arguments)
+{
+    UnreachableServer found;
+    found.m_cause = Cause::TimedOut;
+    found.m_server = serverOf(errorOutput, arguments, std::string());
     return found;
 }
 
@@ -136,33 +242,53 @@ UnreachableServer::Cause UnreachableServer::causeIn(const std::string& lowerOutp
     return Cause::None;
 }
 
-std::string UnreachableServer::serverIn(const std::string& errorOutput)
+std::string UnreachableServer::lineOf(const std::string& errorOutput, Cause cause)
 {
-    static const std::regex named("(?:error resolving name|no address for) ([^ ()]+)");
-    static const std::regex prefix("Retriever:\\S*@([^@:\\s]+):[0-9]+:");
-    std::smatch match;
-    for (const std::regex* pattern : {&named, &prefix}) {
-        if (std::regex_search(errorOutput, match, *pattern) && isHostName(match[1].str()))
-            return match[1].str();
+    std::istringstream in(errorOutput);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (causeIn(lowerCase(line)) == cause)
+            return line;
     }
     return std::string();
 }
 
-std::string UnreachableServer::serverOfRcFile(const std::vector<std::string>& arguments)
+std::string UnreachableServer::serverOf(const std::string& errorOutput, const std::vector<std::string>& arguments,
+                                        const std::string& causeLine)
 {
-    if (arguments.empty())
-        return std::string();
-    const std::string program = arguments.front().substr(arguments.front().rfind('/') + 1);
-    if (lowerCase(program).find("getmail") == std::string::npos)
-        return std::string();
-    // With several rc files the one that failed is not known.
-    const std::vector<std::string> rcFiles = optionValues(arguments, "-r", "--rcfile");
-    if (rcFiles.size() != 1)
-        return std::string();
-    const std::vector<std::string> folders = optionValues(arguments, "-g", "--getmaildir");
-    const std::string folder = folders.empty() ? defaultGetmailFolder() : expandedHome(folders.back());
-    const std::string& rcFile = rcFiles.front();
-    return serverLineOf(rcFile.rfind('/', 0) == 0 ? rcFile : folder + "/" + rcFile);
+    std::string server = serverIn(causeLine);
+    const std::vector<std::string> rcFiles = rcFilesOf(arguments);
+    if (server.empty() && rcFiles.size() <= 1)
+        server = serverOfWarning(errorOutput);
+    if (server.empty())
+        server = serverOfRcFile(arguments, rcFiles, causeLine);
+    return server;
+}
+
+std::string UnreachableServer::serverIn(const std::string& causeLine)
+{
+    for (const std::string_view phrase : {"error resolving name ", "no address for "}) {
+        const std::string name = wordAfter(causeLine, phrase);
+        if (isHostName(name))
+            return name;
+    }
+    return std::string();
+}
+
+std::string UnreachableServer::serverOfWarning(const std::string& errorOutput)
+{
+    // Word by word: one pass over the output, however long its words.
+    const std::string_view output = errorOutput;
+    for (std::size_t begin = 0; begin < output.size();) {
+        std::size_t end = begin;
+        while (end < output.size() && !isSpace(output[end]))
+            ++end;
+        const std::string server(serverOfWord(output.substr(begin, end - begin)));
+        if (isHostName(server))
+            return server;
+        begin = end + 1;
+    }
+    return std::string();
 }
 
 } // namespace postfach

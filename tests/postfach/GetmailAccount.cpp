@@ -39,7 +39,7 @@ bool GetmailAccount::installed()
 }
 
 std::string GetmailAccount::write(const std::string& root, unsigned short port, const std::string& password,
-                                  const std::string& maildir)
+                                  const std::string& maildir, int timeout)
 {
     ::chmod(root.c_str(), 0755);
     PrivateDovecot::handOver(maildir);
@@ -51,7 +51,7 @@ std::string GetmailAccount::write(const std::string& root, unsigned short port, 
 
     std::ofstream rc(folder + "/getmailrc");
     rc << "[retriever]\ntype = SimplePOP3Retriever\nserver = 127.0.0.1\nport = " << port
-       << "\nusername = testuser\npassword = " << password << "\ntimeout = 10\n\n"
+       << "\nusername = testuser\npassword = " << password << "\ntimeout = " << timeout << "\n\n"
        << "[destination]\ntype = MDA_external\npath = " << deliver << "\narguments = (\"" << maildir << "\",)\n"
        << deliveryAccount()
        << "\n[options]\nverbose = 0\nread_all = true\ndelete = true\n";

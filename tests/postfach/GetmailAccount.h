@@ -15,8 +15,9 @@ public:
     // Whether getmail is on the PATH.
     static bool installed();
     // Writes getmail's rc file and the delivery program into root/getmail and gives the fetch
-    // command for a Postfach profile. As root the delivery runs as nobody: root (the test's own
-    // folder) becomes reachable for it and the Maildir is handed over to it.
+    // command for a Postfach profile; timeout: getmail's own wait for the server, in seconds. As
+    // root the delivery runs as nobody: root (the test's own folder) becomes reachable for it and
+    // the Maildir is handed over to it.
     static std::string write(const std::string& root, unsigned short port, const std::string& password,
-                             const std::string& maildir);
+                             const std::string& maildir, int timeout = 10);
 };

@@ -1,6 +1,7 @@
 // The whole road of a daily mail: a private dovecot holds it, Postfach_DownloadMails runs
 // getmail6 to fetch it into the profile's Maildir, then Postfach finds, reads and saves it.
 #include "PostfachFixture.h"
+#include "FakePop3Server.h"
 #include "GetmailAccount.h"
 #include "PrivateDovecot.h"
 
@@ -130,4 +131,34 @@ TEST_F(MailChainTest, AWrongPasswordAndAStoppedServerAreToldApart)
         << rec.strErrorText;
     EXPECT_NE(rec.strErrorText.find("Connection refused"), std::string::npos) << rec.strErrorText;
     EXPECT_EQ(Postfach_GetMessageNumberComplete(&rec), 0);
+}
+
+// A server that takes the connection and never answers. With getmail's own timeout below
+// FetchTimeout, as the README sets it up, getmail gives up and says so; with FetchTimeout the
+// shorter, the fetch is stopped. Either way the user reads which server did not answer.
+TEST_F(MailChainTest, AServerThatNeverAnswersIsNamed)
+{
+    FakePop3Server silent([](const std::string&) { return FakeReply::silence(); });
+    const struct {
+        const char* what;
+        int getmailTimeout;
+        int fetchTimeout;
+        std::string says;
+    } cases[] = {
+        {"getmail's timeout first", 1, 60,
+         "Der Mailserver \"127.0.0.1\" ist nicht erreichbar: Zeitüberschreitung. Bitte prüfen Sie"},
+        {"FetchTimeout first", 60, 2,
+         "(getmail) wurde nach 2 s abgebrochen (Zeitgrenze FetchTimeout).\n\nDer Mailserver \"127.0.0.1\" hat nicht "
+         "rechtzeitig geantwortet. Bitte prüfen Sie"},
+    };
+    for (const auto& c : cases) {
+        platform::Settings("Postfach").setString(
+            kProfile, "FetchCommand",
+            GetmailAccount::write(m_temp.path().toStdString(), silent.port(), "testpass", m_maildir, c.getmailTimeout));
+        platform::Settings("Postfach").setInt(kProfile, "FetchTimeout", c.fetchTimeout);
+        CPostfach_PARAMETERS rec = record();
+        EXPECT_EQ(Postfach_DownloadMails(&rec), -2) << c.what << "\n" << traceText();
+        EXPECT_NE(rec.strErrorText.find(c.says), std::string::npos) << c.what << ":\n" << rec.strErrorText;
+    }
+    EXPECT_GE(silent.connections(), 1);
 }

@@ -48,6 +48,17 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
     std::filesystem::create_directories(getmailFolder);
     writeFile(getmailFolder + "/anlage", "[retriever]\ntype = SimplePOP3SSLRetriever\nserver = mail.example.net\n"
                                          "username = anlage\npassword = geheim\n\n[options]\nserver = nein\n");
+    // Only the retriever's server counts, whatever other sections say before or after it.
+    writeFile(getmailFolder + "/abschnitte", "[destination]\ntype = Maildir\nserver = ziel.example.net\n\n"
+                                             "[retriever]\ntype = SimplePOP3SSLRetriever\nserver = abruf.example.org\n\n"
+                                             "[options]\nserver = optionen.example.net\n");
+    // getmail runs several rc files one after the other; each error line begins with its file's name.
+    for (const std::string name : {"erste", "zweite"})
+        writeFile(getmailFolder + "/" + name, "[retriever]\ntype = SimplePOP3SSLRetriever\nserver = " + name
+                                                  + ".example.net\nusername = anlage\n");
+    const std::string firstOfTwoWarns = "SimplePOP3SSLRetriever:anlage@erste.example.net:995: read_all and not delete "
+                                        "-- all messages will be retrieved each time getmail is run";
+    const std::string secondOfTwoRefused = "zweite: socket error ([Errno 111] Connection refused)";
     const std::string shown = "Letzte Meldungen des Abrufprogramms:\n";
     const struct {
         const char* what;
@@ -85,6 +96,13 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
          120, -2,
          {"Der Mailserver \"mail.example.net\" ist nicht erreichbar: Zeitüberschreitung.", shown + handshake + "\n"},
          true, "", {"geheim"}},
+        {"getmail6: the server of the rc file's [retriever] section",
+         stub("echo '" + refused + "' >&2; exit 127", "getmail-") + " --rcfile abschnitte --getmaildir " + getmailFolder,
+         120, -2, {"Der Mailserver \"abruf.example.org\" ist nicht erreichbar: Verbindung abgelehnt."}, true},
+        {"getmail6: of several rc files the server of the one that failed",
+         stub("echo '" + firstOfTwoWarns + "' >&2; echo '" + secondOfTwoRefused + "' >&2; exit 127", "getmail-")
+             + " -r erste --rcfile " + getmailFolder + "/zweite --getmaildir " + getmailFolder,
+         120, -2, {"Der Mailserver \"zweite.example.net\" ist nicht erreichbar: Verbindung abgelehnt."}, true},
         {"getmail6: the server's name does not resolve", stub("echo '" + noName + "' >&2; exit 127"), 120, -2,
          {"Der Mailserver \"pop.example.invalid\" ist nicht erreichbar: Name nicht auflösbar. Bitte prüfen Sie",
           "endete mit dem Exit-Code 127.", shown + noName + "\n"},
@@ -98,7 +116,15 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
         {"configuration error", stub("echo 'Configuration error: x' >&2; exit 2"), 120, -2,
          {"endete mit dem Exit-Code 2.", "Configuration error: x\n"}},
         {"killed", stub("kill -9 $$"), 120, -2, {"wurde durch das Signal 9 beendet."}},
-        {"time limit", stub("sleep 30"), 1, -2, {"wurde nach 1 s abgebrochen (Zeitgrenze FetchTimeout)."}},
+        {"time limit", stub("sleep 30"), 1, -2,
+         {"wurde nach 1 s abgebrochen (Zeitgrenze FetchTimeout).\n\nDer Mailserver hat nicht rechtzeitig geantwortet. "
+          "Bitte prüfen Sie die Internetverbindung sowie Servername und Port"}},
+        {"time limit, the server named by the rc file",
+         stub("sleep 30", "getmail-") + " --rcfile anlage --getmaildir " + getmailFolder, 1, -2,
+         {"Der Abrufbefehl des Mail-Profils \"Anlage\" (getmail-",
+          ") wurde nach 1 s abgebrochen (Zeitgrenze FetchTimeout).\n\nDer Mailserver \"mail.example.net\" hat nicht "
+          "rechtzeitig geantwortet. Bitte prüfen Sie die Internetverbindung sowie Servername und Port"},
+         true, "", {"geheim", "nicht erreichbar"}},
         {"password with SOH", stub(echoed("login with pw\\00112 refused")), 120, -2, {shown + "login with *** refused\n"},
          false, "pw12", {"pw"}},
         {"password with CR", stub(echoed("login with pw\\r12 refused")), 120, -2, {shown + "login with *** refused\n"},

@@ -3,6 +3,7 @@
 // over a stand-in nmcli, or no NetworkManager and a default route) or a permanent line, and
 // Postfach_DownloadMails runs getmail6, which fetches them into the profile's Maildir.
 #include "MailAccessFixture.h"
+#include "FakePop3Server.h"
 #include "GetmailAccount.h"
 #include "PrivateDovecot.h"
 
@@ -326,5 +327,23 @@ TEST_F(MailAccessChainTest, TheMessageAboutAnUnreachableServerIsLegible)
     EXPECT_TRUE(shown.saved);
     EXPECT_TRUE(shown.fitsTheScreen);
     EXPECT_TRUE(shown.text.contains(QString::fromUtf8("Der Mailserver \"127.0.0.1\" ist nicht erreichbar: Verbindung abgelehnt.")))
+        << shown.text.toStdString();
+}
+
+// A server that takes the connection and never answers, with FetchTimeout shorter than getmail's
+// own wait: the time limit is told first, then which server did not answer.
+TEST_F(MailAccessChainTest, TheMessageAboutAServerThatNeverAnswersIsLegible)
+{
+    m_dialup->active = {{"Kabel", "fake", false}};
+    FakePop3Server silent([](const std::string&) { return FakeReply::silence(); });
+    platform::Settings("Postfach").setString(
+        kProfile, "FetchCommand",
+        GetmailAccount::write(m_temp.path().toStdString(), silent.port(), "testpass", m_maildir, 60));
+    platform::Settings("Postfach").setInt(kProfile, "FetchTimeout", 2);
+    const ShownBox shown = runShowingItsBox([this] { runJob(); }, "sonnwacht_abruf_zeitgrenze.png");
+    EXPECT_TRUE(shown.saved);
+    EXPECT_TRUE(shown.fitsTheScreen);
+    EXPECT_TRUE(shown.text.contains(QString::fromUtf8("(getmail) wurde nach 2 s abgebrochen (Zeitgrenze FetchTimeout).\n\n"
+                                                      "Der Mailserver \"127.0.0.1\" hat nicht rechtzeitig geantwortet.")))
         << shown.text.toStdString();
 }

@@ -152,7 +152,7 @@ TEST_F(ViewPagesTest, TheManualExplainsTheMailImport)
     const QString text = frame->view()->toPlainText();
     for (const char* part : {"6. E-Mail-Import einrichten", "Postfach.ini", "Kontoname Internetkonto",
                              "Text Betreffzeile Tagesfiles-E-Mails", "Permanente Internetverbindung",
-                             "user = anna", "SONNWACHT_TRACE=1",
+                             "user = anna", "timeout = 60", "SONNWACHT_TRACE=1",
                              // what the logger page must look like, and what a recalculation does to today's yield
                              "Wie die Statusseite des Loggers aussehen muss", "vorletzte Text vor der Adresse",
                              "entfernen Extras › Ertrag-Dateien neu berechnen"})
