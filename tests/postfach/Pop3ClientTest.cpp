@@ -278,10 +278,12 @@ TEST_F(Pop3ClientTest, AnEndlessOrOversizedTopReplyEndsTheCall)
         FakeReply top;
         CPostfachPop3Client::Limits limits;
         bool read;
+        bool endedByTheCallsTime = false;
     } cases[] = {
         {"a large reply within the limits", stream(64, 0, true), standard, true},
         {"more than 16 MB", stream(17 * 16, 0, false), standard, false},
-        {"64 KiB every 0.2 s past the call's time", stream(40, 200, true), {standard.replyBytes, milliseconds(1500)}, false},
+        {"64 KiB every 0.2 s past the call's time", stream(40, 200, true), {standard.replyBytes, milliseconds(1500)}, false,
+         true},
     };
     for (const auto& c : cases) {
         FakePop3Server server(changing({{"TOP", c.top}, {"STAT", FakeReply::line("+OK 1 99")}}));
@@ -293,8 +295,9 @@ TEST_F(Pop3ClientTest, AnEndlessOrOversizedTopReplyEndsTheCall)
         EXPECT_EQ(client.IsConnected(), c.read) << c.what;
         if (c.read) {
             EXPECT_EQ(rec.astrHeaderSubject, (Lines{"lang"})) << c.what;
-        } else {
-            // Long before the server would have finished (8 s for the trickle).
+        } else if (c.endedByTheCallsTime) {
+            // Long before the server would have finished (8 s for the trickle). The oversized
+            // reply is ended by its size, however fast a busy machine sends it.
             EXPECT_LT(steady_clock::now() - start, seconds(6)) << c.what;
         }
     }
