@@ -12,30 +12,46 @@
 namespace platform {
 namespace {
 
-// Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file up to
-// the limit is then taken.
-bool openRegular(const std::string& path, Descriptor& fd, struct stat& status)
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// 0 when fd is a regular file up to the limit, else why not.
+int regularError(int fd, struct stat& status)
 {
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    return fd.get() >= 0 && ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)
-           && status.st_size <= WholeFile::kMaxBytes;
+    if (::fstat(fd, &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return EINVAL;
+    return status.st_size <= WholeFile::kMaxBytes ? 0 : EFBIG;
 }
 
 } // namespace
 
+// Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file up to
+// the limit is then taken.
 bool WholeFile::canRead(const std::string& path)
 {
-    Descriptor fd(-1);
+    const Descriptor fd(::open(path.c_str(), kReadFlags));
     struct stat status {};
-    return openRegular(path, fd, status);
+    return fd.get() >= 0 && regularError(fd.get(), status) == 0;
 }
 
 bool WholeFile::read(const std::string& path)
 {
     m_size = 0;
-    Descriptor fd(-1);
+    const Descriptor fd(::open(path.c_str(), kReadFlags));
+    if (fd.get() < 0) {
+        m_error = errno;
+        return false;
+    }
+    return read(fd.get());
+}
+
+bool WholeFile::read(int fd)
+{
+    m_size = 0;
     struct stat status {};
-    if (!openRegular(path, fd, status))
+    m_error = regularError(fd, status);
+    if (m_error != 0)
         return false;
     // The size is a hint: a file that changes meanwhile is read to its end.
     const std::size_t expected = static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0) + 1;
@@ -47,6 +63,7 @@ bool WholeFile::read(const std::string& path)
         if (m_size > kMaxBytes) {
             // The file grew beyond the limit while it was read.
             m_size = 0;
+            m_error = EFBIG;
             return false;
         }
         if (m_size == m_capacity) {
@@ -56,10 +73,11 @@ bool WholeFile::read(const std::string& path)
             m_buffer = std::move(grown);
             m_capacity = larger;
         }
-        const ssize_t got = ::read(fd.get(), m_buffer.get() + m_size, m_capacity - m_size);
+        const ssize_t got = ::pread(fd, m_buffer.get() + m_size, m_capacity - m_size, static_cast<off_t>(m_size));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
+            m_error = errno;
             m_size = 0;
             return false;
         }

@@ -2,6 +2,10 @@
 // Gives back the day-yield files an earlier version's killed recalculation left in "Ertrag_tmp"
 // (it kept the old files there and moved each back when its day came): each goes to the same
 // place below "Ertrag" where "Ertrag" lacks it; an older twin of a file "Ertrag" holds goes.
+// Day-yield files lie in the year folders of "Ertrag" ("Ertrag/<year>/<file>"), so only the
+// files of "Ertrag_tmp" and of its folders go back; a folder below one of its folders stays
+// where it is, unlooked into, and is named. The walk thus takes time in proportion to those two
+// levels and a few descriptors, however deep a folder chain in "Ertrag_tmp" goes.
 //
 // A project may come from someone else with links anywhere on that way ("Ertrag" itself, a year
 // folder, leading into the user's home or into another project). A file goes back only into a
@@ -11,6 +15,8 @@
 // one message names what stayed and why; the project still opens. Links and other odd entries in
 // "Ertrag_tmp" are removed themselves, never followed.
 
+#include "platform/FolderHandle.h"
+
 #include <string>
 #include <vector>
 
@@ -19,27 +25,36 @@ public:
     explicit LeftOverYieldReturn(const std::string& projectPath);
 
     // Gives the files back and removes "Ertrag_tmp" when nothing of it stays. Tells the user once
-    // about the files that stay.
+    // about what stays.
     void giveBack();
 
     // What stayed behind: the places below the project folder that were not used, and why.
     struct Refusal {
+        enum class Reason {
+            NotOfTheProject, // no real folder of the project (a link, a file, or leading out)
+            TooDeep,         // below a year folder, where no day-yield file lies
+            Failed,          // a call failed with error
+        };
         std::string place;
-        int error = 0; // 0: no real folder of the project (a link, a file, or leading out)
+        Reason reason = Reason::NotOfTheProject;
+        int error = 0;
     };
     const std::vector<Refusal>& refusals() const { return m_refusals; }
     int filesLeft() const { return m_filesLeft; }
-
+    int foldersLeft() const { return m_foldersLeft; }
 
 private:
     struct Destination;
-    void giveBackFrom(int fromFolder, Destination& to);
-    void giveBackFile(int fromFolder, const std::string& name, Destination& to);
+    void giveBackYear(const platform::FolderHandle& aside, const std::string& name, Destination& yield);
+    void giveBackFile(const platform::FolderHandle& from, const std::string& name, Destination& to);
     bool opened(Destination& to);
+    void refuse(const std::string& place, int error);
     void tell() const;
 
     std::string m_project;
     std::string m_place; // the project folder, every link followed
+    platform::FolderHandle m_projectFolder;
     std::vector<Refusal> m_refusals;
     int m_filesLeft = 0;
+    int m_foldersLeft = 0;
 };

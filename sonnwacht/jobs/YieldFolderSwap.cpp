@@ -3,12 +3,15 @@
 #include "LeftOverYieldReturn.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/Descriptor.h"
 #include "platform/ErrorText.h"
+#include "platform/FolderHandle.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/WholeFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,33 +24,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-YieldFolderSwap::StepHook g_stepHook = nullptr;
+using platform::FolderHandle;
 
-bool standsThere(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
+// The names below the project folder.
+const char* const kYield = "Ertrag";
+const char* const kOld = ".Ertrag.alt";
+const char* const kGivenUp = ".Ertrag.weg";
+const char* const kMarker = ".Result.zab.neu"; // in "Ertrag"
+
+YieldFolderSwap::StepHook g_stepHook = nullptr;
 
 // A folder itself, not a link to one.
 bool isFolder(const std::string& path)
 {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isFile(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Removes path with everything below it; a link is removed itself. True when nothing is left.
-bool removeTree(const std::string& path)
-{
-    std::error_code ec;
-    fs::remove_all(path, ec);
-    return !standsThere(path);
 }
 
 std::vector<fs::path> entriesOf(const fs::path& folder)
@@ -61,30 +52,34 @@ std::vector<fs::path> entriesOf(const fs::path& folder)
 
 // The same tree at to (which must not stand yet) with hard links to the files of from; a file
 // that cannot be linked (a file system without hard links) is copied. Links are linked as links
-// and, with anything else that is neither a folder nor a file, noted in odd.
-bool linkTree(const fs::path& from, const fs::path& to, std::vector<fs::path>& odd)
+// and, with anything else that is neither a folder nor a file, noted in odd. 0 or the errno of
+// the call that failed.
+int linkTree(const fs::path& from, const fs::path& to, std::vector<fs::path>& odd)
 {
     std::error_code ec;
-    if (!fs::create_directory(to, ec) || ec)
-        return false;
+    if (!fs::create_directory(to, ec))
+        return ec ? ec.value() : EEXIST;
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path target = to / it->path().filename();
         const fs::file_status status = it->symlink_status(ec);
         if (ec)
-            return false;
+            return ec.value();
         if (fs::is_directory(status)) {
-            if (!linkTree(it->path(), target, odd))
-                return false;
+            if (const int error = linkTree(it->path(), target, odd))
+                return error;
             continue;
         }
         if (!fs::is_regular_file(status))
             odd.push_back(it->path());
         if (::link(it->path().c_str(), target.c_str()) != 0) {
-            if (!fs::is_regular_file(status) || !fs::copy_file(it->path(), target, ec) || ec)
-                return false;
+            const int error = errno;
+            if (!fs::is_regular_file(status))
+                return error;
+            if (!fs::copy_file(it->path(), target, ec) || ec)
+                return ec ? ec.value() : error;
         }
     }
-    return !ec;
+    return ec ? ec.value() : 0;
 }
 
 // Removes every entry below folder (named relative to the yield folder by prefix) that is
@@ -103,6 +98,21 @@ void pruneBut(const fs::path& folder, const std::string& prefix, const std::set<
         std::error_code ec;
         fs::remove_all(entry, ec);
     }
+}
+
+// The marker of a committed run in the real folder "Ertrag" opened: a regular file, opened
+// without following a link and without waiting on a FIFO; -1 when there is none.
+int openMarker(const FolderHandle& yield)
+{
+    if (!yield.isOpen())
+        return -1;
+    const int fd = ::openat(yield.fd(), kMarker, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
 }
 
 } // namespace
@@ -129,12 +139,6 @@ void YieldFolderSwap::step(const char* name)
         g_stepHook(name);
 }
 
-// Called right after the failing system call, whose error errno still holds.
-bool YieldFolderSwap::failed(const std::string& what) const
-{
-    return failed(what, errno);
-}
-
 bool YieldFolderSwap::failed(const std::string& what, int error) const
 {
     platform::messageBox("Fehler!\n\n" + what + "\n\nkann nicht angelegt, umbenannt oder entfernt werden.\n\n"
@@ -145,15 +149,22 @@ bool YieldFolderSwap::failed(const std::string& what, int error) const
 bool YieldFolderSwap::finishLeftOver() const
 {
     bool done = restoreEarlierLeftOver();
+    // Looked at once and acted on relative to the folders opened here: a link swapped in for
+    // "Ertrag" or the marker meanwhile leads nowhere.
+    const FolderHandle project = FolderHandle::open(m_project);
+    if (!project.isOpen())
+        return done;
     // The marker counts only inside a real "Ertrag" of the project: the recalculation never runs
     // on a linked one, so behind a link it is not ours.
-    if (isFolder(m_yield) && isFile(m_marker))
-        done = placeResult() && done;
-    else if (isFolder(m_old))
-        done = bringBackOld() && done;
-    if (!removeTree(m_givenUp))
-        done = failed(m_givenUp);
-    removeResultScratch();
+    const FolderHandle yield = project.child(kYield);
+    const platform::Descriptor marker(openMarker(yield));
+    if (marker.get() >= 0)
+        done = placeResult(project, yield, marker.get()) && done;
+    else if (project.kindOf(kOld) == FolderHandle::Kind::Folder)
+        done = bringBackOld(project) && done;
+    if (const int error = project.removeTree(kGivenUp))
+        done = failed(m_givenUp, error);
+    removeResultScratch(project);
     return done;
 }
 
@@ -167,20 +178,22 @@ bool YieldFolderSwap::restoreEarlierLeftOver() const
 }
 
 // Committed: the old files go first (the marker decides as long as any of them is left), then
-// the new "Result.zab" takes its place, then the marker goes.
-bool YieldFolderSwap::placeResult() const
+// the new "Result.zab" takes its place with the marker's bytes, then the marker goes.
+bool YieldFolderSwap::placeResult(const FolderHandle& project, const FolderHandle& yield, int marker) const
 {
+    step("markerFound");
     if (resultLeadsOut())
         return false;
-    if (!removeTree(m_old))
-        return failed(m_old);
-    // Read as a regular file within WholeFile's limit, never through a link.
-    platform::WholeFile marker;
+    if (const int error = project.removeTree(kOld))
+        return failed(m_old, error);
+    platform::WholeFile bytes;
+    if (!bytes.read(marker))
+        return failed(m_marker, bytes.error());
     platform::AtomicFileBatch batch;
-    if (!isFile(m_marker) || !marker.read(m_marker) || !batch.stage(m_result, marker.bytes()) || !batch.commit())
-        return failed(m_result);
-    if (::unlink(m_marker.c_str()) != 0)
-        return failed(m_marker);
+    if (!batch.stage(m_result, bytes.bytes()) || !batch.commit())
+        return failed(m_result, batch.lastFailure().error);
+    if (::unlinkat(yield.fd(), kMarker, 0) != 0 && errno != ENOENT)
+        return failed(m_marker, errno);
     return true;
 }
 
@@ -201,54 +214,62 @@ bool YieldFolderSwap::resultLeadsOut() const
 }
 
 // Not committed: the changed "Ertrag" is given up and the kept one takes its place.
-bool YieldFolderSwap::bringBackOld() const
+bool YieldFolderSwap::bringBackOld(const FolderHandle& project) const
 {
-    if (!removeTree(m_givenUp))
-        return failed(m_givenUp);
-    if (standsThere(m_yield) && ::rename(m_yield.c_str(), m_givenUp.c_str()) != 0)
-        return failed(m_yield);
+    if (const int error = project.removeTree(kGivenUp))
+        return failed(m_givenUp, error);
+    if (project.kindOf(kYield) != FolderHandle::Kind::Missing
+        && ::renameat(project.fd(), kYield, project.fd(), kGivenUp) != 0)
+        return failed(m_yield, errno);
     step("givenUp");
-    if (::rename(m_old.c_str(), m_yield.c_str()) != 0)
-        return failed(m_yield);
+    if (::renameat(project.fd(), kOld, project.fd(), kYield) != 0)
+        return failed(m_yield, errno);
     return true;
 }
 
 // The scratch files of "Result.zab" (".Result.zab." and a unique end) a kill left while it was
 // being replaced.
-void YieldFolderSwap::removeResultScratch() const
+void YieldFolderSwap::removeResultScratch(const FolderHandle& project) const
 {
     const std::string prefix = ".Result.zab.";
-    for (const fs::path& entry : entriesOf(m_project)) {
-        const std::string name = entry.filename().string();
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && !isFolder(entry.string()))
-            ::unlink(entry.c_str());
+    for (const std::string& name : project.names()) {
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+            && project.kindOf(name) != FolderHandle::Kind::Folder)
+            ::unlinkat(project.fd(), name.c_str(), 0);
     }
 }
 
 bool YieldFolderSwap::keepOld() const
 {
-    if (!removeTree(m_givenUp))
-        return failed(m_givenUp);
-    std::error_code ec;
-    if (!standsThere(m_yield))
-        fs::create_directory(m_yield, ec);
-    if (fs::is_symlink(fs::symlink_status(m_yield, ec))) {
+    const FolderHandle project = FolderHandle::open(m_project);
+    if (!project.isOpen())
+        return failed(m_yield, project.error());
+    if (const int error = project.removeTree(kGivenUp))
+        return failed(m_givenUp, error);
+    if (project.kindOf(kYield) == FolderHandle::Kind::Missing && ::mkdirat(project.fd(), kYield, 0777) != 0
+        && errno != EEXIST)
+        return failed(m_yield, errno);
+    const FolderHandle::Kind yield = project.kindOf(kYield);
+    if (yield == FolderHandle::Kind::Link) {
         // Kept, changed and pruned, the folder a link leads to would be changed wherever it lies.
         platform::messageBox("Fehler!\n\nDer Ordner\n\n" + m_yield
                              + "\n\nist ein Verweis auf einen anderen Ordner. Die Ertrag-Dateien werden nur in "
                                "einem Ordner des Projektes neu berechnet.");
         return false;
     }
-    if (!isFolder(m_yield))
-        return failed(m_yield);
+    if (yield != FolderHandle::Kind::Folder)
+        return failed(m_yield, ENOTDIR);
     // Made under another name first: a kept folder is always complete.
     std::vector<fs::path> odd;
-    const bool linked = linkTree(m_yield, m_givenUp, odd);
-    if (linked)
+    int error = linkTree(m_yield, m_givenUp, odd);
+    if (error == 0) {
         step("linked");
-    if (!linked || ::rename(m_givenUp.c_str(), m_old.c_str()) != 0) {
-        removeTree(m_givenUp);
-        return failed(m_old);
+        if (::renameat(project.fd(), kGivenUp, project.fd(), kOld) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        project.removeTree(kGivenUp);
+        return failed(m_old, error);
     }
     // The run writes and reads only real folders and files: a link (a year folder leading out of
     // the project, say) goes, as the kept folder keeps it should the run be undone.
@@ -286,13 +307,13 @@ bool YieldFolderSwap::commit(const std::string& resultBytes) const
     if (!marker.stage(m_marker, resultBytes) || !marker.commit())
         return failed(m_marker, marker.lastFailure().error);
     step("committed");
-    if (!removeTree(m_old))
-        return failed(m_old);
+    if (const int error = FolderHandle::open(m_project).removeTree(kOld))
+        return failed(m_old, error);
     step("oldRemoved");
     if (!result.commit())
         return failed(m_result, result.lastFailure().error);
     step("resultPlaced");
     if (::unlink(m_marker.c_str()) != 0)
-        return failed(m_marker);
+        return failed(m_marker, errno);
     return true;
 }

@@ -10,10 +10,15 @@
 // finishLeftOver() applies that rule to whatever a killed run left (the next open of the project
 // and the next run call it) and removes the scratch files of "Result.zab" a kill left beside it.
 // Nothing outside the project's folder is touched; a link standing in one of these places is
-// never followed.
+// never followed. finishLeftOver() looks at the project folder and "Ertrag" once and acts
+// relative to the folders it opened, so a link swapped in meanwhile leads nowhere.
 
 #include <set>
 #include <string>
+
+namespace platform {
+class FolderHandle;
+}
 
 class YieldFolderSwap {
 public:
@@ -38,7 +43,8 @@ public:
 
     // Tests kill the process at these points: "linked" (old files linked, not yet renamed),
     // "kept", "entered" (before the commit), "committed", "oldRemoved", "resultPlaced" (before the
-    // marker goes), and in finishLeftOver "givenUp" (the changed "Ertrag" renamed away).
+    // marker goes), and in finishLeftOver "markerFound" (a committed run's marker opened, nothing
+    // done yet) and "givenUp" (the changed "Ertrag" renamed away).
     using StepHook = void (*)(const char* step);
     static void setStepHookForTesting(StepHook hook);
     static void step(const char* name);
@@ -47,12 +53,12 @@ public:
 
 private:
     bool restoreEarlierLeftOver() const;
-    bool placeResult() const;
+    bool placeResult(const platform::FolderHandle& project, const platform::FolderHandle& yield, int marker) const;
     bool resultLeadsOut() const;
-    bool bringBackOld() const;
-    void removeResultScratch() const;
-    // The message for what, with the folder and the cause; false.
-    bool failed(const std::string& what) const;
+    bool bringBackOld(const platform::FolderHandle& project) const;
+    void removeResultScratch(const platform::FolderHandle& project) const;
+    // The message for what, with the folder and the cause (the errno of the call that failed,
+    // carried from there); false.
     bool failed(const std::string& what, int error) const;
 
     std::string m_project;

@@ -142,6 +142,36 @@ TEST_F(TextFileTest, OnlyRegularFilesWithinTheLimitAreRead)
     EXPECT_FALSE(platform::WholeFile::canRead(path("huge.txt")));
 }
 
+// A read that fails keeps its cause for the message that names it; a file the caller opened
+// is read from its start, whatever was read from it before.
+TEST_F(TextFileTest, AWholeFileReadKeepsTheCauseOfItsFailure)
+{
+    writeRaw("klein.txt", "Gesamtwert");
+    {
+        std::ofstream(path("huge.txt"), std::ios::binary) << "x";
+    }
+    std::filesystem::resize_file(path("huge.txt"), platform::WholeFile::kMaxBytes + 1);
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {{path("klein.txt"), 0}, {path("fehlt"), ENOENT}, {path("huge.txt"), EFBIG}, {path("fifo"), EINVAL}};
+    for (const auto& c : cases) {
+        platform::WholeFile file;
+        EXPECT_EQ(file.read(c.path), c.error == 0) << c.path;
+        EXPECT_EQ(file.error(), c.error) << c.path;
+    }
+
+    const int fd = ::open(path("klein.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char first[6];
+    ASSERT_EQ(::read(fd, first, sizeof first), static_cast<ssize_t>(sizeof first));
+    platform::WholeFile file;
+    EXPECT_TRUE(file.read(fd));
+    EXPECT_EQ(file.bytes(), "Gesamtwert");
+    ::close(fd);
+}
+
 TEST_F(TextFileTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile)
 {
     writeRaw("p.txt", "x");

@@ -18,6 +18,11 @@ public:
     // False when the file cannot be opened or read, is no regular file (a folder, a FIFO,
     // a device) or is larger than kMaxBytes.
     bool read(const std::string& path);
+    // The same for a file the caller opened (without following a link, say), from its start.
+    bool read(int fd);
+    // Why the last read failed: the errno of the call that failed, EFBIG for a file above
+    // kMaxBytes, EINVAL for one that is no regular file.
+    int error() const { return m_error; }
     // True when read would take the file: it opens for reading and is a regular file up to
     // kMaxBytes. Never waits, not even on a FIFO. For readers that open the file themselves.
     static bool canRead(const std::string& path);
@@ -28,6 +33,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
+    int m_error = 0;
 };
 
 } // namespace platform

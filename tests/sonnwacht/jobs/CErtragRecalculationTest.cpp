@@ -264,7 +264,10 @@ TEST_F(RecalculationDialog, OldFilesThatCannotBeKeptLeaveEverythingAsItWasWithOn
 
     EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1);
 
-    EXPECT_EQ(messages->count(), 1u);
+    // The box names the rename's own cause, not that of the clean-up after it.
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_NE(messages->shown()[0].text.find("\nGrund: Ein Teil des Pfades ist kein Ordner."), std::string::npos)
+        << messages->shown()[0].text;
     EXPECT_EQ(project.yieldFiles(), before);
     EXPECT_EQ(ui.count("refresh reset"), 0);
 }
