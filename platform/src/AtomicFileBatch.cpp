@@ -5,8 +5,8 @@
 #include "platform/JournalKey.h"
 
 #include "JournalPathRule.h"
+#include "JournalRecovery.h"
 #include "WriteCalls.h"
-#include "platform/WholeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -90,142 +89,40 @@ int createScratch(const std::string& scratch)
     return ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-std::atomic<AtomicFileBatch::SyncHook> g_syncHook{nullptr};
-
-bool synced(int fd, const std::string& path, bool isFolder)
-{
-    const bool ok = ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !ok) {
-        if (!ok)
-            errno = error; // the fsync's cause, not the close's
-        return false;
-    }
-    if (const AtomicFileBatch::SyncHook hook = g_syncHook.load())
-        hook(path, isFolder);
-    return true;
-}
-
-bool syncPath(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 && synced(fd, path, false);
-}
-
-std::atomic<AtomicFileBatch::StepHook> g_stepHook{nullptr};
-
-void step(const char* name, int k)
-{
-    if (const AtomicFileBatch::StepHook hook = g_stepHook.load())
-        hook(name, k);
-}
-
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
-struct UnwritableForTesting {
-    std::mutex mutex;
-    std::string folder;
-};
-
-UnwritableForTesting& unwritableForTesting()
+// Replaces and removes the batch's targets; 0 or the error of the failing call.
+int moveOver(const std::string& from, const std::string& to)
 {
-    static UnwritableForTesting unwritable;
-    return unwritable;
+    if (const int refused = WriteCalls::unwritableForTesting(folderOf(to)))
+        return refused;
+    if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::Rename, to))
+        return injected;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-bool writableForTesting(const std::string& path)
+int removeTarget(const std::string& path)
 {
-    UnwritableForTesting& unwritable = unwritableForTesting();
-    std::lock_guard lock(unwritable.mutex);
-    if (unwritable.folder.empty() || folderOf(path) != unwritable.folder)
-        return true;
-    errno = EPERM;
-    return false;
+    if (const int refused = WriteCalls::unwritableForTesting(folderOf(path)))
+        return refused;
+    return WriteCalls::removeFile(path);
 }
 
-// Replaces and removes the batch's targets.
-bool moveOver(const std::string& from, const std::string& to)
+// Appends to the list of temporaries, never through a link planted in its place.
+int appendText(const std::string& path, const std::string& text)
 {
-    return writableForTesting(to) && ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool syncFolder(const std::string& folder)
-{
-    if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::SyncFolder, folder)) {
-        errno = injected;
-        return false;
-    }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 && synced(fd, folder, true);
-}
-
-bool appendText(const std::string& path, const std::string& text)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::ReadOnlyDisk, path))
+        return injected;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
-    const bool ok = WriteCalls::writeAll(fd, text);
-    return ::close(fd) == 0 && ok;
-}
-
-bool removeFile(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-}
-
-bool removeTarget(const std::string& path)
-{
-    return writableForTesting(path) && removeFile(path);
-}
-
-std::vector<std::string> fieldsOf(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
-// The lines of a journal or of its list of temporaries, read as every data file is read: a file
-// that is not there has none; false when one is there but is no regular file within WholeFile's
-// limit (a FIFO would block the open, a device would never end) or cannot be read.
-bool readLines(const std::string& path, std::vector<std::string>& lines)
-{
-    lines.clear();
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT;
-    WholeFile file;
-    if (!file.read(path))
-        return false;
-    std::string_view bytes = file.bytes();
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        lines.emplace_back(bytes.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        bytes.remove_prefix(end + 1);
-    }
-    return true;
-}
-
-std::string pendingPath(const std::string& journal)
-{
-    return journal + ".pending";
-}
-
-std::string unfinishedPath(const std::string& journal)
-{
-    return journal + ".new";
+        return errno;
+    const int error = WriteCalls::writeAll(fd, text) ? 0 : errno;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    return error != 0 ? error : closeError;
 }
 
 // An absolute path with "." and ".." resolved by the text alone (no link is followed) and
@@ -255,207 +152,23 @@ std::string normalized(const std::string& path)
     return result.empty() ? std::string("/") : result;
 }
 
-
-// A path whose folder lies, every link followed, outside the place of the scope's folder and of
-// its files' folders: a link on the way leads out. Not so where the folder is not there (nothing
-// in it to act on).
-bool leadsOut(const std::string& path, const JournalPathRule& rule)
+// Where a folder lies, every link followed, when that is outside the place of the scope's folder
+// and of its files' folders (a link on the way leads out); empty where it lies inside, and where
+// the folder is not there (nothing in it to act on).
+std::string placeOutside(const std::string& folder, const JournalPathRule& rule)
 {
-    const std::string folder = Paths::physical(folderOf(path));
-    if (folder.empty())
-        return false;
-    const std::string place = Paths::physical(rule.folder());
-    if (!place.empty() && Paths::isAtOrBelow(folder, place))
-        return false;
+    const std::string place = Paths::physical(folder);
+    if (place.empty())
+        return {};
+    const std::string scopePlace = Paths::physical(rule.folder());
+    if (!scopePlace.empty() && Paths::isAtOrBelow(place, scopePlace))
+        return {};
     // Beside one of the scope's files by its text too: a link into that folder stays out.
     for (const std::string& file : rule.files()) {
-        if (folderOf(path) == folderOf(file) && folder == Paths::physical(folderOf(file)))
-            return false;
-    }
-    return true;
-}
-
-// What a journal (or a list of temporaries) is to its recovery.
-enum class Verdict {
-    Inside,     // every line within the rule: carried out
-    KeyMissing, // within the rule but for lines that need a seal under a key not at hand
-    Foreign,    // a line outside the rule, or a seal that is not ours: set aside
-};
-
-bool isHex(std::string_view text, std::size_t length)
-{
-    if (text.size() != length)
-        return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
-
-enum class Seal { None, Ours, NotAtHand, Wrong };
-
-// The seal fields[at] (and the key's identifier fields[at + 1], where written) over text: ours,
-// made with a key not at hand (there is none, or the identifier is another key's), or wrong.
-// A seal without identifier (as earlier versions wrote it) is wrong under any key at hand.
-Seal sealOf(const std::vector<std::string>& fields, std::size_t at, std::string_view text, const std::string& key)
-{
-    if (fields.size() <= at)
-        return Seal::None;
-    const bool withId = fields.size() == at + 2;
-    if (fields.size() > at + 2 || !isHex(fields[at], 64) || (withId && !isHex(fields[at + 1], 16)))
-        return Seal::Wrong;
-    if (key.empty() || (withId && fields[at + 1] != JournalKey::idOf(key)))
-        return Seal::NotAtHand;
-    return fields[at] == JournalKey::seal(key, text) ? Seal::Ours : Seal::Wrong;
-}
-
-// A line within the rule but for leading out: carried out under our seal, waits for a seal whose
-// key is not at hand, anything else is foreign.
-Verdict verdictOf(bool within, bool needsSeal, Seal seal)
-{
-    if (!within || (needsSeal && seal != Seal::Ours && seal != Seal::NotAtHand))
-        return Verdict::Foreign;
-    return needsSeal && seal == Seal::NotAtHand ? Verdict::KeyMissing : Verdict::Inside;
-}
-
-// The worse of two verdicts: one foreign line makes the whole foreign.
-Verdict worse(Verdict a, Verdict b)
-{
-    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
-}
-
-// Every line of a complete journal replaces or removes a file within the rule; one that acts
-// through a link leading out only when the journal carries the seal of our key ("S" before "END").
-Verdict journalVerdict(const std::vector<std::string>& journal, const JournalPathRule& rule, const std::string& key)
-{
-    if (journal.empty() || journal.back() != "END")
-        return Verdict::Foreign;
-    std::size_t end = journal.size() - 1;
-    Seal seal = Seal::None;
-    if (end > 0 && journal[end - 1].rfind("S\t", 0) == 0) {
-        --end;
-        std::string text;
-        for (std::size_t i = 0; i < end; ++i)
-            text += journal[i] + "\n";
-        seal = sealOf(fieldsOf(journal[end]), 1, text, key);
-    }
-    Verdict verdict = Verdict::Inside;
-    for (std::size_t i = 0; i < end; ++i) {
-        const std::vector<std::string> fields = fieldsOf(journal[i]);
-        if (fields.size() == 3 && fields[0] == "R") {
-            const bool within = rule.allowsTarget(fields[2]) && JournalPathRule::allowsTemporary(fields[1], fields[2])
-                && JournalPathRule::holdsAtMostAFile(fields[1]) && JournalPathRule::holdsAtMostAFile(fields[2]);
-            verdict = worse(verdict, verdictOf(within, within && leadsOut(fields[2], rule), seal));
-        } else if (fields.size() == 2 && fields[0] == "D") {
-            const bool within = rule.allowsTarget(fields[1]) && JournalPathRule::holdsAtMostAFile(fields[1]);
-            verdict = worse(verdict, verdictOf(within, within && leadsOut(fields[1], rule), seal));
-        } else {
-            return Verdict::Foreign;
-        }
-    }
-    return verdict;
-}
-
-// Each temporary of the list likewise; one behind a link leading out carries its own seal.
-Verdict pendingVerdict(const std::vector<std::string>& pending, const JournalPathRule& rule, const std::string& key)
-{
-    Verdict verdict = Verdict::Inside;
-    for (const std::string& line : pending) {
-        const std::vector<std::string> fields = fieldsOf(line);
-        if (fields.size() < 2 || fields.size() > 4 || fields[0] != "T")
-            return Verdict::Foreign;
-        const bool within = rule.allowsPendingTemporary(fields[1]) && JournalPathRule::holdsAtMostAFile(fields[1]);
-        const Seal seal = sealOf(fields, 2, "T\t" + fields[1], key);
-        verdict = worse(verdict, verdictOf(within, within && leadsOut(fields[1], rule), seal));
-    }
-    return verdict;
-}
-
-// Renames, never over another file.
-bool renameToFreeName(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // A file system without RENAME_NOREPLACE: a hard link is never made over another file either.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
-// Moves a file out of the way under a free name of its own ("….rejected", "….rejected-2", …);
-// empty when it cannot be moved, so that it stays where it is.
-std::string setAside(const std::string& path)
-{
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string aside = path + ".rejected" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (renameToFreeName(path, aside))
-            return aside;
-        if (errno != EEXIST)
+        if (folder == folderOf(file) && place == Paths::physical(folderOf(file)))
             return {};
     }
-    return {};
-}
-
-// Finishes a journal the batch itself wrote (or one found within its scope): every step that
-// can be done is done; one that fails leaves the journal and the temporaries for the next try.
-AtomicFileBatch::Recovery finishJournal(const std::string& journalPath, const std::vector<std::string>& journal,
-                                        const std::vector<std::string>& pending)
-{
-    AtomicFileBatch::Recovery result;
-    if (!journal.empty() && journal.back() == "END") {
-        std::set<std::string> folders;
-        for (const std::string& line : journal) {
-            const std::vector<std::string> fields = fieldsOf(line);
-            std::string failedIn;
-            if (fields.size() == 3 && fields[0] == "R") {
-                // A temporary already moved in its place is gone.
-                struct stat info {};
-                if (::lstat(fields[1].c_str(), &info) == 0 && !moveOver(fields[1], fields[2]))
-                    failedIn = folderOf(fields[2]);
-                folders.insert(folderOf(fields[2]));
-            } else if (fields.size() == 2 && fields[0] == "D") {
-                if (!removeTarget(fields[1]))
-                    failedIn = folderOf(fields[1]);
-                folders.insert(folderOf(fields[1]));
-            }
-            if (!failedIn.empty() && result.outcome == AtomicFileBatch::Recovery::Outcome::Done)
-                result = {AtomicFileBatch::Recovery::Outcome::Failed, failedIn};
-        }
-        for (const std::string& folder : folders)
-            syncFolder(folder);
-        if (result.outcome != AtomicFileBatch::Recovery::Outcome::Done)
-            return result;
-    } else {
-        // The journal never became durable: nothing was replaced, the temporaries go.
-        for (const std::string& line : pending) {
-            const std::vector<std::string> fields = fieldsOf(line);
-            if (fields.size() >= 2 && fields[0] == "T")
-                removeFile(fields[1]);
-        }
-    }
-    if (!removeFile(journalPath))
-        return {AtomicFileBatch::Recovery::Outcome::Failed, folderOf(journalPath)};
-    removeFile(unfinishedPath(journalPath));
-    removeFile(pendingPath(journalPath));
-    // Also with nothing left: the end of the last batch (its journal removed) becomes durable
-    // here, and a folder that cannot be synced now will not take the next batch either.
-    if (!syncFolder(folderOf(journalPath)))
-        return {AtomicFileBatch::Recovery::Outcome::Failed, folderOf(journalPath), false, errno != 0 ? errno : EIO};
-    return result;
-}
-
-// Finishes the batch's own journal, as it stands on disk.
-AtomicFileBatch::Recovery finishOwnJournal(const std::string& journalPath)
-{
-    std::vector<std::string> journal;
-    std::vector<std::string> pending;
-    readLines(journalPath, journal);
-    readLines(pendingPath(journalPath), pending);
-    return finishJournal(journalPath, journal, pending);
+    return place;
 }
 
 struct LinkConfinement {
@@ -485,19 +198,17 @@ bool endsInside(const std::string& final, const std::string& folder)
 
 void AtomicFileBatch::setStepHookForTesting(StepHook hook)
 {
-    g_stepHook = hook;
+    WriteCalls::setStepHook(hook);
 }
 
 void AtomicFileBatch::setUnwritableFolderForTesting(const std::string& folder)
 {
-    UnwritableForTesting& unwritable = unwritableForTesting();
-    std::lock_guard lock(unwritable.mutex);
-    unwritable.folder = folder;
+    WriteCalls::setUnwritableFolder(folder);
 }
 
 void AtomicFileBatch::setSyncHookForTesting(SyncHook hook)
 {
-    g_syncHook = hook;
+    WriteCalls::setSyncHook(hook);
 }
 
 void AtomicFileBatch::setWriteFaultForTesting(const WriteFault& fault)
@@ -532,6 +243,8 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
         if (!JournalPathRule::allowsTemporary(temporary, path))
             return fail(EINVAL, path);
     }
+    if (!journalIsFree())
+        return false;
     struct stat old {};
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
@@ -547,15 +260,17 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
         // Named before it exists, so the pending list knows it even if the process dies now.
         static std::atomic<unsigned> serial{0};
         temporary = folder + "/." + name + ".batch-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-        if (!notePending(temporary))
-            return fail(errno, pendingPath(m_journal));
+        if (const int error = notePending(temporary))
+            return fail(error, JournalRecovery::pendingPath(m_journal));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } else if (temporary.empty()) {
         temporary = folder + "/." + name + ".XXXXXX";
         fd = ::mkstemp(temporary.data());
     } else {
-        if (!m_journal.empty() && !notePending(temporary))
-            return fail(errno, pendingPath(m_journal));
+        if (!m_journal.empty()) {
+            if (const int error = notePending(temporary))
+                return fail(error, JournalRecovery::pendingPath(m_journal));
+        }
         fd = createScratch(temporary);
     }
     if (fd < 0)
@@ -581,7 +296,9 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
 
 bool AtomicFileBatch::syncFile(const std::string& path)
 {
-    return syncPath(path);
+    const int error = WriteCalls::syncFile(path);
+    errno = error;
+    return error == 0;
 }
 
 bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
@@ -591,6 +308,8 @@ bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
         return fail(0, givenPath);
     if (!m_journal.empty() && !journaled(path))
         return fail(EINVAL, path);
+    if (!journalIsFree())
+        return false;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return errno == ENOENT || fail(errno, path);
@@ -611,6 +330,25 @@ bool AtomicFileBatch::setJournal(const std::string& journalPath, const JournalSc
     m_journal = journalPath;
     m_scope = scope;
     m_journalDurable = false;
+    m_journalChecked = false;
+    m_pendingNoted = false;
+    return true;
+}
+
+bool AtomicFileBatch::journalIsFree()
+{
+    if (m_journal.empty() || m_journalChecked)
+        return true;
+    // A journal (or a list of temporaries) that stands belongs to a batch still to be finished:
+    // one more batch beside it could only lose it, or have its own lost.
+    for (const std::string& path : {m_journal, JournalRecovery::pendingPath(m_journal)}) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0)
+            return fail(EEXIST, m_journal);
+        if (errno != ENOENT)
+            return fail(errno, m_journal);
+    }
+    m_journalChecked = true;
     return true;
 }
 
@@ -622,112 +360,122 @@ bool AtomicFileBatch::journaled(std::string& path) const
 
 bool AtomicFileBatch::sealable(const std::string& path) const
 {
-    return !m_scope.key.empty() || !leadsOut(path, JournalPathRule(m_scope));
+    return !m_scope.key.empty() || placeOutside(folderOf(path), JournalPathRule(m_scope)).empty();
 }
 
-bool AtomicFileBatch::notePending(const std::string& temporary)
+int AtomicFileBatch::notePending(const std::string& temporary)
 {
     const std::string line = "T\t" + temporary;
     const std::string seal = JournalKey::seal(m_scope.key, line);
-    return appendText(pendingPath(m_journal),
-                      line + (seal.empty() ? "" : "\t" + seal + "\t" + JournalKey::idOf(m_scope.key)) + "\n");
+    const int error = appendText(JournalRecovery::pendingPath(m_journal),
+                                 line + (seal.empty() ? "" : "\t" + seal + "\t" + JournalKey::idOf(m_scope.key)) + "\n");
+    m_pendingNoted = m_pendingNoted || error == 0;
+    return error;
 }
 
-bool AtomicFileBatch::writeJournal()
+std::string AtomicFileBatch::journalText() const
 {
     std::string text;
-    for (const Staged& staged : m_staged)
+    std::set<std::string> folders;
+    for (const Staged& staged : m_staged) {
         text += "R\t" + staged.temporary + "\t" + staged.target + "\n";
-    for (const std::string& removal : m_removals)
+        folders.insert(folderOf(staged.target));
+    }
+    for (const std::string& removal : m_removals) {
         text += "D\t" + removal + "\n";
+        folders.insert(folderOf(removal));
+    }
+    // Where a folder behind a link leading out lies: the recovery acts there only while it does.
+    const JournalPathRule rule(m_scope);
+    for (const std::string& folder : folders) {
+        const std::string place = placeOutside(folder, rule);
+        if (!place.empty())
+            text += "P\t" + folder + "\t" + place + "\n";
+    }
     const std::string seal = JournalKey::seal(m_scope.key, text);
     if (!seal.empty())
         text += "S\t" + seal + "\t" + JournalKey::idOf(m_scope.key) + "\n";
-    text += "END\n";
-    const std::string unfinished = unfinishedPath(m_journal);
-    const int fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return text + "END\n";
+}
+
+AtomicFileBatch::JournalWritten AtomicFileBatch::writeJournal()
+{
+    const std::string text = journalText();
+    const std::string unfinished = JournalRecovery::unfinishedPath(m_journal);
+    // Whatever stands at the name (a killed writer's, or a link planted there) goes first; the
+    // journal is then made new, never written through a link.
+    if (const int error = WriteCalls::removeFile(unfinished))
+        return {error, false};
+    if (const int injected = WriteCalls::injectedFault(WriteFault::Operation::ReadOnlyDisk, unfinished))
+        return {injected, false};
+    const int fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
-    bool ok = WriteCalls::writeAll(fd, text);
-    step("journal", 0);
+        return {errno, false};
+    int error = WriteCalls::writeAll(fd, text) ? 0 : errno;
+    WriteCalls::step("journal", 0);
     // Through the sync seam like every other fsync, so that tests see the journal made durable.
-    if (ok)
-        ok = synced(fd, unfinished, false);
-    else
-        ::close(fd);
-    // The rename is the moment the batch becomes certain to happen.
-    ok = ok && ::rename(unfinished.c_str(), m_journal.c_str()) == 0 && syncFolder(folderOf(m_journal));
-    if (!ok)
+    if (error == 0)
+        error = WriteCalls::sync(fd, unfinished, false);
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (error == 0)
+        error = closeError;
+    // The rename is the moment the batch becomes certain to happen; never over a journal that
+    // stands, whose batch would be lost.
+    if (error == 0)
+        error = WriteCalls::renameWithoutReplacing(unfinished, m_journal);
+    if (error != 0) {
         ::unlink(unfinished.c_str());
-    return ok;
+        return {error, false};
+    }
+    return {WriteCalls::syncFolder(folderOf(m_journal)), true};
 }
 
 bool AtomicFileBatch::commitJournaled()
 {
     if (!syncStaged())
         return false;
-    if (!writeJournal()) {
-        fail(errno != 0 ? errno : EIO, m_journal);
-        // Whether the rename reached the disk is unknown: let recovery decide from what is there.
-        if (::access(m_journal.c_str(), F_OK) == 0) {
-            m_staged.clear();
-            m_removals.clear();
-            finishOwnJournal(m_journal);
-            return false;
-        }
+    const JournalWritten written = writeJournal();
+    if (!written.inPlace) {
+        fail(written.error, m_journal);
         discard();
         return false;
     }
     m_journalDurable = true;
-    std::set<std::string> folders;
-    bool ok = true;
-    for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        ok = noted(moveOver(m_staged[i].temporary, m_staged[i].target), ok, m_staged[i].target);
-        folders.insert(folderOf(m_staged[i].target));
-        step("replaced", static_cast<int>(i) + 1);
+    bool ok = written.error == 0 || fail(written.error, m_journal);
+    if (ok) {
+        std::set<std::string> folders;
+        for (std::size_t i = 0; i < m_staged.size(); ++i) {
+            ok = noted(moveOver(m_staged[i].temporary, m_staged[i].target), ok, m_staged[i].target);
+            folders.insert(folderOf(m_staged[i].target));
+            WriteCalls::step("replaced", static_cast<int>(i) + 1);
+        }
+        for (const std::string& removal : m_removals) {
+            ok = noted(removeTarget(removal), ok, removal);
+            folders.insert(folderOf(removal));
+        }
+        for (const std::string& folder : folders)
+            ok = noted(WriteCalls::syncFolder(folder), ok, folder);
     }
-    for (const std::string& removal : m_removals) {
-        ok = noted(removeTarget(removal), ok, removal);
-        folders.insert(folderOf(removal));
-    }
-    for (const std::string& folder : folders)
-        ok = noted(syncFolder(folder), ok, folder);
     m_staged.clear();
     m_removals.clear();
     if (!ok) {
-        finishOwnJournal(m_journal);
-        return false;
+        // Rolled forward at once, as the next recovery would: a step that failed once may well
+        // succeed now, and a batch that is then complete and durable is no failure.
+        if (JournalRecovery(m_journal, m_scope).finishOwn().outcome != Recovery::Outcome::Done)
+            return false;
+        m_failure = {};
+        return true;
     }
-    step("done", 0);
-    removeFile(m_journal);
-    removeFile(pendingPath(m_journal));
-    syncFolder(folderOf(m_journal));
+    WriteCalls::step("done", 0);
+    WriteCalls::removeFile(m_journal);
+    WriteCalls::removeFile(JournalRecovery::pendingPath(m_journal));
+    WriteCalls::syncFolder(folderOf(m_journal));
     return true;
 }
 
 AtomicFileBatch::Recovery AtomicFileBatch::recover(const std::string& journalPath, const JournalScope& scope)
 {
-    const JournalPathRule rule(scope);
-    std::vector<std::string> journal;
-    std::vector<std::string> pending;
-    struct stat info {};
-    const bool journalThere = ::lstat(journalPath.c_str(), &info) == 0;
-    // A journal is only ever renamed into place complete: one without its end is no journal of ours.
-    const Verdict verdict = journalThere
-        ? (readLines(journalPath, journal) ? journalVerdict(journal, rule, scope.key) : Verdict::Foreign)
-        : (readLines(pendingPath(journalPath), pending) ? pendingVerdict(pending, rule, scope.key) : Verdict::Foreign);
-    if (verdict == Verdict::Inside)
-        return finishJournal(journalPath, journal, pending);
-    // Sealed with a key that is not at hand: what it names may be the user's own folder on another
-    // disk, and nothing else can ever finish it; it waits, untouched, until that key is back.
-    if (verdict == Verdict::KeyMissing)
-        return {Recovery::Outcome::KeyMissing, journalThere ? journalPath : pendingPath(journalPath), true};
-    const std::string journalAside = journalThere ? setAside(journalPath) : std::string();
-    const std::string pendingAside = setAside(pendingPath(journalPath));
-    const std::string& aside = journalThere ? journalAside : pendingAside;
-    if (aside.empty())
-        return {Recovery::Outcome::Refused, journalThere ? journalPath : pendingPath(journalPath), true};
-    return {Recovery::Outcome::Refused, aside};
+    return JournalRecovery(journalPath, scope).recover();
 }
 
 void AtomicFileBatch::confineLinksTo(const std::string& folder, std::function<void(const std::string&)> onRefusal)
@@ -769,8 +517,8 @@ mode_t AtomicFileBatch::modeForNewFiles()
 bool AtomicFileBatch::commitWithoutSync()
 {
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        if (::rename(m_staged[i].temporary.c_str(), m_staged[i].target.c_str()) != 0) {
-            fail(errno, m_staged[i].target);
+        if (const int error = moveOver(m_staged[i].temporary, m_staged[i].target)) {
+            fail(error, m_staged[i].target);
             m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
             discard();
             return false;
@@ -779,7 +527,7 @@ bool AtomicFileBatch::commitWithoutSync()
     m_staged.clear();
     bool removed = true;
     for (const std::string& removal : m_removals)
-        removed = noted(removeFile(removal), removed, removal);
+        removed = noted(WriteCalls::removeFile(removal), removed, removal);
     m_removals.clear();
     return removed;
 }
@@ -802,16 +550,18 @@ bool AtomicFileBatch::commit()
         return false;
     bool ok = true;
     for (const std::string& folder : folders)
-        ok = noted(syncFolder(folder), ok, folder);
+        ok = noted(WriteCalls::syncFolder(folder), ok, folder);
     return ok;
 }
 
 bool AtomicFileBatch::syncStaged()
 {
     for (const Staged& staged : m_staged) {
-        const int injected = WriteCalls::injectedFault(WriteFault::Operation::Sync, staged.target);
-        if (injected != 0 || !syncFile(staged.temporary)) {
-            fail(injected != 0 ? injected : errno, staged.target);
+        int error = WriteCalls::injectedFault(WriteFault::Operation::Sync, staged.target);
+        if (error == 0)
+            error = WriteCalls::syncFile(staged.temporary);
+        if (error != 0) {
+            fail(error, staged.target);
             discard();
             return false;
         }
@@ -819,12 +569,12 @@ bool AtomicFileBatch::syncStaged()
     return true;
 }
 
-bool AtomicFileBatch::noted(bool stepDone, bool allDone, const std::string& path)
+bool AtomicFileBatch::noted(int stepError, bool allDone, const std::string& path)
 {
     // The first failing step of the call names the cause.
-    if (!stepDone && allDone)
-        fail(errno != 0 ? errno : EIO, path);
-    return stepDone && allDone;
+    if (stepError != 0 && allDone)
+        fail(stepError, path);
+    return stepError == 0 && allDone;
 }
 
 void AtomicFileBatch::discard()
@@ -833,8 +583,10 @@ void AtomicFileBatch::discard()
         ::unlink(staged.temporary.c_str());
     m_staged.clear();
     m_removals.clear();
-    if (!m_journal.empty() && !m_journalDurable)
-        removeFile(pendingPath(m_journal));
+    // Only the list this batch began: one that stood before belongs to a batch still to be finished.
+    if (!m_journal.empty() && !m_journalDurable && m_pendingNoted)
+        WriteCalls::removeFile(JournalRecovery::pendingPath(m_journal));
+    m_pendingNoted = false;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/JournalKey.h"
 
+#include "WriteCalls.h"
+
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 
@@ -114,18 +116,23 @@ std::string freshKey()
 }
 
 // Written to a scratch file first and linked into place: a reader never sees half a key, and a
-// key another program placed meanwhile stays.
-bool placeKey(const std::string& path, const std::string& key)
+// key another program placed meanwhile stays. 0, or the error of the call that failed.
+int placeKey(const std::string& path, const std::string& key)
 {
     std::string scratch = path + ".XXXXXX";
     const int fd = ::mkstemp(scratch.data());
     if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size())
-        && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::link(scratch.c_str(), path.c_str()) == 0;
-    const int error = errno;
+        return errno;
+    int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    if (error == 0)
+        error = WriteCalls::writeAll(fd, key) ? 0 : errno;
+    if (error == 0)
+        error = ::fsync(fd) == 0 ? 0 : errno;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (error == 0)
+        error = closeError;
+    if (error == 0)
+        error = ::link(scratch.c_str(), path.c_str()) == 0 ? 0 : errno;
     ::unlink(scratch.c_str());
     // A journal sealed with the key is only as durable as the key's name.
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
@@ -134,8 +141,7 @@ bool placeKey(const std::string& path, const std::string& key)
         ::fsync(folderFd);
         ::close(folderFd);
     }
-    errno = error;
-    return ok;
+    return error;
 }
 
 // The user's folder for the key, made private where it is theirs; why not, else.
@@ -228,8 +234,7 @@ JournalKey::Found JournalKey::foundIn(const std::string& folder, bool make)
     const std::string fresh = freshKey();
     if (fresh.empty())
         return {{}, path, "Die Datei fehlt, und es kann kein neuer Schlüssel erzeugt werden"};
-    if (!placeKey(path, fresh)) {
-        const int error = errno;
+    if (const int error = placeKey(path, fresh)) {
         // Another program may have placed its key meanwhile.
         if (::lstat(path.c_str(), &info) != 0)
             return {{}, path, "Die Datei fehlt und kann nicht angelegt werden: " + ErrorText::german(error)};

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <string_view>
 
 namespace platform {
@@ -27,18 +26,6 @@ bool forEachComponent(std::string_view path, Each each)
 bool usableInJournal(std::string_view path)
 {
     return path.find_first_of("\t\n\r") == std::string_view::npos;
-}
-
-std::string_view folderOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string_view nameOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // A scratch file of the file named `base`: "." + base + "." + more, or a scratch file of one
@@ -140,20 +127,23 @@ bool JournalPathRule::allowsPendingTemporary(const std::string& path) const
     return false;
 }
 
+std::string_view JournalPathRule::folderOf(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string_view JournalPathRule::nameOf(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 bool JournalPathRule::isBelow(std::string_view path, std::string_view folder)
 {
     if (folder == "/")
         return path.size() > 1;
     return path.size() > folder.size() + 1 && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
-}
-
-bool JournalPathRule::holdsAtMostAFile(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0)
-        return S_ISREG(info.st_mode);
-    // Nothing there, or a folder that cannot be searched: the step itself will tell.
-    return errno == ENOENT || errno == EACCES;
 }
 
 } // namespace platform

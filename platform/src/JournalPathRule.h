@@ -39,11 +39,13 @@ public:
     // A temporary named before its target was journaled: a scratch name below the folder, or a
     // scratch sibling of one of the files.
     bool allowsPendingTemporary(const std::string& path) const;
-    // What stands at path may be replaced or removed by a recovery: nothing, or a regular file.
-    static bool holdsAtMostAFile(const std::string& path);
     // Both written plainly (or "/"): path lies below folder, a whole component further down, so
     // "/p/A2" is not below "/p/A".
     static bool isBelow(std::string_view path, std::string_view folder);
+
+    // The folder part and the name of a path written plainly ("/" for a name at the root).
+    static std::string_view folderOf(std::string_view path);
+    static std::string_view nameOf(std::string_view path);
 
     // The scope, written plainly; an empty folder when it cannot be.
     const std::string& folder() const { return m_folder; }

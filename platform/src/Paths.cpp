@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -187,6 +188,16 @@ std::string Paths::physical(const std::string& path)
     std::string result(real);
     std::free(real);
     return result;
+}
+
+std::string Paths::placeOf(int fd)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char place[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), place, sizeof place);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof place || place[0] != '/')
+        return {};
+    return std::string(place, static_cast<std::size_t>(length));
 }
 
 bool Paths::isAtOrBelow(std::string_view path, std::string_view folder)

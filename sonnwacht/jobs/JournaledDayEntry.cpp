@@ -90,6 +90,8 @@ std::string JournaledDayEntry::FailureText(const Failure& failure)
         return {};
     if (failure.error == ENOKEY)
         return ProjectJournal::KeyFailureText();
+    if (failure.error == EEXIST && failure.path == ProjectJournal::Path())
+        return ProjectJournal::WaitingText();
     // The failure names a file, or a folder (one that could not be made or synced).
     return platform::ErrorText::folderAndCause(failure.path, failure.error);
 }

@@ -50,6 +50,15 @@ std::string ProjectJournal::KeyFailureText()
           "zu Ende geführt werden könnte.";
 }
 
+std::string ProjectJournal::WaitingText()
+{
+    std::string folder = SonnwachtContext::project().ProjectPath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return "Ordner: " + folder + "\nGrund: Dort wartet eine unterbrochene Änderung am Projekt darauf, zu Ende geführt "
+           "zu werden; sie wird vor jeder weiteren Änderung zu Ende geführt.";
+}
+
 bool ProjectJournal::Recover()
 {
     return RecoverIn(SonnwachtContext::project().ProjectPath);

@@ -21,6 +21,9 @@ public:
     // For a batch refused for want of the key: "Schlüsseldatei: <path>\nGrund: <why>." and what
     // that means, for the job's message.
     static std::string KeyFailureText();
+    // For a batch refused because the journal of another waits to be finished: "Ordner: <project
+    // folder>\nGrund: <that>.", for the job's message.
+    static std::string WaitingText();
     // Finishes or clears what an interrupted batch of the open project left. False, after a
     // message naming the folder, when it cannot be finished: the journal stays, and the project
     // must not be used until a later recovery succeeds. The same, with a message naming the key

@@ -12,11 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::AtomicFileBatch;
@@ -86,6 +96,31 @@ protected:
         return AtomicFileBatch::recover(journal(), scope()).outcome == AtomicFileBatch::Recovery::Outcome::Done;
     }
 
+    // The batch (runBatch unless another is given) run in a child that is killed at the step.
+    void killBatchAt(KillPoint point, const std::function<void()>& batch = {}) const
+    {
+        g_kill = point;
+        ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
+        EXPECT_EXIT(
+            {
+                AtomicFileBatch::setStepHookForTesting(&killAt);
+                if (batch)
+                    batch();
+                else
+                    runBatch();
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+    }
+
+    // The files as before the batch, for the next case.
+    void restoreOldState() const
+    {
+        for (const auto& [name, bytes] : oldState)
+            writeFile(root + "/data/" + name, bytes);
+        fs::remove(root + "/data/b/3.txt");
+    }
+
     bool runBatch() const
     {
         AtomicFileBatch batch;
@@ -130,15 +165,7 @@ protected:
 
 TEST_P(KilledJournaledBatch, RecoveryEndsInTheOldOrTheNewState)
 {
-    g_kill = std::get<0>(GetParam());
-    ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
-    EXPECT_EXIT(
-        {
-            AtomicFileBatch::setStepHookForTesting(&killAt);
-            runBatch();
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    killBatchAt(std::get<0>(GetParam()));
     EXPECT_TRUE(recover());
     const Files after = filesIn(root + "/data");
     // Before the journal is durable nothing has happened; from then on the batch completes.
@@ -193,20 +220,14 @@ TEST_F(JournaledBatch, OnlyWhatRecoveryWouldFinishIsStaged)
     }
     // A batch killed once its journal is durable, then recovered: the plain paths it wrote are
     // those recover() finishes.
-    g_kill = {"replaced", 1};
-    ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
-    EXPECT_EXIT(
-        {
-            AtomicFileBatch::setStepHookForTesting(&killAt);
-            AtomicFileBatch batch;
-            batch.setJournal(journal(), scope());
-            batch.stage(root + "/data/./a//1.txt", "new 1");
-            batch.stage(root + "/data/b/../a/2.txt", "new 2");
-            batch.stage(root + "/data/b/l/victim.txt", "new victim");
-            batch.commit();
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    killBatchAt({"replaced", 1}, [this] {
+        AtomicFileBatch batch;
+        batch.setJournal(journal(), scope());
+        batch.stage(root + "/data/./a//1.txt", "new 1");
+        batch.stage(root + "/data/b/../a/2.txt", "new 2");
+        batch.stage(root + "/data/b/l/victim.txt", "new victim");
+        batch.commit();
+    });
     EXPECT_TRUE(recover());
     EXPECT_EQ(readBack(root + "/data/a/1.txt"), "new 1");
     EXPECT_EQ(readBack(root + "/data/a/2.txt"), "new 2");
@@ -220,7 +241,8 @@ TEST_F(JournaledBatch, OnlyWhatRecoveryWouldFinishIsStaged)
 // when every path it names is plain and lies below the folder by its text. The seal is the whole
 // seal of the whole text under a key there is: no part of it, and no empty one where no key is.
 // One that carries the identifier of a key not at hand (none, or another) waits for that key,
-// untouched, where it is: it may be the user's own, and nothing else could ever finish it.
+// untouched, where it is: it may be the user's own, and nothing else could ever finish it. Under
+// our seal, a removal there also needs the place its folder lay at when the journal was written.
 TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
 {
     using Outcome = AtomicFileBatch::Recovery::Outcome;
@@ -229,17 +251,25 @@ TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
     writeFile(root + "/home/.notes.txt.x", "planted");
     writeFile(root + "/home/notes.txt", "mine");
     fs::create_directory_symlink(root + "/home", root + "/data/b/l");
-    const std::string body = "D\t" + root + "/data/b/l/thesis.odt\n" + "R\t" + root + "/data/b/l/.notes.txt.x\t" + root
+    const std::string lines = "D\t" + root + "/data/b/l/thesis.odt\n" + "R\t" + root + "/data/b/l/.notes.txt.x\t" + root
         + "/data/b/l/notes.txt\n";
+    const std::string body = lines + "P\t" + root + "/data/b/l\t" + fs::canonical(root + "/home").string() + "\n";
     const std::string ours = JournalKey::seal(kKey, body);
     const std::string other(64, 'f');
     const std::string id = JournalKey::idOf(kKey);
+    const std::string withoutPlace = lines;
+    const std::string placeElsewhere = lines + "P\t" + root + "/data/b/l\t" + fs::canonical(root + "/data/a").string() + "\n";
     const struct {
         const char* what;
         std::string key;      // the recovering user's key
         std::string sealLine; // empty: none
         Outcome outcome;
+        std::string text = {}; // the journal's lines when other than body's
     } cases[] = {
+        {"sealed with our key, without the place (an earlier version's)", kKey,
+         "S\t" + JournalKey::seal(kKey, withoutPlace) + "\t" + id + "\n", Outcome::Refused, withoutPlace},
+        {"sealed with our key, its place elsewhere", kKey, "S\t" + JournalKey::seal(kKey, placeElsewhere) + "\t" + id + "\n",
+         Outcome::Refused, placeElsewhere},
         {"unsealed", kKey, "", Outcome::Refused},
         {"sealed with another key", kKey, "S\t" + JournalKey::seal(other, body) + "\n", Outcome::Refused},
         {"sealed over other lines", kKey, "S\t" + JournalKey::seal(kKey, "D\t" + root + "/data/b/gone.txt\n") + "\n",
@@ -259,7 +289,7 @@ TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = body + c.sealLine + "END\n";
+        const std::string text = (c.text.empty() ? body : c.text) + c.sealLine + "END\n";
         writeFile(journal(), text);
         const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, c.key});
         EXPECT_EQ(recovery.outcome, c.outcome);
@@ -347,4 +377,294 @@ TEST_F(JournaledBatch, WithoutAKeyNothingIsStagedBehindALinkLeadingOut)
     ASSERT_TRUE(inside.stage(root + "/data/a/1.txt", "new 1"));
     ASSERT_TRUE(inside.commit());
     EXPECT_EQ(readBack(root + "/data/a/1.txt"), "new 1");
+}
+
+namespace {
+
+// Every entry below a folder whose name marks a batch's temporary or journal.
+std::vector<std::string> leftoversIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".batch-") != std::string::npos || name.rfind("Batch.journal", 0) == 0)
+            found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+// A journal that stands belongs to a batch still to be finished: another batch stages nothing
+// beside it (EEXIST, naming the journal) and never renames its own journal over it, also when the
+// journal appears between staging and commit. What stood is left as it was, and nothing of the
+// refused batch stays.
+TEST_F(JournaledBatch, AJournalThatStandsIsNeverReplaced)
+{
+    writeFile(root + "/data/a/.1.txt.batch-1-1", "waiting 1");
+    const std::string waiting = "R\t" + root + "/data/a/.1.txt.batch-1-1\t" + root + "/data/a/1.txt\nEND\n";
+    const struct {
+        const char* what;
+        const char* file; // what stands, beside the journal's path
+        bool beforeStaging;
+    } cases[] = {
+        {"a journal", "Batch.journal", true},
+        {"a list of temporaries", "Batch.journal.pending", true},
+        {"a journal that appears before the commit", "Batch.journal", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string standing = root + "/data/" + c.file;
+        const std::string text = std::string(c.file) == "Batch.journal" ? waiting : "T\t" + root + "/data/a/.1.txt.batch-1-1\n";
+        if (c.beforeStaging)
+            writeFile(standing, text);
+        const Files before = filesIn(root + "/data");
+        {
+            AtomicFileBatch batch;
+            ASSERT_TRUE(batch.setJournal(journal(), scope()));
+            const bool staged = batch.stage(root + "/data/a/2.txt", "new 2") && batch.stageRemoval(root + "/data/b/gone.txt");
+            EXPECT_EQ(staged, !c.beforeStaging);
+            if (!c.beforeStaging)
+                writeFile(standing, text);
+            EXPECT_FALSE(staged && batch.commit());
+            EXPECT_EQ(batch.lastFailure().error, EEXIST);
+            EXPECT_EQ(batch.lastFailure().path, journal());
+        }
+        Files expected = before;
+        expected[c.file] = text;
+        EXPECT_EQ(filesIn(root + "/data"), expected);
+        std::vector<std::string> left{root + "/data/a/.1.txt.batch-1-1", standing};
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(leftoversIn(root + "/data"), left);
+        fs::remove(standing);
+    }
+}
+
+// After one failed rename or folder sync the commit rolls the batch forward at once; when that
+// completes it, the commit succeeds. A step that keeps failing leaves the journal, the commit names
+// the first failure with its own cause (the journal's folder that could not be synced is no
+// "file not there"), and once the fault is gone the recovery ends as an uninterrupted batch.
+TEST_F(JournaledBatch, ASingleFailedStepIsRolledForwardAndOnlyAPersistingOneFails)
+{
+    using Fault = AtomicFileBatch::WriteFault;
+    const struct {
+        const char* what;
+        Fault::Operation operation;
+        const char* below; // below root; empty: by count
+        int nth;
+        int error;
+        bool committed;
+        const char* failing; // below root, when not committed
+    } cases[] = {
+        {"the second rename once", Fault::Operation::Rename, "", 2, EROFS, true, ""},
+        {"the journal's folder sync once", Fault::Operation::SyncFolder, "", 1, EIO, true, ""},
+        {"a target folder's sync once", Fault::Operation::SyncFolder, "", 2, EIO, true, ""},
+        {"every rename in a", Fault::Operation::Rename, "/data/a", 0, EROFS, false, "/data/a/1.txt"},
+        {"every folder sync", Fault::Operation::SyncFolder, "/data", 0, EIO, false, "/data/Batch.journal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fault fault;
+        fault.operation = c.operation;
+        fault.path = *c.below ? root + c.below : std::string();
+        fault.nth = c.nth;
+        fault.error = c.error;
+        AtomicFileBatch::setWriteFaultForTesting(fault);
+        AtomicFileBatch batch;
+        const bool committed = batch.setJournal(journal(), scope()) && batch.stage(root + "/data/a/1.txt", "new 1")
+            && batch.stage(root + "/data/a/2.txt", "new 2") && batch.stage(root + "/data/b/3.txt", "new 3")
+            && batch.stageRemoval(root + "/data/b/gone.txt") && batch.commit();
+        AtomicFileBatch::setWriteFaultForTesting({});
+        EXPECT_EQ(committed, c.committed);
+        if (c.committed) {
+            EXPECT_EQ(filesIn(root + "/data"), newState);
+            EXPECT_TRUE(leftoversIn(root + "/data").empty());
+        } else {
+            EXPECT_EQ(batch.lastFailure().error, c.error);
+            EXPECT_EQ(batch.lastFailure().path, root + c.failing);
+            EXPECT_TRUE(fs::exists(journal()));
+        }
+        EXPECT_TRUE(recover());
+        EXPECT_EQ(filesIn(root + "/data"), newState);
+        EXPECT_TRUE(leftoversIn(root + "/data").empty());
+        restoreOldState();
+    }
+}
+
+namespace {
+
+std::string g_swapped;
+std::string g_swappedWith;
+
+// Between the recovery's check and its act, the folder is swapped for a link standing beside it.
+void swapAtTheCheck(const char* step, int)
+{
+    if (std::strcmp(step, "checked") == 0)
+        ::renameat2(AT_FDCWD, g_swapped.c_str(), AT_FDCWD, g_swappedWith.c_str(), RENAME_EXCHANGE);
+}
+
+} // namespace
+
+// The recovery acts through the folders it checked: "Ertrag" swapped for a link to a folder outside
+// between the check and the act (as another user of a shared folder could) changes nothing
+// outside; the journal is carried out in the folder that was checked.
+TEST_F(JournaledBatch, AFolderSwappedForALinkAfterTheCheckLeadsNowhere)
+{
+    const std::string ertrag = root + "/data/Ertrag";
+    fs::create_directories(ertrag);
+    fs::create_directories(root + "/outside");
+    for (const std::string& folder : {ertrag, root + "/outside"}) {
+        writeFile(folder + "/a.txt", "a in " + folder);
+        writeFile(folder + "/x.txt", "x in " + folder);
+        writeFile(folder + "/y.txt", "y in " + folder);
+        writeFile(folder + "/.y.txt.batch-1-1", "new y in " + folder);
+    }
+    fs::create_directory_symlink(root + "/outside", root + "/data/swap");
+    const Files outside = filesIn(root + "/outside");
+    writeFile(journal(), "D\t" + ertrag + "/a.txt\nD\t" + ertrag + "/x.txt\nR\t" + ertrag + "/.y.txt.batch-1-1\t" + ertrag
+                             + "/y.txt\nEND\n");
+    g_swapped = ertrag;
+    g_swappedWith = root + "/data/swap";
+    AtomicFileBatch::setStepHookForTesting(&swapAtTheCheck);
+    const bool recovered = recover();
+    AtomicFileBatch::setStepHookForTesting(nullptr);
+    EXPECT_TRUE(recovered);
+    ASSERT_TRUE(fs::is_symlink(ertrag)) << "the swap took place";
+    EXPECT_EQ(filesIn(root + "/outside"), outside);
+    EXPECT_EQ(filesIn(root + "/data/swap"), (Files{{"y.txt", "new y in " + ertrag}}));
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+// Our own journal, sealed, through a folder that led out when it was written (the user's linked
+// "a") or lay inside then: sent back with "a" now a link to another folder outside, it does nothing
+// there, and is set aside. A removal behind a link acts only where the journal bound its folder.
+TEST_F(JournaledBatch, AJournalSentBackWithItsLinkLeadingElsewhereDoesNothing)
+{
+    for (const bool linkedWhenWritten : {true, false}) {
+        SCOPED_TRACE(linkedWhenWritten ? "linked when written" : "a real folder when written");
+        for (const char* folder : {"/data", "/other", "/victim"})
+            fs::remove_all(root + folder);
+        setUpFolders(linkedWhenWritten);
+        fs::create_directories(root + "/victim");
+        writeFile(root + "/victim/1.txt", "victim 1");
+        writeFile(root + "/victim/2.txt", "victim 2");
+        killBatchAt({"replaced", 1}, [this] {
+            AtomicFileBatch batch;
+            batch.setJournal(journal(), scope());
+            batch.stage(root + "/data/a/1.txt", "new 1");
+            batch.stageRemoval(root + "/data/a/2.txt");
+            batch.commit();
+        });
+        const std::string written = readBack(journal());
+        ASSERT_EQ(written.find("\nP\t" + root + "/data/a\t") != std::string::npos, linkedWhenWritten) << written;
+        fs::rename(root + "/data/a", root + "/data/a-before");
+        fs::create_directory_symlink(root + "/victim", root + "/data/a");
+
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), scope());
+        EXPECT_EQ(recovery.outcome, AtomicFileBatch::Recovery::Outcome::Refused);
+        EXPECT_EQ(filesIn(root + "/victim"), (Files{{"1.txt", "victim 1"}, {"2.txt", "victim 2"}}));
+        EXPECT_EQ(readBack(journal() + ".rejected"), written);
+    }
+}
+
+// A journal whose lines all lie inside its folder acts without any seal: sealed with a key that is
+// lost or replaced since, it is finished, never kept waiting for that key.
+TEST_F(JournaledBatch, AJournalWhollyInsideIsFinishedWithoutItsKey)
+{
+    for (const std::string& key : {std::string(), std::string(64, 'e')}) {
+        SCOPED_TRACE(key.empty() ? "no key" : "another key");
+        killBatchAt({"replaced", 1});
+        ASSERT_NE(readBack(journal()).find("\nS\t"), std::string::npos) << "sealed";
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, key});
+        EXPECT_EQ(recovery.outcome, AtomicFileBatch::Recovery::Outcome::Done);
+        EXPECT_EQ(filesIn(root + "/data"), newState);
+        EXPECT_TRUE(leftoversIn(root + "/data").empty());
+        restoreOldState();
+    }
+}
+
+// The list of temporaries of a batch killed before its journal was durable names, beside each seal,
+// its key's identifier: behind the user's linked folder, a key replaced or lost since keeps it
+// waiting, untouched, and the key back removes the temporaries.
+class KilledBeforeItsJournal : public JournaledBatch {
+protected:
+    void SetUp() override { setUpFolders(true); }
+};
+
+TEST_F(KilledBeforeItsJournal, ItsTemporariesBehindALinkWaitForTheirKey)
+{
+    killBatchAt({"journal", 0});
+    const std::string pending = readBack(journal() + ".pending");
+    const std::vector<std::string> temporaries = leftoversIn(root + "/other");
+    ASSERT_EQ(temporaries.size(), 2u) << pending;
+    for (const std::string& key : {std::string(64, 'e'), std::string()}) {
+        SCOPED_TRACE(key.empty() ? "no key" : "another key");
+        const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, key});
+        EXPECT_EQ(recovery.outcome, AtomicFileBatch::Recovery::Outcome::KeyMissing);
+        EXPECT_EQ(readBack(journal() + ".pending"), pending);
+        EXPECT_EQ(leftoversIn(root + "/other"), temporaries);
+    }
+    EXPECT_TRUE(recover());
+    EXPECT_EQ(filesIn(root + "/data"), oldState);
+    EXPECT_TRUE(leftoversIn(root).empty());
+}
+
+// On a disk that cannot be written (mounted read-only), a journal that is not there is nothing to
+// finish: finding that out writes nothing, and the batch after it fails at its own first write with
+// the disk's cause. A list of temporaries that stands there cannot be finished, and stays.
+TEST_F(JournaledBatch, NothingToFinishOnAReadOnlyDiskIsNoFailure)
+{
+    using Outcome = AtomicFileBatch::Recovery::Outcome;
+    AtomicFileBatch::WriteFault readOnly;
+    readOnly.operation = AtomicFileBatch::WriteFault::Operation::ReadOnlyDisk;
+    readOnly.path = root + "/data";
+    readOnly.error = EROFS;
+    AtomicFileBatch::setWriteFaultForTesting(readOnly);
+    EXPECT_EQ(AtomicFileBatch::recover(journal(), scope()).outcome, Outcome::Done);
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.setJournal(journal(), scope()));
+    EXPECT_FALSE(batch.stage(root + "/data/a/1.txt", "new 1"));
+    EXPECT_EQ(batch.lastFailure().error, EROFS);
+
+    writeFile(root + "/data/a/.1.txt.batch-1-1", "half");
+    writeFile(journal() + ".pending", "T\t" + root + "/data/a/.1.txt.batch-1-1\n");
+    const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), scope());
+    AtomicFileBatch::setWriteFaultForTesting({});
+    EXPECT_EQ(recovery.outcome, Outcome::Failed);
+    EXPECT_EQ(recovery.place, root + "/data/a");
+    EXPECT_TRUE(fs::exists(root + "/data/a/.1.txt.batch-1-1"));
+    EXPECT_TRUE(fs::exists(journal() + ".pending"));
+}
+
+// The same on a real read-only mount, where the kernel refuses the unlink of a name that is not
+// there with EROFS: skipped only where this process may not mount (no CAP_SYS_ADMIN, no mount
+// namespace of its own).
+TEST_F(JournaledBatch, NothingToFinishOnAReadOnlyMountIsNoFailure)
+{
+    enum : int { kDone = 0, kRecoveryFailed = 1, kCannotMount = 2, kStaged = 3, kOtherCause = 4 };
+    const std::string data = root + "/data";
+    ASSERT_EQ(threadsOfThisProcess(), 1u) << "a forked child could inherit a held lock";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            std::_Exit(kCannotMount);
+        if (AtomicFileBatch::recover(journal(), scope()).outcome != AtomicFileBatch::Recovery::Outcome::Done)
+            std::_Exit(kRecoveryFailed);
+        AtomicFileBatch batch;
+        batch.setJournal(journal(), scope());
+        if (batch.stage(data + "/a/1.txt", "new 1"))
+            std::_Exit(kStaged);
+        std::_Exit(batch.lastFailure().error == EROFS ? kDone : kOtherCause);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "no read-only mount can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), kDone);
+    EXPECT_EQ(filesIn(data), oldState);
 }

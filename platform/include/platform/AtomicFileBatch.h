@@ -27,6 +27,11 @@
 // disk and linked back) are followed alike on both sides. A batch refuses to stage what breaks the
 // rule; in a journal it makes the whole journal invalid: recover() sets it aside untouched
 // ("<journal>.rejected", or the next free "<journal>.rejected-N").
+//
+// recover() opens each folder a journal names once, judges where it really lies, and acts only
+// through the folders it opened, so a link swapped in meanwhile leads nowhere. The journal names
+// where each folder behind a link leading out lay when it was written (under its seal): there
+// only it acts, so a journal sent back with such a link now leading elsewhere does nothing.
 
 namespace platform {
 
@@ -69,12 +74,16 @@ public:
     bool stageRemoval(const std::string& path);
     // Journals the batch at this path (set before the first stage). A journaled batch stages only
     // targets the scope allows (see above): stage and stageRemoval refuse any other, also one a
-    // link at the path leads to, and any path with a tab or line break.
+    // link at the path leads to, and any path with a tab or line break. While a journal (or its
+    // list of temporaries) stands at the path, the batch of another waits to be finished: this
+    // one then stages nothing (EEXIST, the journal's path), and its journal is never renamed over
+    // one that stands.
     bool setJournal(const std::string& journalPath, const JournalScope& scope);
     // Makes every staged file durable, then moves each over its target in staging order,
     // removes the staged removals and makes their folders durable. False at the first
     // failure; without a journal, targets already replaced stay replaced; with one, a failure
-    // after the journal became durable leaves it for recover() to finish.
+    // after the journal became durable is rolled forward at once (true when that completes the
+    // batch), else the journal stays for recover() to finish.
     bool commit();
     // Moves each staged file over its target without making it durable first: each file is
     // still replaced atomically (old or new content, never a mix), but a power loss may undo
@@ -86,8 +95,8 @@ public:
 
     // Why the last call of this batch that returned false failed: the error number of its first
     // failing step as the system gave it (EACCES for a file without write bits, EISDIR for a
-    // folder in a file's place, EINVAL for a path a journal cannot hold) and the file it worked
-    // on. ENOKEY: a journaled batch has no key for a path that leads out of its scope (see
+    // folder in a file's place, EINVAL for a path a journal cannot hold, EEXIST for a journal that
+    // stands where this batch's would go) and the file it worked on. ENOKEY: a journaled batch has no key for a path that leads out of its scope (see
     // JournalScope), and the path is the key file. Error 0: a link leading out of the confined folder was refused, and confineLinksTo's
     // onRefusal was told.
     struct Failure {
@@ -112,12 +121,13 @@ public:
         // KeyMissing: the journal (or its list of temporaries) that waits.
         std::string place;
         bool keptInPlace = false;
-        // Failed when the folder could not be synced at the end: the system's error (else 0).
+        // Failed when a folder could not be synced: the system's error (else 0).
         int error = 0;
     };
-    // Finishes a journaled batch left by a killed process, or removes its temporaries when its
-    // journal never became durable. A step that fails leaves the journal and every temporary
-    // still waiting, so a later recovery can finish the batch.
+    // Finishes a journaled batch left by a killed process (or by a commit that could not finish),
+    // or removes its temporaries when its journal never became durable. A step that fails leaves
+    // the journal and every temporary still waiting, so a later recovery can finish the batch.
+    // Nothing there is nothing to do, found out without writing.
     static Recovery recover(const std::string& journalPath, const JournalScope& scope);
 
     // Inside `folder` (absolute; empty: nowhere) a symbolic link is followed only to a place
@@ -130,7 +140,8 @@ public:
     static mode_t modeForNewFiles();
 
     // Tests stop the process at the named points: "journal" (journal written, not yet durable),
-    // "replaced" (after the k-th replacement, k from 1), "done" (before the journal goes).
+    // "replaced" (after the k-th replacement, k from 1), "done" (before the journal goes), and
+    // "checked" (a recovery has judged the journal and its folders and is about to act).
     using StepHook = void (*)(const char* step, int k);
     static void setStepHookForTesting(StepHook hook);
     // Tests make every replacement and removal in this folder fail as in a folder that cannot
@@ -141,12 +152,15 @@ public:
     static void setSyncHookForTesting(SyncHook hook);
     // Tests make writes fail as the system would, with `error`: the writing of a staged file's
     // bytes or of a file's copy (Write; FileCopy, whose copy first comes out short as on a full
-    // disk), the fsync of its temporary in the commit (Sync) or the fsync of a folder, in a commit
-    // or a recovery (SyncFolder), for every target (folder) at `path` or below it, or (path empty)
-    // only the nth such operation from the call on (n from 1). A fault with error 0 (the default)
-    // fails nothing.
+    // disk), the fsync of its temporary in the commit (Sync), the fsync of a folder, in a commit
+    // or a recovery (SyncFolder), the rename of a temporary over its target, in a commit or a
+    // recovery (Rename), or all that a disk mounted read-only refuses (ReadOnlyDisk: every Write
+    // and Rename, the removal of a file that is there, and the writing of the journal and of its
+    // list of temporaries; no fsync), for every target (folder) at `path` or below it, or (path
+    // empty) only the nth such operation from the call on (n from 1). A fault with error 0 (the
+    // default) fails nothing.
     struct WriteFault {
-        enum class Operation { Write, Sync, SyncFolder };
+        enum class Operation { Write, Sync, SyncFolder, Rename, ReadOnlyDisk };
         Operation operation = Operation::Write;
         std::string path;
         int nth = 0;
@@ -159,18 +173,28 @@ private:
         std::string temporary;
         std::string target;
     };
+    // What writing the journal came to: the error of its failing step (0: none), and whether it
+    // was renamed into place (then only the sync of its folder can have failed).
+    struct JournalWritten {
+        int error = 0;
+        bool inPlace = false;
+    };
     void discard();
     bool fail(int error, const std::string& path);
     // Syncs every staged temporary; at the first failure discards the batch.
     bool syncStaged();
-    // allDone after a step: a failing step is noted as the call's failure when it is the first.
-    bool noted(bool stepDone, bool allDone, const std::string& path);
+    // allDone after a step that failed with stepError (0: it did not): a failing step is noted as
+    // the call's failure when it is the first.
+    bool noted(int stepError, bool allDone, const std::string& path);
     // Writes path plainly; true when the journal's scope allows it.
     bool journaled(std::string& path) const;
     // True unless path leads out of the scope and there is no key to seal its line with.
     bool sealable(const std::string& path) const;
-    bool notePending(const std::string& temporary);
-    bool writeJournal();
+    // False, with the failure noted, when a journal or a list of temporaries stands already.
+    bool journalIsFree();
+    int notePending(const std::string& temporary);
+    std::string journalText() const;
+    JournalWritten writeJournal();
     bool commitJournaled();
     static bool resolveTarget(const std::string& givenPath, std::string& path);
 
@@ -179,6 +203,8 @@ private:
     std::string m_journal;
     JournalScope m_scope;
     bool m_journalDurable = false;
+    bool m_journalChecked = false; // no journal stood when the first file was staged
+    bool m_pendingNoted = false;   // this batch began the list of temporaries
     Failure m_failure;
 };
 

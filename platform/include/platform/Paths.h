@@ -18,6 +18,9 @@ public:
     static bool isFolder(const std::string& path);
     // Where a path finally lies, every link followed; empty when it does not exist.
     static std::string physical(const std::string& path);
+    // Where an open folder (or file) lies, every link followed, as the system names it for the
+    // descriptor; empty when it does not say.
+    static std::string placeOf(int fd);
     // path is folder or lies below it, component by component (both written alike, e.g. as
     // physical gives them).
     static bool isAtOrBelow(std::string_view path, std::string_view folder);

@@ -14,6 +14,7 @@
 #include "CMailAccess.h"
 #include "JournaledDayEntry.h"
 #include "Layoutor.h"
+#include "ProjectJournal.h"
 #include "Webpane.h"
 #include "platform/MessageService.h"
 #include "platform/Numbers.h"
@@ -215,6 +216,12 @@ bool CDailyYieldUpdate::ReadDayValues(platform::WindowHandle frame)
     // A page read after midnight belongs to the new day.
     SonnwachtContext::takeToday();
     const platform::DateTime today = SonnwachtContext::today();
+    // As before every job: a batch that a kill or a failed write left waiting is finished first,
+    // and while it cannot be, nothing is entered (the recovery has said why).
+    if (!ProjectJournal::Recover()) {
+        EndUpdate();
+        return false;
+    }
     JournaledDayEntry::Failure failure;
     const bool entered = JournaledDayEntry::Enter(today, &values, {}, {}, {}, &failure);
     EndUpdate();

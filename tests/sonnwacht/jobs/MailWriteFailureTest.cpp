@@ -13,10 +13,12 @@
 #include "sonnwacht/data/CErtragValues.h"
 
 #include <cerrno>
+#include <map>
 
 namespace {
 
 using Fault = platform::AtomicFileBatch::WriteFault;
+using Snapshot = std::map<std::string, std::string>;
 
 const std::string kDone = "Tagesfiles wurden aktualisiert!";
 
@@ -51,10 +53,13 @@ std::string startMessage(const std::string& project, const std::string& folder, 
 
 const char* const kIo = "Ein-/Ausgabefehler";
 const char* const kFull = "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar";
+const char* const kReadOnly = "Der Datenträger ist nur lesbar eingebunden";
 
 } // namespace
 
-class MailWriteFailure : public MailAccessFixture, public ::testing::WithParamInterface<WriteFailureCase> {
+// Two days mailed, the job run once without any fault, and everything as before that run again:
+// the run under the fault then starts from the same state.
+class MailWriteFixture : public MailAccessFixture {
 protected:
     void TearDown() override
     {
@@ -66,21 +71,37 @@ protected:
         deliverDay(platform::DateTime(2005, 12, 9));
         deliverDay(platform::DateTime(2005, 12, 10));
     }
+    // The project's files after an uninterrupted run; the files before it are back.
+    Snapshot runUninterrupted(const Snapshot& before)
+    {
+        SonnwachtContext::project().DateFirstTagesfiles = platform::DateTime(2005, 12, 9);
+        deliverTwoDays();
+        runJob();
+        EXPECT_EQ(messages(), std::vector<std::string>{kDone});
+        const Snapshot uninterrupted = m_project.snapshot();
+        m_project.restore(before);
+        emptyMaildir();
+        m_boxes->clear();
+        deliverTwoDays();
+        return uninterrupted;
+    }
+    // As the job runner starts every job: after the recovery of the project's journal.
+    void runJobUnder(const Fault& fault)
+    {
+        platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+        if (ProjectJournal::Recover())
+            runJob();
+        platform::AtomicFileBatch::setWriteFaultForTesting({});
+    }
 };
+
+class MailWriteFailure : public MailWriteFixture, public ::testing::WithParamInterface<WriteFailureCase> {};
 
 TEST_P(MailWriteFailure, TheJobStopsWithOneMessageAndTheRerunEndsAsAnUninterruptedRun)
 {
     const WriteFailureCase& c = GetParam();
-    SonnwachtContext::project().DateFirstTagesfiles = platform::DateTime(2005, 12, 9);
     const auto before = m_project.snapshot();
-    deliverTwoDays();
-    runJob();
-    ASSERT_EQ(messages(), std::vector<std::string>{kDone});
-    const auto uninterrupted = m_project.snapshot();
-    m_project.restore(before);
-    emptyMaildir();
-    m_boxes->clear();
-    deliverTwoDays();
+    const auto uninterrupted = runUninterrupted(before);
 
     Fault fault;
     fault.operation = c.operation;
@@ -90,11 +111,7 @@ TEST_P(MailWriteFailure, TheJobStopsWithOneMessageAndTheRerunEndsAsAnUninterrupt
         fault.path = m_project.projectPath().substr(0, m_project.projectPath().size() - 1); // all of it
     fault.nth = c.nth;
     fault.error = c.error;
-    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
-    // As the job runner starts every job: after the recovery of the project's journal.
-    if (ProjectJournal::Recover())
-        runJob();
-    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    runJobUnder(fault);
 
     const platform::DateTime failing(2005, 12, c.failingDay);
     std::string folder = m_project.projectPath() + c.folder;
@@ -143,8 +160,43 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"FullDiskAtResultZab", Fault::Operation::Write, "", 3, ENOSPC, 9, "", kFull},
         // The first sync of all: the project folder's, in the recovery before the job.
         WriteFailureCase{"FullDiskSyncingTheProjectFolderFirst", Fault::Operation::SyncFolder, "", 1, ENOSPC, 9, "",
-                         kFull, true}),
+                         kFull, true},
+        // The project on a disk mounted read-only, with no journal: nothing to finish, so the job
+        // starts, and stops at its first write, the list of temporaries in the project folder.
+        WriteFailureCase{"ReadOnlyDiskWithoutAJournal", Fault::Operation::ReadOnlyDisk, "", 0, EROFS, 9, "", kReadOnly}),
     [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+
+struct RolledForwardCase {
+    const char* name;
+    Fault::Operation operation;
+    int nth; // counted from the recovery before the job, which syncs the project folder first
+    int error;
+};
+
+class MailSingleFailedStep : public MailWriteFixture, public ::testing::WithParamInterface<RolledForwardCase> {};
+
+// One rename or folder sync of a day's batch fails once: the batch is rolled forward at once and
+// is complete, so the day counts as entered, its mail is read, and no failure is told.
+TEST_P(MailSingleFailedStep, TheDayIsEnteredAndItsMailRead)
+{
+    const RolledForwardCase& c = GetParam();
+    const auto uninterrupted = runUninterrupted(m_project.snapshot());
+    Fault fault;
+    fault.operation = c.operation;
+    fault.nth = c.nth;
+    fault.error = c.error;
+    runJobUnder(fault);
+    EXPECT_EQ(messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(unreadCount(), 0u);
+    expectDataFolderHolds(uninterrupted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MailSingleFailedStep,
+    ::testing::Values(RolledForwardCase{"TheDayYieldFilesRename", Fault::Operation::Rename, 2, EROFS},
+                      RolledForwardCase{"TheJournalFoldersSync", Fault::Operation::SyncFolder, 2, EIO},
+                      RolledForwardCase{"AFolderSyncAfterTheRenames", Fault::Operation::SyncFolder, 3, EIO}),
+    [](const ::testing::TestParamInfo<RolledForwardCase>& info) { return std::string(info.param.name); });
 
 // Mails that cannot be filed for their content are told once per run, however many searches
 // meet them, and a day file of the wrong inverter count says how many the file holds.

@@ -10,6 +10,7 @@
 #include "UnwritableFolder.h"
 
 #include "EventPump.h"
+#include "platform/AtomicFileBatch.h"
 #include "platform/ScriptedMessageService.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/CWrDataFile.h"
@@ -31,6 +32,17 @@ protected:
     RecordingJobUi ui;
     JobRunner runner{ui};
     MeterAdjustJobs jobs{runner};
+
+    // An adjustment the meter asks for: 2 kWh more from 1 to 10 June 2007.
+    static CZaehleranpassung twoKWhFromFirstToTenthOfJune()
+    {
+        CZaehleranpassung record;
+        record.StartDate = DateTime(2007, 6, 1);
+        record.EndDate = DateTime(2007, 6, 10);
+        record.Difference = 2000.0;
+        record.ActualReading = 2.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
+        return record;
+    }
 
     // The job's files take a while under the sanitizers and a loaded machine: a generous limit.
     void waitForEnd()
@@ -59,11 +71,7 @@ TEST_F(MeterAdjustJobsTest, NeitherJobStartsWhileTheRunnerIsHeld)
 
 TEST_F(MeterAdjustJobsTest, JobThreeGivesTheOpenRecordTheEndDate)
 {
-    CZaehleranpassung record;
-    record.StartDate = DateTime(2007, 6, 1);
-    record.EndDate = DateTime(2007, 6, 10);
-    record.Difference = 2000.0;
-    record.ActualReading = 2.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
+    const CZaehleranpassung record = twoKWhFromFirstToTenthOfJune();
     ASSERT_TRUE(jobs.startInsert(record));
     EXPECT_FALSE(jobs.startRemove(record));
     waitForEnd();
@@ -75,6 +83,44 @@ TEST_F(MeterAdjustJobsTest, JobThreeGivesTheOpenRecordTheEndDate)
     waitForEnd();
     EXPECT_EQ(messages->shown().back().text, "Zähleranpassungen wurden erfolgreich entfernt.");
 }
+
+struct SingleFault {
+    const char* name;
+    platform::AtomicFileBatch::WriteFault::Operation operation;
+    int nth; // counted from the recovery before the job, which syncs the project folder first
+};
+
+class MeterAdjustSingleFault : public MeterAdjustJobsTest, public ::testing::WithParamInterface<SingleFault> {};
+
+// One rename or folder sync of the adjustment's batch fails once: the batch is rolled forward at
+// once and is complete, so the job says the adjustment was made and the record takes its date.
+TEST_P(MeterAdjustSingleFault, JobThreeCompletesAndSaysSo)
+{
+    const CZaehleranpassung record = twoKWhFromFirstToTenthOfJune();
+    platform::AtomicFileBatch::WriteFault fault;
+    fault.operation = GetParam().operation;
+    fault.nth = GetParam().nth;
+    fault.error = EIO;
+    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+    const bool started = jobs.startInsert(record);
+    if (started)
+        waitForEnd();
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    ASSERT_TRUE(started);
+    EXPECT_EQ(SonnwachtContext::project().DatumLetzteZaehlerAnpassung, DateTime(2007, 6, 10));
+    ASSERT_EQ(messages->count(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Werte der Datenbank wurden erfolgreich an den tatsächlichen Stromzählerstand angepasst.");
+    EXPECT_FALSE(fs::exists(ProjectJournal::Path()));
+    EXPECT_NEAR(CZaehleranpassung::GetDatabaseMeterReading(record.EndDate), record.ActualReading * 1000.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MeterAdjustSingleFault,
+    ::testing::Values(SingleFault{"TheFirstRename", platform::AtomicFileBatch::WriteFault::Operation::Rename, 1},
+                      SingleFault{"TheJournalFoldersSync", platform::AtomicFileBatch::WriteFault::Operation::SyncFolder, 2},
+                      SingleFault{"AFolderSyncAfterTheRenames", platform::AtomicFileBatch::WriteFault::Operation::SyncFolder, 3}),
+    [](const ::testing::TestParamInfo<SingleFault>& info) { return std::string(info.param.name); });
 
 TEST_F(MeterAdjustJobsTest, AJobFirstFinishesTheBatchAKillLeft)
 {

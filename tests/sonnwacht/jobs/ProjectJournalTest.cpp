@@ -3,6 +3,7 @@
 // sets any other journal aside untouched, and keeps a journal it cannot finish.
 
 #include "DataTestProject.h"
+#include "JournaledDayEntry.h"
 #include "ProjectJournal.h"
 #include "KeyEnvironment.h"
 #include "UnwritableFolder.h"
@@ -10,6 +11,7 @@
 #include "platform/JournalKey.h"
 
 #include "platform/ScriptedMessageService.h"
+#include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
@@ -219,26 +221,58 @@ TEST_F(ProjectJournalTest, AJournalThatIsNoFileIsSetAsideUnread)
 }
 
 // "Ertrag" moved to another disk and linked back by the user: our own journal of a batch staged
-// through the link, sealed with the user's key, is finished. A path that
+// through the link, sealed with the user's key and naming where each folder behind the link lay,
+// is finished. An earlier version's journal names no places: a removal behind the link is then
+// not carried out, since the link may lead elsewhere now, and the journal is set aside. A path that
 // climbs back out after a link, or an unsealed journal behind such a link, is refused (see the
 // hostile journals).
-TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinished)
+TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinishedWhereItsPlacesAreNamed)
 {
     const std::string elsewhere = moveErtragElsewhere();
     const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
     const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
-    DataTestProject::writeFile(temporary, "new yield");
-    const std::string body = "R\t" + temporary + "\t" + yield + "\nD\t" + a() + "/Ertrag/l/keep.txt\n";
-    const std::string seal = platform::JournalKey::seal(platform::JournalKey::ofUser(), body);
-    DataTestProject::writeFile(journal(), body + "S\t" + seal + "\nEND\n");
+    const std::string lines = "R\t" + temporary + "\t" + yield + "\nD\t" + a() + "/Ertrag/l/keep.txt\n";
+    const std::string places = "P\t" + a() + "/Ertrag/2005\t" + fs::canonical(elsewhere + "/2005").string() + "\nP\t" + a()
+        + "/Ertrag/l\t" + fs::canonical(outside()).string() + "\n";
+    const std::string key = platform::JournalKey::ofUser();
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "places named" : "an earlier version's, without places");
+        messages->clear();
+        fs::remove(journal() + ".rejected");
+        DataTestProject::writeFile(temporary, "new yield");
+        const std::string body = lines + (named ? places : std::string());
+        const std::string text = body + "S\t" + platform::JournalKey::seal(key, body) + "\t"
+            + platform::JournalKey::idOf(key) + "\nEND\n";
+        DataTestProject::writeFile(journal(), text);
 
-    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
-    EXPECT_EQ(messages->count(), 0u);
-    EXPECT_EQ(DataTestProject::readFile(elsewhere + "/2005/1_12_2005.yek"), "new yield");
-    EXPECT_FALSE(fs::exists(elsewhere + "/2005/.1_12_2005.yek.batch-7-1"));
-    EXPECT_FALSE(fs::exists(outside() + "/keep.txt"));
-    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
-    EXPECT_TRUE(fs::is_symlink(a() + "/Ertrag"));
+        EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+        EXPECT_EQ(messages->count(), named ? 0u : 1u);
+        EXPECT_EQ(DataTestProject::readFile(elsewhere + "/2005/1_12_2005.yek"), named ? "new yield" : "A 1.12.");
+        EXPECT_EQ(fs::exists(elsewhere + "/2005/.1_12_2005.yek.batch-7-1"), !named);
+        EXPECT_EQ(fs::exists(outside() + "/keep.txt"), !named);
+        EXPECT_EQ(fs::exists(journal() + ".rejected"), !named);
+        EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+        EXPECT_TRUE(fs::is_symlink(a() + "/Ertrag"));
+    }
+}
+
+// A batch of another change that waits is never replaced: entering a day beside its journal stages
+// nothing, and the job's message says why.
+TEST_F(ProjectJournalTest, ADayIsNotEnteredBesideAJournalThatWaits)
+{
+    const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
+    DataTestProject::writeFile(temporary, "new yield");
+    DataTestProject::writeFile(journal(), "R\t" + temporary + "\t" + a() + "/Ertrag/2005/1_12_2005.yek\nEND\n");
+    platform::JournalKey::forSealing(); // a writer makes the user's key
+    const Files before = everyFile();
+    CErtragValues values;
+    values.DayValues[0] = 1000.0;
+    JournaledDayEntry::Failure failure;
+    EXPECT_FALSE(JournaledDayEntry::Enter(platform::DateTime(2006, 1, 8), &values, {}, {}, {}, &failure));
+    EXPECT_EQ(everyFile(), before);
+    EXPECT_EQ(JournaledDayEntry::FailureText(failure),
+              "Ordner: " + a() + "\nGrund: Dort wartet eine unterbrochene Änderung am Projekt darauf, zu Ende geführt "
+                                 "zu werden; sie wird vor jeder weiteren Änderung zu Ende geführt.");
 }
 
 // Our journal through the user's folder link, sealed with a key that is not at hand: it waits,

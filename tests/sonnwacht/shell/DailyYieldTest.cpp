@@ -6,8 +6,11 @@
 #include "FakeDialupBackend.h"
 #include "FakeNmcli.h"
 #include "HttpTestServer.h"
+#include "DataTestProject.h"
 #include "JobCodes.h"
 #include "JobRunner.h"
+#include "JournaledDayEntry.h"
+#include "ProjectJournal.h"
 
 #include "sonnwacht/shell/CDailyYieldUpdate.h"
 #include "sonnwacht/shell/CMainFrame.h"
@@ -20,8 +23,10 @@
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CProjectParameters.h"
+#include "sonnwacht/data/CWrDataFile.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
 
@@ -309,4 +314,99 @@ TEST_F(DailyYieldTest, NoWorkerJobStartsWhileTodaysYieldIsBetweenItsHalves)
     // Once the update has ended, jobs start again.
     EXPECT_TRUE(m_app->StartJob(JOB_FETCH_DAILYFILES));
     ASSERT_TRUE(waitFor([this] { return !m_app->Jobs()->busy(); }));
+}
+
+// One rename or folder sync of today's batch fails once: the batch is rolled forward at once and
+// is complete, so the update ends with its summary, as without the fault.
+TEST_F(DailyYieldTest, ASingleFailedStepIsRolledForwardAndTheSummaryShown)
+{
+    using Fault = platform::AtomicFileBatch::WriteFault;
+    const struct {
+        const char* what;
+        Fault::Operation operation;
+        int nth; // counted from the recovery before the entry, which syncs the project folder first
+        double value;
+    } cases[] = {
+        {"the first rename", Fault::Operation::Rename, 1, 4711},
+        {"the journal's folder sync", Fault::Operation::SyncFolder, 2, 4712},
+        {"a folder sync after the renames", Fault::Operation::SyncFolder, 3, 4713},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        servePage(c.value);
+        Fault fault;
+        fault.operation = c.operation;
+        fault.nth = c.nth;
+        fault.error = EIO;
+        (*m_messages)->clear();
+        platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+        startUpdate();
+        const bool ended = waitFor([this] { return !messages().empty() && !JobStatus::isBusy(); });
+        platform::AtomicFileBatch::setWriteFaultForTesting({});
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].rfind("Tagesertrag:\n\nWechselrichter 1:\t" + std::to_string(int(c.value)) + ",00 Wh\n", 0),
+                  0u)
+            << messages()[0];
+        CErtragValues values;
+        ASSERT_TRUE(CErtragFile::Read(platform::DateTime(2006, 1, 9), &values));
+        EXPECT_EQ(values.DayValues[0], c.value);
+        EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
+    }
+}
+
+// A day's batch, as the mail job files one, whose renames failed and whose roll-forward failed too
+// waits in its journal while the program stays open. Today's yield finishes it before it enters
+// anything: while it cannot be finished, nothing is entered and the recovery says why; once it
+// can, the waiting day and today end as if neither had been interrupted, with no temporary left.
+TEST_F(DailyYieldTest, ABatchThatWaitsIsFinishedBeforeTodaysEntry)
+{
+    servePage(4711);
+    const std::string folder = SonnwachtContext::project().ProjectPath;
+    const platform::DateTime mailed(2006, 1, 8);
+    const std::string anomaly = folder + "Anomalie/2006/anomalie_kwr_#_2006_1_8.txt";
+    std::string logger;
+    ASSERT_TRUE(platform::TextFile::readBytes(CWrDataFile::PathOf(mailed), logger));
+    const auto enterTheMailedDay = [&] {
+        CErtragValues values;
+        for (int i = 0; i < SonnwachtContext::project().WrNumber; ++i)
+            values.DayValues[std::size_t(i)] = 1000.0 + i;
+        return JournaledDayEntry::Enter(mailed, &values, CWrDataFile::PathOf(mailed), logger + "\r\n",
+                                        {{anomaly, "Anomalien vom 8.1.\r\nkeine\r\n"}});
+    };
+    const auto update = [this] {
+        (*m_messages)->clear();
+        startUpdate();
+        return waitFor([this] { return !messages().empty() && !JobStatus::isBusy(); });
+    };
+    const std::string today = CErtragFile::PathOf(platform::DateTime(2006, 1, 9));
+    const std::string todayBefore = DataTestProject::readFile(today);
+    const auto before = DataTestProject::snapshotOf(folder);
+    ASSERT_TRUE(enterTheMailedDay());
+    ASSERT_TRUE(update());
+    const auto uninterrupted = DataTestProject::snapshotOf(folder);
+    ASSERT_EQ(messages().size(), 1u);
+    DataTestProject::restoreIn(folder, before);
+
+    platform::AtomicFileBatch::WriteFault renames;
+    renames.operation = platform::AtomicFileBatch::WriteFault::Operation::Rename;
+    renames.path = folder + "Ertrag/2006";
+    renames.error = EROFS;
+    platform::AtomicFileBatch::setWriteFaultForTesting(renames);
+    EXPECT_FALSE(enterTheMailedDay());
+    ASSERT_TRUE(ProjectJournal::IsLeftIn(folder));
+    const bool ended = update();
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("kann nicht zu Ende geführt werden, weil im Ordner\n\n" + folder + "Ertrag/2006\n\n"),
+              std::string::npos)
+        << messages()[0];
+    EXPECT_TRUE(ProjectJournal::IsLeftIn(folder));
+    EXPECT_TRUE(DataTestProject::readFile(today) == todayBefore);
+
+    ASSERT_TRUE(update());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("Tagesertrag:", 0), 0u) << messages()[0];
+    EXPECT_TRUE(DataTestProject::snapshotOf(folder) == uninterrupted);
 }
