@@ -405,8 +405,9 @@ TEST(AtomicFileBatch, AFailedWriteNamesTheErrorAndTheFileAndReplacesNothing)
         AtomicFileBatch::Failure failure;
         {
             AtomicFileBatch batch;
-            if (c.journal)
+            if (c.journal) {
                 ASSERT_TRUE(batch.setJournal(root + "/Batch.journal", {root, {}}));
+            }
             for (const char* name : {"a.yek", "b.yek", "c.yek", "sub/d.yek"}) {
                 if (!batch.stage(root + "/" + name, std::string("new ") + name)) {
                     committed = false;
