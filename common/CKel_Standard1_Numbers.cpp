@@ -11,8 +11,10 @@ bool CKel_Standard1::NumberToPaddedText(std::int64_t value, int width, std::stri
     const std::size_t length = digits.size() + (negative ? 1 : 0);
     if (width < 0 || length > static_cast<std::size_t>(width))
         return false;
+    // A character, not a C string: GCC 12 takes assigning the literal for an overlapping copy
+    // (-Wrestrict).
     if (negative)
-        out = "-";
+        out.push_back('-');
     out.append(static_cast<std::size_t>(width) - length, '0');
     out += digits;
     return true;

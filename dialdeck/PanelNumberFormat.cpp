@@ -37,7 +37,13 @@ std::string PanelNumberFormat::pattern() const
     const std::string quoted = "\"" + m_suffix + "\"";
     if (!m_showsNumber)
         return quoted;
-    return "." + std::string(static_cast<std::size_t>(m_decimals), '0') + " " + quoted;
+    // Appended, not inserted in front: GCC 12 takes an insert at the front of a new string for
+    // an overlapping copy (-Wstringop-overflow).
+    std::string pattern = ".";
+    pattern.append(static_cast<std::size_t>(m_decimals), '0');
+    pattern += ' ';
+    pattern += quoted;
+    return pattern;
 }
 
 } // namespace dialdeck

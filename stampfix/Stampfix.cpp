@@ -5,9 +5,13 @@
 
 namespace {
 
+// Appended, not inserted in front: GCC 12 takes an insert at the front of a new string for an
+// overlapping copy (-Wrestrict).
 std::string twoDigits(int value)
 {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string digits = value < 10 ? "0" : "";
+    digits += std::to_string(value);
+    return digits;
 }
 
 } // namespace

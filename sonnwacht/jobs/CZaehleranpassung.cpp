@@ -4,9 +4,11 @@
 #include "JobUi.h"
 #include "JournaledDayEntry.h"
 #include "CMailAccess.h"
+#include "ProjectJournal.h"
 #include "StagedProjectFiles.h"
 
 #include "CKel_Standard1.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageService.h"
 #include "platform/Numbers.h"
 #include "sonnwacht/data/CErtragFile.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -34,6 +37,20 @@ const char* const kRepeat = "Ertrag-Dateien waren vor Stromzähleranpassung nich
                             "Stromzähleranpassung wird nochmals durchgeführt.";
 const char* const kAdjusted = "Werte der Datenbank wurden erfolgreich an den tatsächlichen Stromzählerstand angepasst.";
 const char* const kRemoved = "Zähleranpassungen wurden erfolgreich entfernt.";
+
+const char* const kProjectFileUnreadable = "Grund: Die Projektdatei konnte nicht gelesen werden.";
+const char* const kProjectFileNotMade = "Grund: Der neue Inhalt der Projektdatei konnte nicht erstellt werden.";
+
+// Why the batch went without the project file's new date, as the lines after the warning.
+std::string whyLeftOut(const platform::AtomicFileBatch::Failure& failure)
+{
+    if (failure.error == ENOKEY)
+        return ProjectJournal::KeyFailureText();
+    // Error 0: a link leading out of the data folder, refused (and told) by the batch.
+    if (failure.error == 0)
+        return "Grund: Die Projektdatei ist eine symbolische Verknüpfung auf eine Datei außerhalb des Datenordners.";
+    return "Grund: " + platform::ErrorText::german(failure.error) + ".";
+}
 
 std::string formatted(const platform::DateTime& date)
 {
@@ -223,23 +240,25 @@ bool CZaehleranpassung::StageDays(StagedProjectFiles& files, JobUi& ui, double s
     return true;
 }
 
-bool CZaehleranpassung::StageProjectFileDate(StagedProjectFiles& files) const
+std::string CZaehleranpassung::StageProjectFileDate(StagedProjectFiles& files) const
 {
     const CProjectParameters& project = SonnwachtContext::project();
     CProjectParameters local;
+    // The reader and the writer show their own messages where there is more to say.
     if (!CProjectFile::ReadWrite(project.ProjectFileName, CProjectFile::ReadFile, &local))
-        return false;
+        return kProjectFileUnreadable;
     local.DatumLetzteZaehlerAnpassung = EndDate.date();
     // The new bytes are made in memory and join the batch: no scratch file on the way.
     std::string bytes;
     if (!CProjectFile::FileText(project.ProjectFileName, local, bytes))
-        return false;
+        return kProjectFileNotMade;
     // A read-only project file keeps its date; the adjustment goes through all the same.
     files.writeIfReplaceable(CProjectFile::PathOf(project.ProjectFileName), std::move(bytes));
-    return true;
+    return std::string();
 }
 
-bool CZaehleranpassung::Commit(const StagedProjectFiles& files, JobUi& ui, std::vector<std::string>* leftOut)
+bool CZaehleranpassung::Commit(const StagedProjectFiles& files, JobUi& ui,
+                               std::vector<platform::AtomicFileBatch::Failure>* leftOut)
 {
     platform::AtomicFileBatch::Failure failure;
     if (files.commit(leftOut, &failure))
@@ -272,21 +291,23 @@ bool CZaehleranpassung::RunInsertJob(JobUi& ui)
         adjusted = true;
     }
     // A project file that cannot be read or written keeps its date; the adjustment still counts.
-    const bool staged = StageProjectFileDate(files);
-    std::vector<std::string> leftOut;
+    std::string notDated = StageProjectFileDate(files);
+    std::vector<platform::AtomicFileBatch::Failure> leftOut;
     if (!Commit(files, ui, &leftOut))
         return false;
     if (adjusted) {
         ui.message(kAdjusted);
         ui.refreshCharts(true);
     }
-    const bool dated = staged && leftOut.empty();
-    if (!dated) {
+    if (notDated.empty() && !leftOut.empty())
+        notDated = whyLeftOut(leftOut.front());
+    if (!notDated.empty()) {
         ui.message("Achtung!\n\nDas Enddatum der Stromzähleranpassung (" + formatted(EndDate.date())
                    + ") konnte nicht in der Projektdatei\n\n"
-                   + CProjectFile::PathOf(SonnwachtContext::project().ProjectFileName) + "\n\ngespeichert werden.");
+                   + CProjectFile::PathOf(SonnwachtContext::project().ProjectFileName) + "\n\ngespeichert werden.\n\n"
+                   + notDated);
     }
-    return dated;
+    return notDated.empty();
 }
 
 bool CZaehleranpassung::DoAdjustment(JobUi& ui) const

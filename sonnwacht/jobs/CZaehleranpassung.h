@@ -8,6 +8,7 @@
 // is computed first and replaced in one journaled batch: a failure changes no file, a kill
 // leaves the old or the new state.
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/DateTime.h"
 
 #include <string>
@@ -66,7 +67,11 @@ public:
 
 private:
     bool StageDays(StagedProjectFiles& files, JobUi& ui, double share, bool removal) const;
-    bool StageProjectFileDate(StagedProjectFiles& files) const;
-    // leftOut: the files the batch went without (see StagedProjectFiles::writeIfReplaceable).
-    static bool Commit(const StagedProjectFiles& files, JobUi& ui, std::vector<std::string>* leftOut = nullptr);
+    // Stages the project file with EndDate as its adjustment date. Empty when staged, else why
+    // not, as the lines after the message that the date was not stored.
+    std::string StageProjectFileDate(StagedProjectFiles& files) const;
+    // leftOut: the files the batch went without, each with its cause (see
+    // StagedProjectFiles::writeIfReplaceable).
+    static bool Commit(const StagedProjectFiles& files, JobUi& ui,
+                       std::vector<platform::AtomicFileBatch::Failure>* leftOut = nullptr);
 };

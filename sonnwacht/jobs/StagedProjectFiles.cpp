@@ -68,7 +68,8 @@ bool StagedProjectFiles::readErtrag(const platform::DateTime& date, CErtragValue
     return true;
 }
 
-bool StagedProjectFiles::commit(std::vector<std::string>* leftOut, platform::AtomicFileBatch::Failure* failure) const
+bool StagedProjectFiles::commit(std::vector<platform::AtomicFileBatch::Failure>* leftOut,
+                                platform::AtomicFileBatch::Failure* failure) const
 {
     platform::AtomicFileBatch::Failure ignored;
     platform::AtomicFileBatch::Failure& why = failure ? *failure : ignored;
@@ -88,7 +89,7 @@ bool StagedProjectFiles::commit(std::vector<std::string>* leftOut, platform::Ato
         const bool staged = bytes ? batch.stage(path, *bytes) : batch.stageRemoval(path);
         if (!staged && m_optional.count(path) != 0) {
             if (leftOut)
-                leftOut->push_back(path);
+                leftOut->push_back({batch.lastFailure().error, path});
             continue;
         }
         if (!staged) {

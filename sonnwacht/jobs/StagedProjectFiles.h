@@ -39,9 +39,10 @@ public:
 
     // Replaces and removes every file in one batch journaled in the project folder. False when
     // a file cannot be staged (a read-only file, a full disk): then nothing has changed. Files
-    // written with writeIfReplaceable that could not be staged are named in leftOut instead.
+    // written with writeIfReplaceable that could not be staged are named in leftOut instead,
+    // each with the error the batch gave for it.
     // failure receives the error and the file of the write that failed (as the batch gives them).
-    bool commit(std::vector<std::string>* leftOut = nullptr,
+    bool commit(std::vector<platform::AtomicFileBatch::Failure>* leftOut = nullptr,
                 platform::AtomicFileBatch::Failure* failure = nullptr) const;
 
 private:

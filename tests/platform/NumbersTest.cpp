@@ -115,6 +115,36 @@ TEST(Numbers, ReadDoubleTellsATextWithoutANumber)
     EXPECT_TRUE(std::signbit(value)) << "as the C library reads it";
 }
 
+// A number beyond the range of double is judged by the place of its first non-zero digit: zeros
+// before it, on either side of the point, do not count as digits, every digit after it before the
+// point does, none after the point does; an exponent beyond any long is clamped, not wrapped
+// around (2^64 - 1 would wrap to -1).
+TEST(Numbers, OutOfRangeIsJudgedByThePlaceOfTheFirstDigit)
+{
+    const std::string zeros(1000, '0');
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {zeros + "1e-400", 0},
+        {"0." + zeros + "1e500", 0},
+        {"-0." + zeros + "1e1500", -HUGE_VAL},
+        {"1." + std::string(1000, '5') + "e-400", 0},
+        {"1" + zeros + "e-600", HUGE_VAL},
+        {"1e18446744073709551615", HUGE_VAL},
+        {"1e-18446744073709551615", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string shown =
+            c.text.size() > 40 ? c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 20) : c.text;
+        double value = -1;
+        EXPECT_TRUE(Numbers::readDouble(c.text, value)) << shown;
+        EXPECT_EQ(value, c.value) << shown;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << shown;
+        EXPECT_EQ(value, std::strtod(c.text.c_str(), nullptr)) << shown << " as the C library reads it";
+    }
+}
+
 // One optional sign, then digits; a second sign ends the number before it starts, and a
 // value beyond the range of long is clamped, as strtol does.
 TEST(Numbers, IntegersTakeOneSignAndClampOutOfRange)

@@ -139,82 +139,58 @@ TEST(Paths, PrivateTempFolderIsOursOrAFallbackOfOurOwn)
     }
 }
 
-// Lends a folder to another user while it lives, then gives it back.
-class LentFolder {
-public:
-    LentFolder(const std::string& path, uid_t user)
-        : m_path(path)
-    {
-        struct stat info {};
-        m_lent = ::stat(path.c_str(), &info) == 0 && ::chown(path.c_str(), user, user) == 0;
-        m_owner = info.st_uid;
-        m_group = info.st_gid;
-    }
-    ~LentFolder()
-    {
-        if (m_lent)
-            static_cast<void>(::chown(m_path.c_str(), m_owner, m_group));
-    }
-    LentFolder(const LentFolder&) = delete;
-    LentFolder& operator=(const LentFolder&) = delete;
-
-private:
-    std::string m_path;
-    bool m_lent = false;
-    uid_t m_owner = 0;
-    gid_t m_group = 0;
-};
-
-// Whether others than the user could change what lies at a path: judged for the user running
-// the test and, as root, for another one, to whom the test's own folder then belongs, and the
-// test program's scratch folder on the way there (below a folder like /tmp it must be theirs).
+// Whether others than the user could change what lies at a path, judged for the user running the
+// test on folders made here: the user's own and, as root, another user's (only root can make
+// them). Nothing rests on where the temporary folder lies: the way to the test's folder is the
+// user's wherever it is (the test program's scratch folder is made there).
 TEST(Paths, AFolderInsideAFolderOpenToOthersIsNotTheUsersAlone)
 {
     QTemporaryDir dir;
     const std::string t = dir.path().toStdString();
     const uid_t me = ::getuid();
     const uid_t other = me == 65534 ? 65533 : 65534;
-    const auto folder = [](const std::string& path, mode_t mode) {
-        ::mkdir(path.c_str(), 0700);
-        ::chmod(path.c_str(), mode);
-    };
-    folder(t + "/W", 01777); // like /tmp
-    folder(t + "/W/mine", 0755);
-    folder(t + "/N", 0777); // open to everyone, not sticky
-    folder(t + "/N/mine", 0755);
-    folder(t + "/P", 0755);
-    ::symlink((t + "/W").c_str(), (t + "/link").c_str());
-    // The other user's view needs a way there that is theirs: only root can give it.
     const bool root = ::geteuid() == 0;
-    const char* scratch = std::getenv("SW_TEST_SCRATCH");
-    const LentFolder way(root && scratch ? scratch : "", other);
+    ASSERT_FALSE(Paths::isInFolderOfOthers(t, me)) << t;
+    const auto folder = [&](const std::string& path, mode_t mode, uid_t owner) {
+        ASSERT_EQ(::mkdir((t + path).c_str(), 0700), 0) << path;
+        ASSERT_EQ(::chmod((t + path).c_str(), mode), 0) << path;
+        if (owner != me) {
+            ASSERT_EQ(::chown((t + path).c_str(), owner, owner), 0) << path;
+        }
+    };
+    folder("/P", 0755, me);
+    folder("/W", 01777, me); // open to everyone, sticky, the user's
+    folder("/W/mine", 0755, me);
     if (root) {
-        folder(t + "/W/theirs", 0755);
-        ASSERT_EQ(::chown((t + "/W/theirs").c_str(), other, other), 0);
-        ASSERT_EQ(::chown(t.c_str(), other, other), 0);
+        folder("/O", 01777, other); // like /tmp
+        folder("/O/mine", 0755, me);
+        folder("/O/theirs", 0755, other);
+        folder("/N", 0777, other); // open to everyone, not sticky
+        folder("/N/mine", 0755, me);
+        ASSERT_EQ(::symlink((t + "/O").c_str(), (t + "/link").c_str()), 0);
     }
     struct Case {
         const char* path;
-        bool asOther;
+        bool othersFolders; // lies in folders of another user, made as root only
         bool expected;
     };
     const Case cases[] = {
         {"/P/Data", false, false},
         {"/W/mine/Data", false, false},
         {"/W/missing/Data", false, false},
-        {"/P/Data", true, false},
-        {"/W/mine/Data", true, true},
-        {"/W/missing/Data", true, true},
-        {"/W", true, true},
+        {"/W", false, false},
+        {"/O/mine/Data", true, false},
+        {"/O/theirs/Data", true, true},
+        {"/O/missing/Data", true, true},
+        {"/O", true, true},
         {"/N/mine/Data", true, true},
-        {"/link/mine/Data", true, true},
-        {"/W/theirs/Data", true, false},
+        {"/link/theirs/Data", true, true},
+        {"/link/mine/Data", true, false},
     };
     for (const Case& c : cases) {
-        if (c.asOther && !root)
+        if (c.othersFolders && !root)
             continue;
-        EXPECT_EQ(Paths::isInFolderOfOthers(t + c.path, c.asOther ? other : me), c.expected)
-            << c.path << (c.asOther ? " as another user" : "");
+        EXPECT_EQ(Paths::isInFolderOfOthers(t + c.path, me), c.expected) << c.path;
     }
 }
 

@@ -325,8 +325,9 @@ TEST(CPlotwerkChartControl, ValueAxisTakesTheRoundRangeInOneStep)
                 EXPECT_EQ(y->max(), reference.max()) << what;
                 EXPECT_EQ(y->tickCount(), reference.tickCount()) << what;
                 EXPECT_LE(rangeChanges, 1) << what;
-                if (round > 0 && ticksBefore == y->tickCount())
+                if (round > 0 && ticksBefore == y->tickCount()) {
                     EXPECT_EQ(rangeChanges, 0) << what;
+                }
             }
         }
     }

@@ -6,6 +6,9 @@
 
 #include "CKel_Standard1.h"
 
+#include "platform/AtomicFileBatch.h"
+#include "platform/ErrorText.h"
+#include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -120,11 +123,33 @@ bool renameNew(const std::string& from, const std::string& to)
 }
 
 CProjectFolders::StepHook g_stepHook = nullptr;
+CProjectFolders::RenameFault g_renameFault;
 
 void step(const char* name)
 {
     if (g_stepHook)
         g_stepHook(name);
+}
+
+// Moves a part of the copy into its place in "Projekte" (renameNew); errno tells why not.
+bool place(const std::string& from, const std::string& to, CProjectFolders::RenameFault::Rename which)
+{
+    if (g_renameFault.error != 0 && g_renameFault.rename == which) {
+        errno = g_renameFault.error;
+        return false;
+    }
+    return renameNew(from, to);
+}
+
+// The copy's message for a step after the folder copy, as the folder copy's own: the place the
+// owner knows in "Projekte" (the hidden folder the step worked in is gone when it is read) and
+// the cause.
+bool copyFailed(const std::string& where, int error)
+{
+    platform::messageBox("Fehler beim Kopieren des Ordners!\n\nPfad: " + where + "\nGrund: "
+                             + platform::ErrorText::german(error) + ".",
+                         std::string(), platform::MessageButtons::Ok, platform::MessageIcon::Error);
+    return false;
 }
 
 // A hidden folder ".Kopie.XXXXXX" in "Projekte" in which a copy is made; held (flock) while
@@ -135,12 +160,16 @@ public:
     explicit TemporaryCopyFolder(const std::string& projects)
     {
         std::string pattern = platform::Paths::join(projects, std::string(kPrefix) + "XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr)
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            m_error = errno;
             return;
+        }
         m_path = pattern;
         m_lock = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX);
+        else
+            m_error = errno;
     }
     ~TemporaryCopyFolder()
     {
@@ -155,6 +184,8 @@ public:
     TemporaryCopyFolder& operator=(const TemporaryCopyFolder&) = delete;
 
     bool made() const { return !m_path.empty() && m_lock >= 0; }
+    // Why it was not made.
+    int error() const { return m_error; }
     const std::string& path() const { return m_path; }
 
     // A folder (not a link) named like one, and no project: no project file beside it.
@@ -206,6 +237,7 @@ private:
     static constexpr const char* kPrefix = ".Kopie.";
     std::string m_path;
     int m_lock = -1;
+    int m_error = 0;
 };
 
 } // namespace
@@ -293,21 +325,31 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
     // leaves nothing that could be opened, and FinishLeftOverCopies() clears it away.
     TemporaryCopyFolder temporary(projects);
     if (!temporary.made())
-        return false;
+        return copyFailed(destination, temporary.error());
     const std::string folderCopy = platform::Paths::join(temporary.path(), to.ProjectName);
     const std::string fileCopy = platform::Paths::join(temporary.path(), to.ProjectFileName);
-    if (!CKel_Standard1::CopyFolder(folderCopy, source, true, true)
-        || !platform::TextFile::replaceAtomically(fileCopy, projectFile))
+    // The folder copy names its own failures.
+    if (!CKel_Standard1::CopyFolder(folderCopy, source, true, true))
         return false;
+    platform::AtomicFileBatch file;
+    if (!file.stage(fileCopy, projectFile))
+        return copyFailed(newFile, file.lastFailure().error);
+    step("fileStaged");
+    if (!file.commit()) {
+        // The file's own write, or the sync of the hidden folder that makes its name durable.
+        const platform::AtomicFileBatch::Failure& failure = file.lastFailure();
+        return copyFailed(failure.path == fileCopy ? newFile : destination, failure.error);
+    }
     step("copied");
     // The folder first, in one rename; the project file, which names it, last.
-    if (!renameNew(folderCopy, destination))
-        return false;
+    if (!place(folderCopy, destination, RenameFault::Rename::Folder))
+        return copyFailed(destination, errno);
     step("folderPlaced");
-    if (!renameNew(fileCopy, newFile)) {
+    if (!place(fileCopy, newFile, RenameFault::Rename::ProjectFile)) {
+        const int cause = errno;
         std::error_code error;
         fs::rename(destination, folderCopy, error);
-        return false;
+        return copyFailed(newFile, cause);
     }
     step("filePlaced");
     return true;
@@ -330,6 +372,11 @@ void CProjectFolders::FinishLeftOverCopies()
 void CProjectFolders::setStepHookForTesting(StepHook hook)
 {
     g_stepHook = hook;
+}
+
+void CProjectFolders::setRenameFaultForTesting(const RenameFault& fault)
+{
+    g_renameFault = fault;
 }
 
 bool CProjectFolders::ResetUserInterfaceFiles(const CProjectParameters& record)

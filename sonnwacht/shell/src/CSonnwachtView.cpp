@@ -203,7 +203,13 @@ bool CSonnwachtView::FormatNextUpdateTime(const platform::DateTime& date, std::s
 {
     static const char* const weekdays[] = {"So. ", "Mo. ", "Di. ", "Mi. ", "Do. ", "Fr. ", "Sa. "};
     const int dayOfWeek = date.dayOfWeek();
-    const auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    // Appended, not inserted in front: GCC 12 takes an insert at the front of a new string for
+    // an overlapping copy (-Wrestrict, -Wstringop-overflow).
+    const auto twoDigits = [](int n) {
+        std::string digits = n < 10 ? "0" : "";
+        digits += std::to_string(n);
+        return digits;
+    };
     text = std::string(dayOfWeek >= 1 && dayOfWeek <= 7 ? weekdays[dayOfWeek - 1] : "") + twoDigits(date.day()) + "."
            + twoDigits(date.month()) + "." + std::to_string(date.year()) + " " + std::to_string(date.hour()) + ":"
            + std::to_string(date.minute()) + " Uhr";

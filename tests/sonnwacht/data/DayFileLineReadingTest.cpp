@@ -256,8 +256,9 @@ TEST(DayFileLineReading, ALastLineCutOffBehindItsLastSeparatorIsABadLine)
             const Reading whole = readDay(cut + "\r\n", 2, 300, columns, lineReading);
             ASSERT_EQ(whole.result, WrDayFileReader::Result::Loaded);
             EXPECT_EQ(whole.record->row(1, 1).E_D_WR, 0.0);
-            if (columns & WrColumns::E_D_WR)
+            if (columns & WrColumns::E_D_WR) {
                 EXPECT_EQ(whole.record->DaySums[1], 76.125);
+            }
         }
     }
 }

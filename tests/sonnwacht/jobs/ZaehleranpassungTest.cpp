@@ -11,7 +11,10 @@
 #include "RecordingJobUi.h"
 #include "StagedProjectFiles.h"
 
+#include "Screenshot.h"
+
 #include "platform/AtomicFileBatch.h"
+#include "platform/GuiMessageService.h"
 #include "platform/ScriptedMessageService.h"
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
@@ -21,7 +24,11 @@
 #include "sonnwacht/data/CWrDayData.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -221,25 +228,93 @@ TEST_F(MeterAdjustment, Exactly42MissingFilesAreListedWithTheNoteThatThereAreMor
               std::string::npos) << shown[0];
 }
 
-// The project file may be read-only: the adjustment still goes through, and the user learns
-// that its date could not be stored.
-TEST_F(MeterAdjustment, AReadOnlyProjectFileKeepsItsDateButTheAdjustmentGoesThrough)
+// The project file may be read-only, meet a full disk or be gone: the adjustment still goes
+// through, and the user learns that its date could not be stored, and why.
+struct UndatedCase {
+    const char* name;
+    void (*spoil)(const std::string& file);
+    const char* cause; // the lines after the warning
+};
+
+class UndatedProjectFile : public MeterAdjustment, public ::testing::WithParamInterface<UndatedCase> {
+protected:
+    void TearDown() override { platform::AtomicFileBatch::setWriteFaultForTesting({}); }
+};
+
+TEST_P(UndatedProjectFile, TheAdjustmentGoesThroughAndTheWarningSaysWhy)
 {
     const std::string file = project.projectFile();
     const std::string before = DataTestProject::readFile(file);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    GetParam().spoil(file);
+    const bool there = fs::exists(file);
     platform::ScriptedMessageService::Guard messages;
     CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
     record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
     EXPECT_FALSE(record.RunInsertJob(ui));
-    const auto shown = texts(messages.service());
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], kAdjusted);
-    EXPECT_EQ(shown[1], "Achtung!\n\nDas Enddatum der Stromzähleranpassung (10.06.2007) konnte nicht in der "
-                        "Projektdatei\n\n" + file + "\n\ngespeichert werden.");
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    EXPECT_EQ(texts(messages.service()),
+              (std::vector<std::string>{kAdjusted, "Achtung!\n\nDas Enddatum der Stromzähleranpassung (10.06.2007) "
+                                                   "konnte nicht in der Projektdatei\n\n"
+                                                   + file + "\n\ngespeichert werden.\n\n" + GetParam().cause}));
     EXPECT_DOUBLE_EQ(energy(DateTime(2007, 6, 5), 0, 39), 1000.0);
-    EXPECT_EQ(DataTestProject::readFile(file), before);
+    EXPECT_EQ(fs::exists(file), there);
+    if (there) {
+        EXPECT_EQ(DataTestProject::readFile(file), before);
+        fs::permissions(file, fs::perms::owner_write, std::filesystem::perm_options::add);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndatedProjectFile, ::testing::Values(
+    UndatedCase{"ReadOnly",
+                [](const std::string& file) {
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                },
+                "Grund: Keine Berechtigung."},
+    UndatedCase{"FullDisk",
+                [](const std::string& file) {
+                    platform::AtomicFileBatch::WriteFault fault;
+                    fault.path = file;
+                    fault.error = ENOSPC;
+                    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+                },
+                "Grund: Auf dem Datenträger ist kein Speicherplatz mehr verfügbar."},
+    UndatedCase{"Gone", [](const std::string& file) { fs::remove(file); },
+                "Grund: Die Projektdatei konnte nicht gelesen werden."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The warning as the real message box shows it; the screenshot lands beside the test program
+// (and in SONNWACHT_SCREENSHOT_DIR when set).
+TEST_F(MeterAdjustment, TheWarningAboutTheUnstoredDateIsLegible)
+{
+    const std::string file = project.projectFile();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
+    record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
+    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
+    QString warning;
+    bool saved = false;
+    bool fits = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->text().startsWith("Achtung!")) {
+            warning = box->text();
+            const QSize size = box->sizeHint();
+            fits = size.width() <= 1024 && size.height() <= 700;
+            saved = saveScreenshot(box->grab().toImage(), "sonnwacht_zaehleranpassung_datum.png");
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(20);
+    EXPECT_FALSE(record.RunInsertJob(ui));
+    poll.stop();
+    platform::MessageService::install(std::move(scripted));
     fs::permissions(file, fs::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(warning.endsWith("\n\nGrund: Keine Berechtigung.")) << warning.toStdString();
 }
 
 // Whatever stands at the names an earlier version used for its scratch copy of the project

@@ -32,7 +32,12 @@ struct ProgramEnd {
 
 // None: no display and no platform named; Qt would take X11, and a program that made its
 // application would be aborted by Qt. Unreachable: DISPLAY names an X display no server serves.
-enum class Screen { Offscreen, None, Unreachable };
+// Wayland: a Wayland session as it looks from outside (WAYLAND_DISPLAY without DISPLAY), whose
+// compositor does not answer.
+enum class Screen { Offscreen, None, Unreachable, Wayland };
+
+// A Wayland display no compositor serves.
+const char* const kUnreachableWayland = "wayland-sonnwacht-test";
 
 // The first X display from :99 on without a server's socket.
 QString unreachableDisplay()
@@ -52,6 +57,8 @@ ProgramEnd run(const char* program, const QStringList& arguments, const QString&
             env.remove(name);
         if (screen == Screen::Unreachable)
             env.insert("DISPLAY", unreachableDisplay());
+        if (screen == Screen::Wayland)
+            env.insert("WAYLAND_DISPLAY", kUnreachableWayland);
     } else {
         env.insert("QT_QPA_PLATFORM", "offscreen");
     }
@@ -142,13 +149,15 @@ TEST(CommandLine, HelpAndRefusedLines)
         {sonnwacht, {"--daily-mode", "Anlage.xmk"}, 2, "", "sonnwacht: keine Anzeige: ", true},
     };
     const std::string unreachable = unreachableDisplay().toStdString();
-    for (const Screen screen : {Screen::None, Screen::Unreachable, Screen::Offscreen}) {
+    const std::string wayland = kUnreachableWayland;
+    for (const Screen screen : {Screen::None, Screen::Unreachable, Screen::Wayland, Screen::Offscreen}) {
         for (const auto& c : cases) {
-            if (c.startsTheWindow && screen == Screen::Offscreen)
+            if (c.startsTheWindow ? screen == Screen::Offscreen : screen == Screen::Wayland)
                 continue;
             SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString()
                          + (screen == Screen::None          ? " (ohne Bildschirm)"
                             : screen == Screen::Unreachable ? " (DISPLAY=" + unreachable + " ohne Server)"
+                            : screen == Screen::Wayland     ? " (WAYLAND_DISPLAY=" + wayland + " ohne Compositor)"
                                                             : " (offscreen)"));
             QTemporaryDir working;
             const ProgramEnd end = run(c.program, c.arguments, working.path(), screen);
@@ -160,10 +169,11 @@ TEST(CommandLine, HelpAndRefusedLines)
             else
                 EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
             if (c.startsTheWindow) {
-                // Why, in German only: no line of Qt's own.
-                const std::string why = screen == Screen::None
-                                            ? "Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"
-                                            : "Die Anzeige \"" + unreachable + "\" (DISPLAY) ist nicht erreichbar.";
+                // Why, in German only: no line of Qt's own. A Wayland session is no missing
+                // display: Qt is given its try.
+                const std::string why = screen == Screen::None ? "Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"
+                    : screen == Screen::Wayland ? "Die Wayland-Anzeige \"" + wayland + "\" ist nicht erreichbar."
+                                                : "Die Anzeige \"" + unreachable + "\" (DISPLAY) ist nicht erreichbar.";
                 EXPECT_EQ(end.err.rfind(std::string("sonnwacht: keine Anzeige: ") + why, 0), 0u) << end.err;
                 EXPECT_EQ(end.err.find("qt.qpa"), std::string::npos) << end.err;
                 EXPECT_EQ(end.err.find("Reinstalling"), std::string::npos) << end.err;

@@ -83,8 +83,9 @@ TEST(DailyYieldReading, ValuesComeFromTheSecondToLastTextBeforeTheNextAddress)
     // empty itself.)
     for (const char* text : {"", "--", "-", ".", "\xD9\xA1\xD9\xA2", "\xEF\xBC\x95", "nan", "inf"}) {
         EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", text, "kWh", "2", "7.25", ""}), values)) << text;
-        if (*text)
+        if (*text) {
             EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", "5", "kWh", "2", text, ""}), values)) << text;
+        }
     }
 
     // An address missing from the page: the reads run to the limit.

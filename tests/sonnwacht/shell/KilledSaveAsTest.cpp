@@ -163,7 +163,7 @@ TEST_P(KilledSaveAs, LeavesNoCopyOrAWholeOneThatOpensItself)
     if (std::strcmp(kill.step, "filePlaced") == 0) {
         EXPECT_TRUE(file);
     }
-    if (std::strcmp(kill.step, "copied") == 0) {
+    if (std::strcmp(kill.step, "copied") == 0 || std::strcmp(kill.step, "fileStaged") == 0) {
         EXPECT_FALSE(file);
     }
     if (!file)
@@ -183,7 +183,8 @@ TEST_P(KilledSaveAs, LeavesNoCopyOrAWholeOneThatOpensItself)
 
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledSaveAs,
-    ::testing::Values(SaveAsKill{"WithEverythingInItsHiddenFolder", "copied", 0},
+    ::testing::Values(SaveAsKill{"WithTheProjectFileNotYetNamed", "fileStaged", 0},
+                      SaveAsKill{"WithEverythingInItsHiddenFolder", "copied", 0},
                       SaveAsKill{"WithTheFolderInPlace", "folderPlaced", 0},
                       SaveAsKill{"WithTheProjectFileInPlace", "filePlaced", 0}, SaveAsKill{"After1ms", "", 1},
                       SaveAsKill{"After5ms", "", 5}, SaveAsKill{"After20ms", "", 20}, SaveAsKill{"After60ms", "", 60},
@@ -302,7 +303,8 @@ TEST_F(RunningCopy, ItsHiddenFolderIsHeldAgainstTheCleanUpOfAnotherProgram)
 }
 
 // A folder or project file that appears at the copy's name after the check (another program
-// saving under the same name) is never replaced: the copy fails, and what appeared stays.
+// saving under the same name) is never replaced: the copy fails, names the place and why, and
+// what appeared stays.
 TEST_F(RunningCopy, NeverReplacesWhatAppearsAtItsNameMeanwhile)
 {
     const std::string folder = projects() + "/Kopie";
@@ -311,6 +313,7 @@ TEST_F(RunningCopy, NeverReplacesWhatAppearsAtItsNameMeanwhile)
         const char* step;
         std::function<void()> appear;
         std::function<void()> check;
+        std::string place;
     } cases[] = {
         // An empty folder: a plain rename would put the copy in its place.
         {"copied", [&] { fs::create_directory(folder); },
@@ -318,20 +321,24 @@ TEST_F(RunningCopy, NeverReplacesWhatAppearsAtItsNameMeanwhile)
              EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
              EXPECT_TRUE(fs::is_empty(folder));
              EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
-         }},
+         },
+         folder},
         {"folderPlaced", [&] { platform::TextFile::replaceAtomically(file, "fremd"); },
          [&] {
              std::string bytes;
              EXPECT_TRUE(platform::TextFile::readBytes(file, bytes));
              EXPECT_EQ(bytes, "fremd");
              EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
-         }},
+         },
+         file},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         (*m_messages)->clear();
         saveAsKopie(c.step, c.appear);
-        EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim speichern des neuen Projektes!"});
+        EXPECT_EQ(messages(), (std::vector<std::string>{"Fehler beim Kopieren des Ordners!\n\nPfad: " + c.place
+                                                            + "\nGrund: Das Ziel existiert bereits.",
+                                                        "Fehler beim speichern des neuen Projektes!"}));
         c.check();
         EXPECT_TRUE(hiddenCopies().empty());
         std::error_code ec;

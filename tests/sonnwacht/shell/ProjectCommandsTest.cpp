@@ -21,17 +21,25 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include "Screenshot.h"
+
 #include "platform/AtomicFileBatch.h"
+#include "platform/GuiMessageService.h"
 #include "platform/TextFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -389,6 +397,132 @@ TEST_F(ProjectCommands, ACopyThatEndsShortIsToldWithItsCause)
         EXPECT_EQ(snapshot(projects()), before);
         openThroughDialog(m_demoPath);
     }
+}
+
+namespace {
+
+std::string g_projectsOfTheCopy;
+
+// Puts a folder at the new project file's name in the copy's hidden folder, once the file is
+// written beside it: the rename that names it fails for real.
+void folderAtTheProjectFilesName(const char* step)
+{
+    if (std::strcmp(step, "fileStaged") != 0)
+        return;
+    for (const auto& entry : fs::directory_iterator(g_projectsOfTheCopy))
+        if (entry.path().filename().string().rfind(".Kopie.", 0) == 0)
+            fs::create_directories(entry.path() / "Kopie.xmk" / "fremd");
+}
+
+} // namespace
+
+// A step after the folder copy that fails is told as the folder copy's own failures are, with
+// the copy's place in "Projekte" (the hidden folder the step worked in is gone when the box is
+// read) and the cause: the new project file's write and sync, the sync of the hidden folder that
+// holds its name, the rename that names it there, and the two renames that put the copy in place.
+// Nothing of the copy is left and no project is open. The writes fail through the batch's seam
+// and the renames into place through the copy's own, as the system would fail them.
+TEST_F(ProjectCommands, AStepAfterTheFolderCopyIsToldWithThePlaceAndTheCause)
+{
+    openThroughDialog(m_demoPath);
+    const CProjectParameters old = m_app->ProjectParameters();
+    std::vector<fs::path> files;
+    filesInCopyOrder(projects() + "/Demo", files);
+    g_projectsOfTheCopy = projects();
+    const auto writeFault = [this](platform::AtomicFileBatch::WriteFault::Operation operation, int nth, int error) {
+        platform::AtomicFileBatch::WriteFault fault;
+        fault.operation = operation;
+        fault.path = nth == 0 ? projects() : std::string();
+        fault.nth = nth;
+        fault.error = error;
+        platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+    };
+    const auto renameFault = [](CProjectFolders::RenameFault::Rename rename, int error) {
+        CProjectFolders::RenameFault fault;
+        fault.rename = rename;
+        fault.error = error;
+        CProjectFolders::setRenameFaultForTesting(fault);
+    };
+    using Operation = platform::AtomicFileBatch::WriteFault::Operation;
+    using Rename = CProjectFolders::RenameFault::Rename;
+    const struct {
+        const char* step;
+        std::function<void()> fail;
+        const char* place; // in "Projekte"
+        const char* cause;
+    } cases[] = {
+        // The copy's files are written first, one write each.
+        {"writing the project file", [&] { writeFault(Operation::Write, int(files.size()) + 1, ENOSPC); },
+         "Kopie.xmk", "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"},
+        {"syncing the project file", [&] { writeFault(Operation::Sync, 0, EIO); }, "Kopie.xmk", "Ein-/Ausgabefehler"},
+        {"syncing the hidden folder", [&] { writeFault(Operation::SyncFolder, 0, EDQUOT); }, "Kopie",
+         "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
+        {"naming the project file", [] { CProjectFolders::setStepHookForTesting(&folderAtTheProjectFilesName); },
+         "Kopie.xmk", "Dort steht ein Ordner"},
+        {"placing the folder", [&] { renameFault(Rename::Folder, EROFS); }, "Kopie",
+         "Der Datenträger ist nur lesbar eingebunden"},
+        {"placing the project file", [&] { renameFault(Rename::ProjectFile, EIO); }, "Kopie.xmk",
+         "Ein-/Ausgabefehler"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        (*m_messages)->clear();
+        const auto before = snapshot(projects());
+        c.fail();
+        answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("Kopie"); }});
+        m_app->MainFrame->ProjectCommands().OnFileSaveAs();
+        platform::AtomicFileBatch::setWriteFaultForTesting({});
+        CProjectFolders::setRenameFaultForTesting({});
+        CProjectFolders::setStepHookForTesting(nullptr);
+        EXPECT_EQ(messages(), (std::vector<std::string>{"Fehler beim Kopieren des Ordners!\n\nPfad: " + projects() + "/"
+                                                            + c.place + "\nGrund: " + c.cause + ".",
+                                                        "Fehler beim speichern des neuen Projektes!"}));
+        EXPECT_EQ(snapshot(projects()), before);
+        EXPECT_FALSE(m_app->ProjectOpen);
+        ExpectSameRecord(m_app->ProjectParameters(), old);
+        openThroughDialog(m_demoPath);
+    }
+}
+
+// The box of such a step as the real message box shows it; the screenshot lands beside the test
+// program (and in SONNWACHT_SCREENSHOT_DIR when set).
+TEST_F(ProjectCommands, TheMessageAboutAFailedStepOfTheCopyIsLegible)
+{
+    openThroughDialog(m_demoPath);
+    platform::AtomicFileBatch::WriteFault fault;
+    fault.operation = platform::AtomicFileBatch::WriteFault::Operation::Sync;
+    fault.path = projects();
+    fault.error = ENOSPC;
+    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+    answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("Kopie"); }});
+    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
+    QStringList texts;
+    bool saved = false;
+    bool fits = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        texts << box->text();
+        if (texts.size() == 1) {
+            const QSize size = box->sizeHint();
+            fits = size.width() <= 1024 && size.height() <= 700;
+            saved = saveScreenshot(box->grab().toImage(), "sonnwacht_speichern_unter_fehler.png");
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(20);
+    m_app->MainFrame->ProjectCommands().OnFileSaveAs();
+    poll.stop();
+    platform::MessageService::install(std::move(scripted));
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(fits);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0].toStdString(), "Fehler beim Kopieren des Ordners!\n\nPfad: " + projects()
+                                          + "/Kopie.xmk\nGrund: Auf dem Datenträger ist kein Speicherplatz mehr verfügbar.");
+    EXPECT_EQ(texts[1].toStdString(), "Fehler beim speichern des neuen Projektes!");
 }
 
 // ---- Einstellungen ----

@@ -24,17 +24,28 @@ public:
     // Copies the project folder and file of from under the name of to (paths derived), with
     // the new name written into the copied project file; from's files stay untouched. The copy
     // is made in a hidden folder ".Kopie.XXXXXX" in "Projekte" and moved into place in one
-    // rename, its project file after it: a kill leaves no copy or a whole one.
+    // rename, its project file after it: a kill leaves no copy or a whole one. A step that
+    // fails once the copy has begun is told ("Pfad:", "Grund:"): the folder copy names the file
+    // it failed on, a later step the copy's place in "Projekte".
     static bool Copy(const CProjectParameters& from, const CProjectParameters& to);
     // What a killed copy left in "Projekte": its hidden folder is removed; a copy whose folder
     // was in place already gets its project file. Copies that still run are left alone. At
     // start-up and before every copy.
     static void FinishLeftOverCopies();
 
-    // Tests kill the process at these points of Copy: "copied" (all made, nothing in place),
-    // "folderPlaced", "filePlaced".
+    // Tests kill the process at these points of Copy: "fileStaged" (the folder copied, the
+    // project file written beside its name in the hidden folder), "copied" (all made, nothing
+    // in place), "folderPlaced", "filePlaced".
     using StepHook = void (*)(const char* step);
     static void setStepHookForTesting(StepHook hook);
+    // Tests make the rename that moves the copy's folder or its project file into place fail
+    // with error, as the system would; error 0 fails nothing.
+    struct RenameFault {
+        enum class Rename { Folder, ProjectFile };
+        Rename rename = Rename::Folder;
+        int error = 0;
+    };
+    static void setRenameFaultForTesting(const RenameFault& fault);
     // Puts the templates of the user-interface files and the data-properties file over the
     // project's own (when the number of chart pages changed).
     static bool ResetUserInterfaceFiles(const CProjectParameters& record);
