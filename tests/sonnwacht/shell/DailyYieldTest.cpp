@@ -78,8 +78,9 @@ TEST(DailyYieldReading, ValuesComeFromTheSecondToLastTextBeforeTheNextAddress)
     // empty itself.)
     for (const char* text : {"", "--", "-", ".", "\xD9\xA1\xD9\xA2", "\xEF\xBC\x95", "nan", "inf"}) {
         EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", text, "kWh", "2", "7.25", ""}), values)) << text;
-        if (*text)
+        if (*text) {
             EXPECT_FALSE(CDailyYieldUpdate::ReadValues(pageOf({"1", "5", "kWh", "2", text, ""}), values)) << text;
+        }
     }
 
     // An address missing from the page: the reads run to the limit.
@@ -187,6 +188,25 @@ TEST_F(DailyYieldTest, AnAddressMissingFromThePageEntersNothing)
     // Nothing to show from the logger: the charts come back over the background page.
     EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
     EXPECT_EQ(m_app->View->CurrentPage(), binFolder() + "/Background.htm");
+}
+
+// A logger page the page helper cannot read (gumbo aborts on it): the view says so, today's
+// yield fails as for a missing value, and nothing is entered.
+TEST_F(DailyYieldTest, AnUnreadableLoggerPageEntersNothing)
+{
+    std::string page;
+    ASSERT_TRUE(platform::TextFile::readBytes(std::string(SW_TEST_DATA_DIR) + "/webpane/cdata-in-table.htm", page));
+    m_server.route("/status.html", {200, "text/html", page});
+    std::string before;
+    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), before);
+    startUpdate();
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Auslesen der Tageswerte!"});
+    std::string after;
+    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), after);
+    EXPECT_TRUE(before == after);
+    EXPECT_FALSE(JobStatus::isBusy());
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
 }
 
 TEST_F(DailyYieldTest, AClosedPortTakesTheConnectionErrorRoad)
