@@ -3,13 +3,13 @@
 #include "KnownHosts.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Paths.h"
 #include "platform/Trace.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 
 namespace simgate {
 namespace {
@@ -22,22 +22,12 @@ bool hasControlCharacter(const std::string& text)
     return false;
 }
 
-std::string libraryFolder()
-{
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&ScpOptions::DefaultAskpassProgram), &info) == 0
-        || !info.dli_fname)
-        return std::string();
-    const std::string path = info.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 } // namespace
 
 std::string ScpOptions::DefaultAskpassProgram()
 {
-    return libraryFolder() + "/simgate-askpass";
+    return platform::Paths::folderOfCode(reinterpret_cast<const void*>(&ScpOptions::DefaultAskpassProgram))
+        + "/simgate-askpass";
 }
 
 std::string ScpOptions::DefaultOwnKnownHostsFile()

@@ -36,25 +36,15 @@ std::string_view HtmlTagReader::trimmed(std::string_view s)
 
 bool HtmlTagReader::next(Token& token)
 {
-    bool text = false;
-    bool words = false;
-    auto textUpTo = [&](std::size_t end) {
-        for (std::size_t p = m_pos; p < end && !words; ++p)
-            words = !isSpace(m_html[p]);
-        text = text || end > m_pos;
-    };
     while (m_pos < m_html.size()) {
         const std::size_t lt = m_html.find('<', m_pos);
         if (lt == std::string_view::npos || lt + 1 >= m_html.size()) {
             m_pos = m_html.size();
             return false;
         }
-        textUpTo(lt);
         m_pos = lt;
         const char c = m_html[lt + 1];
         if (isLetter(c) || (c == '/' && lt + 2 < m_html.size() && isLetter(m_html[lt + 2]))) {
-            token.textBefore = text;
-            token.wordsBefore = words;
             if (readTag(token, c == '/'))
                 return true;
             m_pos = m_html.size(); // a tag cut off by the end of the page
@@ -67,7 +57,7 @@ bool HtmlTagReader::next(Token& token)
             }
             m_pos = lt + 2;
             if (m_html[lt + 2] == '>')
-                m_emptyEndTagEnd = ++m_pos; // "</>" is left out
+                ++m_pos; // "</>" is left out
             else
                 passBogusComment(); // "</" and no letter: up to the next '>'
         } else if (c == '?') {
@@ -80,8 +70,6 @@ bool HtmlTagReader::next(Token& token)
             } else if (m_html.compare(lt + 2, 7, "[CDATA[") == 0) {
                 token = Token();
                 token.kind = Kind::CdataOpener;
-                token.textBefore = text;
-                token.wordsBefore = words;
                 token.begin = lt;
                 token.end = m_pos = lt + 9;
                 return true;
@@ -90,8 +78,7 @@ bool HtmlTagReader::next(Token& token)
                 passBogusComment();
             }
         } else {
-            text = words = true; // a '<' of the text
-            m_pos = lt + 1;
+            m_pos = lt + 1; // a '<' of the text
         }
     }
     return false;
@@ -102,13 +89,12 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
 {
     token.kind = isEnd ? Kind::EndTag : Kind::StartTag;
     token.name.clear();
-    token.attributeNames.clear();
+    token.attributeStarts.clear();
     token.selfClosing = false;
     token.begin = m_pos;
     std::size_t p = m_pos + (isEnd ? 2 : 1);
     for (; p < m_html.size() && !isSpace(m_html[p]) && m_html[p] != '/' && m_html[p] != '>'; ++p)
         token.name += lower(m_html[p]);
-    const std::size_t nameEnd = p;
 
     enum class State { BeforeName, Name, AfterName, BeforeValue, DoubleQuoted, SingleQuoted, Unquoted, AfterQuoted,
                        SelfClosing };
@@ -127,7 +113,7 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
             } else if (c == '=' && state == State::AfterName) {
                 state = State::BeforeValue;
             } else {
-                token.attributeNames.emplace_back(1, lower(c)); // also a '=' starts a name here
+                token.attributeStarts.push_back(p); // also a '=' starts a name here
                 state = State::Name;
             }
             continue;
@@ -140,8 +126,6 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
                 state = State::BeforeValue;
             else if (c == '>')
                 break;
-            else
-                token.attributeNames.back() += lower(c);
             continue;
         case State::BeforeValue:
             if (isSpace(c))
@@ -185,9 +169,6 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
     if (p >= m_html.size())
         return false;
     token.end = m_pos = p + 1;
-    token.afterEmptyEndTag = token.begin == m_emptyEndTagEnd;
-    token.bare = isEnd && p == nameEnd && !token.afterEmptyEndTag;
-    token.attributes = trimmed(m_html.substr(nameEnd, p - nameEnd));
     return true;
 }
 

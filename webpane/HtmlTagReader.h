@@ -18,17 +18,11 @@ public:
 
     struct Token {
         Kind kind = Kind::StartTag;
-        std::string name;                       // lower case (ASCII letters only)
-        std::string_view attributes;            // as written after the name, blanks trimmed
-        std::vector<std::string> attributeNames; // lower case
-        bool selfClosing = false;               // ends in "/>" as the tokenizer reads it
-        bool bare = false;                      // nothing but the name between "</" and '>', and not
-                                                // right after "</>"
-        bool afterEmptyEndTag = false;          // right after "</>" (the parser makes it part of the tag's text)
-        bool textBefore = false;                // characters came between the last token and this one
-        bool wordsBefore = false;               // and not only blanks
-        std::size_t begin = 0;                  // of the '<'
-        std::size_t end = 0;                    // after the '>' (after "<![CDATA[" for its opener)
+        std::string name;                         // lower case (ASCII letters only)
+        std::vector<std::size_t> attributeStarts; // where each attribute's name starts in the page
+        bool selfClosing = false;                 // ends in "/>" as the tokenizer reads it
+        std::size_t begin = 0;                    // of the '<'
+        std::size_t end = 0;                      // after the '>' (after "<![CDATA[" for its opener)
     };
 
     explicit HtmlTagReader(std::string_view html) : m_html(html) {}
@@ -59,5 +53,4 @@ private:
 
     std::string_view m_html;
     std::size_t m_pos = 0;
-    std::size_t m_emptyEndTagEnd = std::string_view::npos; // after the last "</>"
 };

@@ -1,9 +1,6 @@
 #include "PageDocument.h"
 
-#include "HtmlNestingLimit.h"
 #include "HtmlTagReader.h"
-
-#include <gumbo.h>
 
 #include <algorithm>
 #include <array>
@@ -11,80 +8,6 @@
 #include <deque>
 
 namespace {
-
-std::string lowerTagName(const GumboElement& element)
-{
-    if (element.tag != GUMBO_TAG_UNKNOWN)
-        return gumbo_normalized_tagname(element.tag);
-    GumboStringPiece name = element.original_tag;
-    gumbo_tag_from_original_text(&name);
-    std::string tag(name.data, name.length);
-    std::transform(tag.begin(), tag.end(), tag.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tag;
-}
-
-std::unique_ptr<PageNode> leafFrom(const GumboNode* source, PageNode::Kind kind)
-{
-    auto node = std::make_unique<PageNode>();
-    node->kind = kind;
-    node->text = source->v.text.text;
-    return node;
-}
-
-std::unique_ptr<PageNode> elementFrom(const GumboElement& element)
-{
-    auto node = std::make_unique<PageNode>();
-    node->tag = lowerTagName(element);
-    for (unsigned i = 0; i < element.attributes.length; ++i) {
-        const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        node->attributes.emplace_back(attribute->name, attribute->value);
-    }
-    return node;
-}
-
-// Copies the children of gumbo's document into target (the document node, depth 0), without
-// recursion; an element deeper than the limit is left out and its children go to the element
-// above it.
-void convertChildren(const GumboVector& children, PageNode* target)
-{
-    struct Pending {
-        const GumboVector* children;
-        unsigned next;
-        PageNode* target;
-        std::size_t depth; // of target
-    };
-    std::vector<Pending> stack{{&children, 0, target, 0}};
-    while (!stack.empty()) {
-        Pending& top = stack.back();
-        if (top.next == top.children->length) {
-            stack.pop_back();
-            continue;
-        }
-        const auto* child = static_cast<const GumboNode*>(top.children->data[top.next++]);
-        PageNode* parent = top.target;
-        const std::size_t depth = top.depth;
-        switch (child->type) {
-        case GUMBO_NODE_TEXT:
-        case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE:
-            parent->appendChild(leafFrom(child, PageNode::Kind::Text));
-            continue;
-        case GUMBO_NODE_COMMENT:
-            parent->appendChild(leafFrom(child, PageNode::Kind::Comment));
-            continue;
-        case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE:
-        case GUMBO_NODE_DOCUMENT:
-            break;
-        }
-        const GumboElement& element = child->v.element;
-        if (depth >= PageDocument::kMaxDepth)
-            stack.push_back({&element.children, 0, parent, depth});
-        else
-            stack.push_back({&element.children, 0, parent->appendChild(elementFrom(element)), depth + 1});
-    }
-}
 
 bool isOneOf(const std::string& tag, std::initializer_list<const char*> names)
 {
@@ -373,27 +296,40 @@ private:
     std::vector<Span> m_spans;
 };
 
-void escapeInto(std::string& out, const std::string& text, bool attribute)
+enum class Escape { Text, Attribute, Shown };
+
+// A text, a quoted attribute value as pages write it, or one for the text document (which is
+// given no angle bracket it could take for markup).
+void escapeInto(std::string& out, const std::string& text, Escape escape)
 {
     for (char c : text) {
         switch (c) {
         case '&': out += "&amp;"; break;
-        case '<': out += attribute ? "<" : "&lt;"; break;
-        case '>': out += attribute ? ">" : "&gt;"; break;
-        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '<': out += escape == Escape::Attribute ? "<" : "&lt;"; break;
+        case '>': out += escape == Escape::Attribute ? ">" : "&gt;"; break;
+        case '"': out += escape == Escape::Text ? "\"" : "&quot;"; break;
         default: out += c;
         }
     }
 }
 
-void serialize(const PageNode& node, std::string& out, bool forDisplay = false)
+void appendAttribute(std::string& out, const std::string& name, const std::string& value, Escape escape)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    escapeInto(out, value, escape);
+    out += '"';
+}
+
+void serialize(const PageNode& node, std::string& out)
 {
     switch (node.kind) {
     case PageNode::Kind::Text:
         if (node.parent && isRawTextElement(node.parent->tag))
             out += node.text;
         else
-            escapeInto(out, node.text, false);
+            escapeInto(out, node.text, Escape::Text);
         return;
     case PageNode::Kind::Comment:
         out += "<!--" + node.text + "-->";
@@ -404,23 +340,79 @@ void serialize(const PageNode& node, std::string& out, bool forDisplay = false)
     case PageNode::Kind::Element:
         break;
     }
-    if (forDisplay && isOneOf(node.tag, {"script", "template", "object", "embed", "iframe", "applet"}))
-        return;
     out += '<';
     out += node.tag;
-    for (const auto& [name, value] : node.attributes) {
-        out += ' ';
-        out += name;
-        out += "=\"";
-        escapeInto(out, value, true);
-        out += '"';
-    }
+    for (const auto& [name, value] : node.attributes)
+        appendAttribute(out, name, value, Escape::Attribute);
     out += '>';
     if (isVoidElement(node.tag))
         return;
     for (const auto& child : node.children)
-        serialize(*child, out, forDisplay);
+        serialize(*child, out);
     out += "</" + node.tag + ">";
+}
+
+// A tag or attribute name the text document reads as we do: a letter, then letters, digits and
+// "-_:.". Any other (gumbo keeps "<", quotes and "=" in names) could start markup of its own there.
+bool isPlainName(const std::string& name)
+{
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || !letter(name.front()))
+        return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) {
+        return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
+    });
+}
+
+// The parts of a table: plain blocks in a table nested too deep.
+bool isTablePart(const std::string& tag)
+{
+    return isOneOf(tag, {"caption", "thead", "tbody", "tfoot", "tr", "td", "th"});
+}
+
+// The page as the text document shows it (see PageDocument::displayHtml). tables: the tables
+// around node that are shown as tables; flatTable: the nearest table around it is shown as
+// plain blocks.
+void serializeForDisplay(const PageNode& node, std::string& out, std::size_t tables, bool flatTable)
+{
+    if (node.kind == PageNode::Kind::Text) {
+        // Every text escaped: the text document knows no raw text but a style sheet's.
+        escapeInto(out, node.text, Escape::Text);
+        return;
+    }
+    if (!node.isElement()
+        || isOneOf(node.tag, {"script", "template", "object", "embed", "iframe", "applet", "svg", "math", "col", "colgroup"}))
+        return;
+    if (node.tag == "style") {
+        std::string sheet;
+        plainText(node, sheet);
+        if (sheet.find('<') == std::string::npos)
+            out += "<style>" + sheet + "</style>";
+        return;
+    }
+    bool flat = false;
+    if (node.tag == "table") {
+        flat = flatTable = tables >= PageDocument::kMaxShownTableDepth;
+        tables += flat ? 0 : 1;
+    } else if (isTablePart(node.tag)) {
+        flat = flatTable;
+    }
+    const bool named = isPlainName(node.tag);
+    const std::string& tag = flat ? std::string("div") : node.tag;
+    if (named) {
+        out += '<';
+        out += tag;
+        for (const auto& [name, value] : node.attributes)
+            if (!flat && isPlainName(name))
+                appendAttribute(out, name, value, Escape::Shown);
+        out += '>';
+        if (isVoidElement(node.tag))
+            return;
+    }
+    for (const auto& child : node.children)
+        serializeForDisplay(*child, out, tables, flatTable);
+    if (named)
+        out += "</" + tag + ">";
 }
 
 } // namespace
@@ -430,35 +422,10 @@ PageDocument::~PageDocument() = default;
 PageDocument::PageDocument(PageDocument&&) noexcept = default;
 PageDocument& PageDocument::operator=(PageDocument&&) noexcept = default;
 
-PageDocument PageDocument::parse(std::string_view utf8Html)
+PageDocument::PageDocument(std::unique_ptr<PageNode> document) : m_document(std::move(document))
 {
-    return parse(utf8Html, {kGumboDefaultOptions.allocator, kGumboDefaultOptions.deallocator, nullptr});
-}
-
-PageDocument PageDocument::parse(std::string_view utf8Html, const ParserMemory& memory)
-{
-    std::string cut;
-    if (HtmlNestingLimit::cut(utf8Html, kMaxDepth, cut))
-        utf8Html = cut;
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    options.allocator = memory.allocate;
-    options.deallocator = memory.release;
-    options.userdata = memory.userdata;
-    PageDocument doc;
-    GumboOutput* output = gumbo_parse_with_options(&options, utf8Html.data(), utf8Html.size());
-    doc.m_document = std::make_unique<PageNode>();
-    const GumboDocument& gumboDoc = output->document->v.document;
-    if (gumboDoc.has_doctype) {
-        auto doctype = std::make_unique<PageNode>();
-        doctype->kind = PageNode::Kind::Doctype;
-        doctype->text = gumboDoc.name;
-        doc.m_document->appendChild(std::move(doctype));
-    }
-    convertChildren(gumboDoc.children, doc.m_document.get());
-    gumbo_destroy_output(&options, output);
-    doc.collectElements(doc.m_document.get());
-    return doc;
+    if (m_document)
+        collectElements(m_document.get());
 }
 
 void PageDocument::refreshElements()
@@ -537,7 +504,7 @@ std::string PageDocument::displayHtml() const
 {
     std::string out;
     if (const PageNode* rootElement = root())
-        serialize(*rootElement, out, true);
+        serializeForDisplay(*rootElement, out, 0, false);
     return out;
 }
 

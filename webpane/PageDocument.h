@@ -1,7 +1,7 @@
 #pragma once
-// A loaded page as an element tree (parsed by gumbo; no script runs), with its elements in
-// document order, each element's inner text and outer HTML, and the two changes the browser
-// library makes to a page: a new inner text and a new class name.
+// A loaded page as an element tree (parsed by gumbo, PageParser; no script runs), with its
+// elements in document order, each element's inner text and outer HTML, and the two changes the
+// browser library makes to a page: a new inner text and a new class name.
 //
 // Inner text rule: the text of the element's descendants in document order; runs of white
 // space collapse to one blank and are trimmed at line starts and ends; block boundaries and
@@ -13,9 +13,14 @@
 // Elements with the attribute "hidden" or an inline style "display: none" are not shown: they,
 // and the elements inside them, have an empty text and add nothing to the text around them.
 //
-// Nesting: elements nested deeper than kMaxDepth levels are left out (their contents move up
-// to the deepest element kept), so every walk of the tree has a bounded depth and a hostile
-// page of 100,000 nested elements is read as quickly as a flat one.
+// Bounds: a page holds at most kMaxElements elements and kMaxNodes nodes of any kind, each
+// element at most kMaxAttributes attributes; elements nested deeper than kMaxDepth levels are
+// left out (their contents move up to the deepest element kept), so every walk of the tree has a
+// bounded depth. Pages are parsed in a process of their own (PageReader), which holds every page
+// to these bounds; the tree it gives back is checked against them again (PageWire).
+//
+// What is shown (displayHtml) holds tables at most kMaxShownTableDepth levels deep: the layout of
+// the text document takes time exponential in the depth of nested tables.
 
 #include "PageNode.h"
 
@@ -28,6 +33,10 @@
 class PageDocument {
 public:
     static constexpr std::size_t kMaxDepth = 512;
+    static constexpr std::size_t kMaxElements = 200000;
+    static constexpr std::size_t kMaxNodes = 2 * kMaxElements;
+    static constexpr std::size_t kMaxAttributes = 256;
+    static constexpr std::size_t kMaxShownTableDepth = 6;
 
     // The inner texts of all elements, in the order of elements(), made in one walk.
     struct ElementTexts {
@@ -41,24 +50,15 @@ public:
     };
 
     PageDocument();
+    // The page whose document node (holding the document type, comments and the root element)
+    // is document; the caller keeps the bounds above.
+    explicit PageDocument(std::unique_ptr<PageNode> document);
     ~PageDocument();
     PageDocument(PageDocument&&) noexcept;
     PageDocument& operator=(PageDocument&&) noexcept;
 
-    // Where the parser takes its memory from and gives it back (the same signatures as gumbo's
-    // allocator hooks); by default malloc and free.
-    struct ParserMemory {
-        void* (*allocate)(void* userdata, std::size_t size);
-        void (*release)(void* userdata, void* block);
-        void* userdata;
-    };
-
-    // Parses UTF-8 HTML. Never fails: any input gives at least html, head and body. The parser
-    // keeps none of its error reports (the page code reads none, and each holds a copy of the
-    // stack of open elements: a page of a few hundred KB would take gigabytes).
-    static PageDocument parse(std::string_view utf8Html);
-    static PageDocument parse(std::string_view utf8Html, const ParserMemory& memory);
-
+    // The document node: null for an empty page.
+    const PageNode* documentNode() const { return m_document.get(); }
     // Every element in document order (the root <html> first).
     const std::vector<PageNode*>& elements() const { return m_elements; }
     PageNode* root() const { return m_elements.empty() ? nullptr : m_elements.front(); }
@@ -72,7 +72,9 @@ public:
     static std::string outerHtml(const PageNode& node);
     // The whole page: document type line (when the page had one) and the root's outer HTML.
     std::string html() const;
-    // The root's outer HTML without scripts and embedded objects, for showing the page.
+    // The root's outer HTML for showing the page: without scripts, embedded objects, SVG,
+    // MathML and comments, tables deeper than kMaxShownTableDepth as plain blocks of the cell
+    // around them, and only names and texts the text document reads as we do.
     std::string displayHtml() const;
 
     // False when the element cannot take a text (void elements and the table's and the page's

@@ -1,7 +1,9 @@
 #include "PageEngine.h"
 
+#include "MessagePage.h"
 #include "PageCharset.h"
 
+#include "platform/Trace.h"
 #include "platform/WholeFile.h"
 
 #include <QDir>
@@ -25,17 +27,31 @@ std::atomic<bool> g_offline{false};
 
 constexpr double kZoomFactors[PageEngine::kTextZoomLevels] = {0.75, 0.875, 1.0, 1.25, 1.5};
 
-QString errorPage(const QUrl& url, const QString& reason)
+const char* const kNotShown = "Die Seite kann nicht angezeigt werden";
+
+// The page shown for an address that could not be loaded.
+PageDocument errorPage(const QUrl& url, const QString& reason)
 {
-    const QString address = PageEngine::displayAddress(url).toHtmlEscaped();
-    return QStringLiteral(
-               "<html><head><title>Die Seite kann nicht angezeigt werden</title></head><body>"
-               "<h2>Die Seite kann nicht angezeigt werden</h2>"
-               "<p>Die Adresse <b>%1</b> ist nicht erreichbar.</p>"
-               "<p>Grund: %2</p>"
-               "<p>Prüfen Sie die Adresse und die Verbindung und versuchen Sie es erneut.</p>"
-               "</body></html>")
-        .arg(address, reason.toHtmlEscaped());
+    const std::string address = PageEngine::displayAddress(url).toStdString();
+    return MessagePage::make(kNotShown, kNotShown,
+                             {{{"Die Adresse "}, {address, true}, {" ist nicht erreichbar."}},
+                              {{"Grund: " + reason.toStdString()}},
+                              {{"Prüfen Sie die Adresse und die Verbindung und versuchen Sie es erneut."}}});
+}
+
+// The page shown for a page that came but could not be read.
+PageDocument unreadablePage(const QUrl& url, const std::string& cause)
+{
+    const std::string address = PageEngine::displayAddress(url).toStdString();
+    return MessagePage::make(kNotShown, kNotShown,
+                             {{{"Die Seite konnte nicht gelesen werden: " + cause + "."}},
+                              {{"Adresse: "}, {address, true}}});
+}
+
+// "4,0 MB"
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace('.', ',') + QStringLiteral(" MB");
 }
 
 QString reasonFor(QNetworkReply::NetworkError error, const QString& text)
@@ -67,7 +83,7 @@ QByteArray dataUrlBytes(const QUrl& url)
 } // namespace
 
 PageEngine::PageEngine(QWidget* parent)
-    : QTextBrowser(parent), m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
+    : QTextBrowser(parent), m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this)), m_reader(this)
 {
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, &PageEngine::onDeadline);
@@ -223,16 +239,29 @@ void PageEngine::start(const QUrl& url, HistoryMove move)
             [this, reply, move, generation] { finishReply(reply, move, generation); });
 }
 
+QString PageEngine::tooLargeForNetwork(qint64 size)
+{
+    const QString bound = QString::number(kMaxNetworkPageBytes >> 20) + QStringLiteral(" MB");
+    if (size <= kMaxNetworkPageBytes)
+        return QStringLiteral("Die Seite ist größer als %1, die Grenze für Seiten aus dem Netz.").arg(bound);
+    return QStringLiteral("Die Seite ist %1 groß, mehr als die Grenze von %2 für Seiten aus dem Netz.")
+        .arg(megabytes(size), bound);
+}
+
 void PageEngine::takeBytes(QNetworkReply* reply, quint64 generation)
 {
     if (generation != m_generation)
         return;
-    m_body += reply->read(kMaxPageBytes + 1 - m_body.size());
-    if (m_body.size() <= kMaxPageBytes)
-        return;
+    // A length announced beyond the bound is refused before its bytes come.
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (announced <= kMaxNetworkPageBytes) {
+        m_body += reply->read(kMaxNetworkPageBytes + 1 - m_body.size());
+        if (m_body.size() <= kMaxNetworkPageBytes)
+            return;
+    }
     const QUrl url = reply->request().url();
     abandonReply();
-    fail(url, QStringLiteral("Die Seite ist größer als 16 MB."));
+    fail(url, tooLargeForNetwork(announced));
 }
 
 void PageEngine::onDeadline()
@@ -249,7 +278,10 @@ void PageEngine::loadLocal(const QUrl& url, HistoryMove move, quint64 generation
     if (generation != m_generation)
         return;
     if (url.scheme() == QLatin1String("about")) {
-        showPage(url, "<html><head></head><body></body></html>", "text/html; charset=utf-8", move);
+        PageDocument blank = MessagePage::make({}, {}, {});
+        m_charset = "utf-8";
+        m_source = blank.html();
+        takePage(url, std::move(blank), move);
         return;
     }
     const QString path = url.toLocalFile();
@@ -298,9 +330,9 @@ void PageEngine::finishReply(QNetworkReply* reply, HistoryMove move, quint64 gen
         fail(url, QStringLiteral("Der Server meldet den Fehler %1.").arg(status));
         return;
     }
-    bytes += reply->read(kMaxPageBytes + 1 - bytes.size());
-    if (bytes.size() > kMaxPageBytes) {
-        fail(url, QStringLiteral("Die Seite ist größer als 16 MB."));
+    bytes += reply->read(kMaxNetworkPageBytes + 1 - bytes.size());
+    if (bytes.size() > kMaxNetworkPageBytes) {
+        fail(url, tooLargeForNetwork(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()));
         return;
     }
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
@@ -310,9 +342,27 @@ void PageEngine::finishReply(QNetworkReply* reply, HistoryMove move, quint64 gen
 
 void PageEngine::showPage(const QUrl& url, std::string_view bytes, std::string_view contentType, HistoryMove move)
 {
-    m_charset = PageCharset::detect(contentType, bytes);
-    m_source = PageCharset::toUtf8(bytes, m_charset);
-    m_document = PageDocument::parse(m_source);
+    std::string charset = PageCharset::detect(contentType, bytes);
+    std::string source = PageCharset::toUtf8(bytes, charset);
+    const quint64 generation = m_generation;
+    m_reader.read(std::move(source), [this, url, move, generation, charset](PageReader::Result result) {
+        if (generation != m_generation)
+            return; // stopped, or another navigation began
+        if (!result.read) {
+            PLATFORM_TRACE("Seite %s nicht gelesen: %s\n%s", displayAddress(url).toUtf8().constData(),
+                           result.failure.c_str(), result.errorLines.c_str());
+            showMessage(url, unreadablePage(url, result.failure));
+            return;
+        }
+        m_charset = charset;
+        m_source = std::move(result.source);
+        takePage(url, std::move(result.document), move);
+    });
+}
+
+void PageEngine::takePage(const QUrl& url, PageDocument document, HistoryMove move)
+{
+    m_document = std::move(document);
     m_address = url;
     if (move == HistoryMove::Add) {
         m_history.resize(std::size_t(m_historyIndex + 1));
@@ -328,9 +378,14 @@ void PageEngine::showPage(const QUrl& url, std::string_view bytes, std::string_v
 void PageEngine::fail(const QUrl& url, const QString& reason)
 {
     emit navigateError(url, reason);
+    showMessage(url, errorPage(url, reason));
+}
+
+void PageEngine::showMessage(const QUrl& url, PageDocument page)
+{
     m_charset = "utf-8";
-    m_source = errorPage(url, reason).toStdString();
-    m_document = PageDocument::parse(m_source);
+    m_document = std::move(page);
+    m_source = m_document.html();
     m_address = url;
     render();
     emit pageReplaced();

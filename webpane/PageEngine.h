@@ -1,12 +1,16 @@
 #pragma once
 // The page engine: a browser widget of its own. It loads a page (Qt Network, following
-// redirects; local files directly), decodes it by its charset, builds the element tree with
-// gumbo and shows it in a QTextBrowser. No script runs.
+// redirects; local files directly), decodes it by its charset, has the element tree built in a
+// process of its own (PageReader) and shows it in a QTextBrowser. No script runs.
 //
 // A navigation error is a network error, an HTTP status of 400 or more, a missing local file,
-// a page larger than kMaxPageBytes, a load not finished within the timeout (counted from the
-// request, however slowly the bytes trickle in) or a TLS error; the engine then shows a German
-// error page.
+// a local page larger than kMaxPageBytes or one from the network larger than
+// kMaxNetworkPageBytes (refused before it is parsed), a load not finished within the timeout
+// (counted from the request, however slowly the bytes trickle in) or a TLS error; the engine then
+// shows a German error page. A page that came but could not be read (the page helper failed,
+// timed out or ran out of memory on it) is no navigation error: the engine shows instead "Die
+// Seite konnte nicht gelesen werden: <cause>" and completes the navigation as usual. Loading
+// stays asynchronous throughout: the GUI thread never waits for the parser.
 //
 // Local files: only pages that are local files themselves load pictures and style sheets, and
 // only from local files; a page from the network loads none at all (whatever its names say:
@@ -25,6 +29,7 @@
 // page shown) or one stopped; navigate(), goBack() and goForward() give false when nothing starts.
 
 #include "PageDocument.h"
+#include "PageReader.h"
 
 #include <QPointer>
 #include <QTextBrowser>
@@ -44,6 +49,8 @@ class PageEngine : public QTextBrowser {
 public:
     static constexpr int kDefaultTimeoutMs = 30000;
     static constexpr qint64 kMaxPageBytes = 16LL * 1024 * 1024;
+    // A logger's page is some 40 KB; nothing it could send comes near this.
+    static constexpr qint64 kMaxNetworkPageBytes = 4LL * 1024 * 1024;
     static constexpr int kTextZoomLevels = 5;
 
     explicit PageEngine(QWidget* parent = nullptr);
@@ -121,8 +128,13 @@ private:
     void finishReply(QNetworkReply* reply, HistoryMove move, quint64 generation);
     void abandonReply();
     void onDeadline();
+    // Has the bytes read (PageReader); the page is taken when its tree comes.
     void showPage(const QUrl& url, std::string_view bytes, std::string_view contentType, HistoryMove move);
+    void takePage(const QUrl& url, PageDocument document, HistoryMove move);
     void fail(const QUrl& url, const QString& reason);
+    // A page of the engine's own in place of the page at url.
+    void showMessage(const QUrl& url, PageDocument page);
+    static QString tooLargeForNetwork(qint64 announcedSize);
     void finishLoad();
     void render();
 
@@ -142,4 +154,5 @@ private:
     std::string m_charset;
     std::vector<QUrl> m_history;
     int m_historyIndex = -1;
+    PageReader m_reader; // last: results stop coming before the rest goes
 };

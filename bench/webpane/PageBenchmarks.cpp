@@ -1,18 +1,28 @@
-// Reading a logger status page: parsing it and the shell's reads of every inverter's texts;
-// a hostile page of n nested (or mis-nested) elements against a flat page of n elements (the
-// anchor); pages of many parse errors and the shapes that went past the nesting cut, each against
-// gumbo alone on the same bytes (the anchor).
-#include "HtmlNestingLimit.h"
+// Reading a logger status page: parsing it and the shell's reads of every inverter's texts; pages
+// read by the page helper (a process of their own) against the same bytes parsed in this
+// process, and what starting a program costs; the attribute shapes gumbo would need time in the
+// square of their size for, against ordinary markup of the same size.
 #include "PageDocument.h"
+#include "PageParser.h"
+#include "PageReader.h"
 #include "PageTexts.h"
 
-#include <benchmark/benchmark.h>
-#include <gumbo.h>
+#include "platform/ChildProcess.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // A status page of n inverters, each its address and 16 value texts in table cells.
 std::string loggerPage(int inverters)
@@ -26,11 +36,32 @@ std::string loggerPage(int inverters)
     return html + "</table><p></p></body></html>";
 }
 
+// The README's example page.
+const std::string kReadmePage = "<html><body>\n<table>\n"
+                                "<tr><td>WR</td><td>Leistung</td><td>Energie heute</td></tr>\n"
+                                "<tr><td>1</td><td>512 W</td><td>4711</td></tr>\n"
+                                "<tr><td>2</td><td>498 W</td><td>4650</td></tr>\n"
+                                "</table>\n<p></p>\n</body></html>\n";
+
+// Ordinary markup of about bytes: headings, paragraphs with links and emphasis, lists and small
+// tables.
+std::string ordinaryPage(std::size_t bytes)
+{
+    std::string html = "<!DOCTYPE html><html><head><title>Anlage</title><style>td { padding: 2px }</style></head><body>";
+    for (int i = 0; html.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        html += "<h2 id=\"a" + n + "\">Abschnitt " + n + "</h2><p class=\"text\">Der Ertrag des Tages <b>" + n
+            + " kWh</b> liegt <a href=\"#a" + n + "\">hier</a> &amp; dort.</p><ul><li>eins</li><li>zwei</li></ul>"
+            + "<table><tr><td>WR " + n + "</td><td>512 W</td><td>4711</td></tr></table>\n";
+    }
+    return html + "</body></html>";
+}
+
 void ParseLoggerPage(benchmark::State& state)
 {
     const std::string html = loggerPage(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(PageDocument::parse(html));
+        benchmark::DoNotOptimize(PageParser::parse(html));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
 }
 BENCHMARK(ParseLoggerPage)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -38,7 +69,7 @@ BENCHMARK(ParseLoggerPage)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 // The counted-text list made anew (first read after a page arrived).
 void FirstGetText(benchmark::State& state)
 {
-    const PageDocument doc = PageDocument::parse(loggerPage(int(state.range(0))));
+    const PageDocument doc = PageParser::parse(loggerPage(int(state.range(0)))).document;
     PageTexts texts;
     for (auto _ : state) {
         texts.invalidate();
@@ -51,7 +82,7 @@ BENCHMARK(FirstGetText)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 void ReadAllInverters(benchmark::State& state)
 {
     const int inverters = int(state.range(0));
-    const PageDocument doc = PageDocument::parse(loggerPage(inverters));
+    const PageDocument doc = PageParser::parse(loggerPage(inverters)).document;
     PageTexts texts;
     for (auto _ : state) {
         texts.invalidate();
@@ -83,116 +114,123 @@ void ReadPage(benchmark::State& state, bool nested)
 {
     const std::string html = elementsPage(int(state.range(0)), nested);
     for (auto _ : state) {
-        const PageDocument doc = PageDocument::parse(html);
+        const PageDocument doc = PageParser::parse(html).document;
         PageTexts texts;
         benchmark::DoNotOptimize(texts.quantity(&doc, "x"));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
 }
-BENCHMARK_CAPTURE(ReadPage, nested, true)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadPage, flat, false)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, nested, true)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, flat, false)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Mis-nested tags the parser nests a level deeper each time (n times <dt><ol>, or <li><ul>x</li>),
-// against the flat page above: parsing must stay proportional to the size.
-void ParseMisNestedPage(benchmark::State& state, const char* piece)
-{
-    std::string html = "<html><body>";
-    for (int i = 0; i < state.range(0); ++i)
-        html += piece;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PageDocument::parse(html));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
-}
-BENCHMARK_CAPTURE(ParseMisNestedPage, dt_ol, "<dt><ol>")->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ParseMisNestedPage, li_ul, "<li><ul>x</li>")->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
-
-std::string repeated(std::size_t n, const std::string& piece)
-{
-    std::string out;
-    out.reserve(n * piece.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out += piece;
-    return out;
-}
-
-// The pages of the issue at their full size, and the shapes found beside them.
-struct HostilePage {
+struct OrdinaryPage {
     const char* name;
     std::string html;
 };
 
-const std::vector<HostilePage>& hostilePages()
+const std::vector<OrdinaryPage>& ordinaryPages()
 {
-    static const std::vector<HostilePage> pages = {
-        {"nul_bytes_in_spans", repeated(510, "<span>") + std::string(500000, '\0')},
-        {"stray_end_tags_in_spans", repeated(510, "<span>") + repeated(250000, "</x>")},
-        {"comment_ends_at_once", repeated(11000, "<!--><div>")},
-        {"comment_ends_after_dash", repeated(10000, "<!---><div>")},
-        {"comment_ends_with_bang", repeated(8000, "<!-- --!><div>")},
-        {"end_tag_bogus_before_xmp", repeated(9000, "</<xmp><div>")},
-        {"end_tag_bogus_before_textarea", repeated(6000, "</ <textarea><div>")},
-        {"end_tag_bogus_before_style", repeated(7000, "</1<style><div>")},
-        {"select_in_cell_ignores_col", repeated(4500, "<table><td><select><col>")},
-        {"isindex_in_table", "<table>" + repeated(5500, "<label><p/><isindex>")},
-        {"attribute_name_starts_with_equals", "<b =\">" + repeated(20000, "<div>")},
-        {"unknown_end_tag", repeated(10000, "<on><x></on>")},
-        {"svg_end_tag_with_blank", "<svg>" + repeated(12000, "<g></g >")},
-        {"math_caption_sets_mode", "<math><caption><mi><select><select><select><caption>" + repeated(20000, "<div>")},
+    static const std::vector<OrdinaryPage> pages = {
+        {"readme_example", kReadmePage},
+        {"logger_5_inverters", loggerPage(5)},
+        {"logger_50_inverters", loggerPage(50)},
+        {"ordinary_1mb", ordinaryPage(1u << 20)},
     };
     return pages;
 }
 
-// The page engine: the nesting cut, gumbo (keeping no error reports) and our element tree.
-void ParseHostilePage(benchmark::State& state)
+// The page read by the helper (start, parse, the tree sent and checked) against the same bytes
+// parsed in this process, both in each iteration (wall time: the helper's work is another
+// process's). The figure is the helper's; counters: in_process_ms, helper_ms, ratio.
+void HelperAgainstInProcess(benchmark::State& state)
 {
-    const HostilePage& page = hostilePages()[std::size_t(state.range(0))];
+    const OrdinaryPage& page = ordinaryPages()[std::size_t(state.range(0))];
     state.SetLabel(page.name);
+    double inProcess = 0;
+    double helper = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(PageParser::parse(page.html));
+        inProcess += millisecondsSince(start);
+        state.ResumeTiming();
+        start = Clock::now();
+        const PageReader::Result result = PageReader::readNow(page.html);
+        helper += millisecondsSince(start);
+        if (!result.read)
+            state.SkipWithError(result.failure.c_str());
+    }
+    const double n = double(state.iterations());
+    state.counters["in_process_ms"] = inProcess / n;
+    state.counters["helper_ms"] = helper / n;
+    state.counters["ratio"] = inProcess > 0 ? helper / inProcess : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
+}
+BENCHMARK(HelperAgainstInProcess)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a start costs: /bin/true through the child-process runner (fork, exec, the death signal,
+// the limits, collecting it), and the helper on an empty page.
+void StartTrue(benchmark::State& state)
+{
+    platform::ChildProcess::Spec spec;
+    spec.arguments = {"/bin/true"};
+    spec.limits.cpuTime = PageReader::kCpuTime;
+    spec.limits.addressSpace = PageReader::kAddressSpace;
+    spec.limits.coreDump = false;
     for (auto _ : state)
-        benchmark::DoNotOptimize(PageDocument::parse(page.html));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
+        benchmark::DoNotOptimize(platform::ChildProcess::run(spec));
+}
+BENCHMARK(StartTrue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void HelperOnEmptyPage(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageReader::readNow(std::string()));
+}
+BENCHMARK(HelperOnEmptyPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Attributes gumbo compares (one tag) or merges (repeated <html>) one by one, held to the bound
+// before it sees them: parsed in this process, against ordinary markup of the same size (the
+// anchor). Counters: anchor_ms, ratio.
+std::string oneTagOfAttributes(std::size_t bytes)
+{
+    std::string html = "<p";
+    for (std::size_t i = 0; html.size() < bytes; ++i)
+        html += " a" + std::to_string(i) + "=1";
+    return html + ">x</p>";
 }
 
-// The anchor: gumbo alone on the bytes the engine gives it (the cut page), keeping no error
-// reports either.
-void GumboAloneOnCutPage(benchmark::State& state)
+std::string htmlTagsOfAttributes(std::size_t bytes)
 {
-    const HostilePage& page = hostilePages()[std::size_t(state.range(0))];
-    state.SetLabel(page.name);
-    std::string cut;
-    const std::string& html = HtmlNestingLimit::cut(page.html, PageDocument::kMaxDepth, cut) ? cut : page.html;
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
+    std::string html;
+    for (std::size_t i = 0; html.size() < bytes; ++i)
+        html += "<html a" + std::to_string(i) + "=1>";
+    return html;
+}
+
+void AttributeShape(benchmark::State& state, std::string (*shape)(std::size_t))
+{
+    const std::size_t bytes = std::size_t(state.range(0)) << 10;
+    const std::string html = shape(bytes);
+    const std::string anchor = ordinaryPage(html.size());
+    double anchorMs = 0;
+    double shapeMs = 0;
     for (auto _ : state) {
-        GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
-        benchmark::DoNotOptimize(output);
-        gumbo_destroy_output(&options, output);
+        state.PauseTiming();
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(PageParser::parse(anchor));
+        anchorMs += millisecondsSince(start);
+        state.ResumeTiming();
+        start = Clock::now();
+        benchmark::DoNotOptimize(PageParser::parse(html));
+        shapeMs += millisecondsSince(start);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
+    const double n = double(state.iterations());
+    state.counters["anchor_ms"] = anchorMs / n;
+    state.counters["ratio"] = anchorMs > 0 ? shapeMs / anchorMs : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
 }
-
-// The anchor of the pages of many errors (the first two): gumbo alone on the page as it came,
-// keeping no error reports (the others would take it minutes).
-void GumboAloneOnPage(benchmark::State& state)
-{
-    const HostilePage& page = hostilePages()[std::size_t(state.range(0))];
-    state.SetLabel(page.name);
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    for (auto _ : state) {
-        GumboOutput* output = gumbo_parse_with_options(&options, page.html.data(), page.html.size());
-        benchmark::DoNotOptimize(output);
-        gumbo_destroy_output(&options, output);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.html.size()));
-}
-BENCHMARK(GumboAloneOnPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void hostileArgs(benchmark::internal::Benchmark* b)
-{
-    for (std::size_t i = 0; i < hostilePages().size(); ++i)
-        b->Arg(int64_t(i));
-}
-BENCHMARK(ParseHostilePage)->Apply(hostileArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(GumboAloneOnCutPage)->Apply(hostileArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AttributeShape, one_tag, oneTagOfAttributes)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AttributeShape, html_tags, htmlTagsOfAttributes)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -56,14 +58,30 @@ struct Channels {
     Fd errors, errorsTheirs;
 };
 
+// A descriptor above standard input, output and error (where one of them was closed, a new
+// descriptor takes its number): the child moves its ends to those numbers without clashes.
+int aboveStandard(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+int takePair(const int fds[2], Fd& ours, Fd& theirs)
+{
+    ours.fd = aboveStandard(fds[0]);
+    theirs.fd = aboveStandard(fds[1]);
+    return ours.open() && theirs.open() ? 0 : errno;
+}
+
 int makePipe(Fd& ours, Fd& theirs)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return errno;
-    ours.fd = fds[0];
-    theirs.fd = fds[1];
-    return 0;
+    return takePair(fds, ours, theirs);
 }
 
 // Standard input is a socket pair, so writing to a program that has gone away gives an error
@@ -73,8 +91,8 @@ int makeInput(Fd& ours, Fd& theirs)
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return errno;
-    ours.fd = fds[0];
-    theirs.fd = fds[1];
+    if (const int error = takePair(fds, ours, theirs))
+        return error;
     ::fcntl(ours.fd, F_SETFL, O_NONBLOCK);
     return 0;
 }
@@ -89,21 +107,6 @@ int makeChannels(const ChildProcess::Spec& spec, Channels& channels)
     if (error == 0 && spec.errors.use == ChildProcess::Use::Capture)
         error = makePipe(channels.errors, channels.errorsTheirs);
     return error;
-}
-
-void addStream(posix_spawn_file_actions_t& actions, const ChildProcess::Stream& stream, int target,
-               const Fd& theirs)
-{
-    switch (stream.use) {
-    case ChildProcess::Use::Discard:
-        posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
-        break;
-    case ChildProcess::Use::Capture:
-        posix_spawn_file_actions_adddup2(&actions, theirs.fd, target);
-        break;
-    case ChildProcess::Use::Inherit:
-        break;
-    }
 }
 
 // The caller's environment with the given variables added or replaced.
@@ -132,39 +135,173 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return result;
 }
 
+// Everything the child needs between the fork and the start of the program, made before the
+// fork: in the child only async-signal-safe calls are allowed (another thread may have held a
+// lock of the allocator at the fork).
+struct Launch {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    pid_t starter = 0;
+    int input = -1;                 // dup'ed to 0; -1: /dev/null
+    int output = -1, errors = -1;   // dup'ed to 1 and 2 when captured
+    ChildProcess::Use outputUse = ChildProcess::Use::Discard;
+    ChildProcess::Use errorsUse = ChildProcess::Use::Discard;
+    ChildProcess::Limits limits;
+    int report = -1;                // the errno of a failed start is written here
+};
+
+[[noreturn]] void failInChild(const Launch& launch)
+{
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(launch.report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Makes target a copy of source, /dev/null, or (inherited) leaves it as it is.
+bool setStream(int target, ChildProcess::Use use, int source, int nullMode)
+{
+    if (use == ChildProcess::Use::Inherit)
+        return true;
+    if (use == ChildProcess::Use::Capture)
+        return ::dup2(source, target) == target;
+    const int null = ::open("/dev/null", nullMode);
+    if (null < 0)
+        return false;
+    if (null == target)
+        return true;
+    const bool copied = ::dup2(null, target) == target;
+    ::close(null);
+    return copied;
+}
+
+// Closes every descriptor from `from` on but keep.
+void closeFrom(int from, int keep)
+{
+    const auto closeRange = [](unsigned first, unsigned last) {
+        if (first > last)
+            return;
+        if (::syscall(SYS_close_range, first, last, 0) == 0)
+            return;
+        // A kernel without close_range: each descriptor up to the limit of open files.
+        struct rlimit files;
+        const unsigned top = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+            ? static_cast<unsigned>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+            : 65536u;
+        for (unsigned fd = first; fd <= last && fd < top; ++fd)
+            ::close(static_cast<int>(fd));
+    };
+    closeRange(static_cast<unsigned>(from), static_cast<unsigned>(keep) - 1);
+    closeRange(static_cast<unsigned>(keep) + 1, ~0u);
+}
+
+// Lowers a limit; one that is lower already (a hard limit we were given) stays.
+bool setLimit(int resource, rlim_t soft, rlim_t hard)
+{
+    struct rlimit limit;
+    if (::getrlimit(resource, &limit) != 0)
+        return false;
+    limit.rlim_max = std::min(limit.rlim_max, hard);
+    limit.rlim_cur = std::min(soft, limit.rlim_max);
+    return ::setrlimit(resource, &limit) == 0;
+}
+
+// In the child, from the fork to the program's start.
+[[noreturn]] void startInChild(const Launch& launch)
+{
+    // Handlers of ours would run in the child: every caught signal back to its default, and the
+    // three the program must be able to receive even when we ignore them.
+    for (int s = 1; s < NSIG; ++s) {
+        struct sigaction action;
+        if (::sigaction(s, nullptr, &action) != 0)
+            continue;
+        const bool caught = (action.sa_flags & SA_SIGINFO) || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+        if (caught || s == SIGPIPE || s == SIGTERM || s == SIGINT) {
+            struct sigaction defaults {};
+            defaults.sa_handler = SIG_DFL;
+            ::sigaction(s, &defaults, nullptr);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    // Ends with the thread that started it; the starter may have gone before the request.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != launch.starter)
+        ::_exit(127);
+    if (::setsid() < 0)
+        failInChild(launch);
+
+    const ChildProcess::Limits& limits = launch.limits;
+    if (limits.cpuTime.count() > 0) {
+        const auto seconds = static_cast<rlim_t>(limits.cpuTime.count());
+        if (!setLimit(RLIMIT_CPU, seconds, seconds + 1))
+            failInChild(launch);
+    }
+    if (limits.addressSpace > 0 && !setLimit(RLIMIT_AS, limits.addressSpace, limits.addressSpace))
+        failInChild(launch);
+    if (!limits.coreDump && !setLimit(RLIMIT_CORE, 0, 0))
+        failInChild(launch);
+
+    const bool input = launch.input >= 0 ? ::dup2(launch.input, STDIN_FILENO) == STDIN_FILENO
+                                         : setStream(STDIN_FILENO, ChildProcess::Use::Discard, -1, O_RDONLY);
+    if (!input || !setStream(STDOUT_FILENO, launch.outputUse, launch.output, O_WRONLY)
+        || !setStream(STDERR_FILENO, launch.errorsUse, launch.errors, O_WRONLY))
+        failInChild(launch);
+    closeFrom(3, launch.report);
+    ::execve(launch.path, launch.argv, launch.envp);
+    failInChild(launch);
+}
+
 // Starts the program at path in a session of its own (and so a process group whose id is its
 // own); the errno of a failed start, else 0.
 int spawn(const std::string& path, const ChildProcess::Spec& spec, const Channels& channels, pid_t& pid)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (spec.input)
-        posix_spawn_file_actions_adddup2(&actions, channels.inputTheirs.fd, STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    addStream(actions, spec.output, STDOUT_FILENO, channels.outputTheirs);
-    addStream(actions, spec.errors, STDERR_FILENO, channels.errorsTheirs);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
     std::vector<std::string> arguments = spec.arguments;
     std::vector<std::string> environment = childEnvironment(spec);
     const std::vector<char*> argv = pointers(arguments);
     const std::vector<char*> envp = pointers(environment);
-    const int error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error;
+    Fd reportOurs, reportTheirs;
+    if (const int error = makePipe(reportOurs, reportTheirs))
+        return error;
+
+    Launch launch;
+    launch.path = path.c_str();
+    launch.argv = argv.data();
+    launch.envp = envp.data();
+    launch.starter = ::getpid();
+    launch.input = spec.input ? channels.inputTheirs.fd : -1;
+    launch.output = channels.outputTheirs.fd;
+    launch.errors = channels.errorsTheirs.fd;
+    launch.outputUse = spec.output.use;
+    launch.errorsUse = spec.errors.use;
+    launch.limits = spec.limits;
+    launch.report = reportTheirs.fd;
+
+    // No handler of ours may run in the child before it has set the defaults.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    // _Fork runs no fork handlers of the libraries: they may take locks other threads hold.
+    pid = ::_Fork();
+    if (pid == 0)
+        startInChild(launch);
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (pid < 0)
+        return forkError;
+
+    // The report pipe closes when the program starts; before, the child writes why it did not.
+    reportTheirs.close();
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(reportOurs.fd, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0)
+        return 0;
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return error != 0 ? error : ECHILD;
 }
 
 bool isProgram(const std::string& path)

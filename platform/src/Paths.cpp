@@ -2,6 +2,7 @@
 
 #include "JournalPathRule.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -17,6 +18,16 @@
 namespace fs = std::filesystem;
 
 namespace platform {
+
+std::string Paths::folderOfCode(const void* address)
+{
+    Dl_info info{};
+    if (::dladdr(address, &info) == 0 || !info.dli_fname)
+        return std::string();
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 std::string Paths::join(std::string_view a, std::string_view b)
 {

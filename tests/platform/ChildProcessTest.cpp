@@ -1,6 +1,12 @@
 // The child-process runner: where a program is looked up, what reaches it and what comes back,
-// and that its time limit ends everything the program started.
+// that its time limit ends everything the program started, the limits it is held to, and that
+// it ends with the process that started it.
+#include "FreshChild.h"
+
 #include "platform/ChildProcess.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -258,6 +265,111 @@ TEST_F(ChildProcessTest, AProgramThatEndsLeavesWhatItStartedRunning)
     ASSERT_GT(left, 1);
     EXPECT_EQ(::kill(left, 0), 0) << "the started process was ended";
     ::kill(left, SIGKILL);
+}
+
+// Descriptors of ours that are not marked close-on-exec (a file, a pipe) stay ours: the program
+// has its standard input, output and error and nothing else.
+TEST_F(ChildProcessTest, TheProgramGetsOnlyItsStandardDescriptors)
+{
+    const int file = ::open("/dev/null", O_RDONLY);
+    int pipe[2];
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::pipe(pipe), 0);
+    const std::vector<std::string> ours = {std::to_string(file), std::to_string(pipe[0]), std::to_string(pipe[1])};
+    for (const bool captured : {false, true}) {
+        ChildProcess::Spec spec;
+        // Which of the numbers are open in the program.
+        spec.arguments = {"sh", "-c", "for fd; do if [ -e /proc/$$/fd/$fd ]; then echo $fd >&2; fi; done", "sh", "0", "1", "2"};
+        spec.arguments.insert(spec.arguments.end(), ours.begin(), ours.end());
+        spec.input = std::string("x");
+        spec.errors.use = ChildProcess::Use::Capture;
+        if (captured)
+            spec.output.use = ChildProcess::Use::Capture;
+        const ChildProcess::Result result = ChildProcess::run(spec);
+        ASSERT_TRUE(result.succeeded()) << captured;
+        EXPECT_EQ(result.errorOutput, "0\n1\n2\n") << captured;
+    }
+    ::close(file);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+// The limits as the program sees them, and a CPU limit ending a program that never stops.
+TEST_F(ChildProcessTest, TheProgramIsHeldToItsLimits)
+{
+    const auto own = [](int resource) {
+        struct rlimit limit;
+        ::getrlimit(resource, &limit);
+        return limit.rlim_cur == RLIM_INFINITY ? std::string("unlimited") : std::to_string(limit.rlim_cur);
+    };
+    const std::string ownCpu = own(RLIMIT_CPU);
+    const std::string ownMemory = own(RLIMIT_AS) == "unlimited" ? "unlimited" : std::to_string(std::stoull(own(RLIMIT_AS)) / 1024);
+    ChildProcess::Limits none;
+    ChildProcess::Limits all;
+    all.cpuTime = std::chrono::seconds(7);
+    all.addressSpace = std::size_t(512) << 20;
+    all.coreDump = false;
+    const struct {
+        const char* what;
+        ChildProcess::Limits limits;
+        std::string seen; // CPU seconds, address space in KB, core file size (as far as given)
+    } cases[] = {
+        {"none: the program has ours", none, ownCpu + "\n" + ownMemory + "\n"},
+        {"all", all, "7\n524288\n0\n"},
+    };
+    for (const auto& c : cases) {
+        ChildProcess::Spec spec;
+        spec.arguments = {"sh", "-c", "ulimit -t; ulimit -v; ulimit -c"};
+        spec.output.use = ChildProcess::Use::Capture;
+        spec.limits = c.limits;
+        const ChildProcess::Result result = ChildProcess::run(spec);
+        ASSERT_TRUE(result.succeeded()) << c.what;
+        EXPECT_EQ(result.output.substr(0, c.seen.size()), c.seen) << c.what;
+    }
+
+    ChildProcess::Spec spin;
+    spin.arguments = {"sh", "-c", "while :; do :; done"};
+    spin.limits.cpuTime = std::chrono::seconds(1);
+    spin.limits.coreDump = false;
+    spin.timeLimit = std::chrono::seconds(60);
+    const ChildProcess::Result result = ChildProcess::run(spin);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, SIGXCPU);
+}
+
+// A test program killed while it waits for its child (on its main thread or on another): the
+// kernel ends the child with it, nothing stays running under init.
+TEST_F(ChildProcessTest, TheProgramEndsWithTheProcessThatStartedIt)
+{
+    if (FreshChild::isChild()) {
+        const std::string pidFile = FreshChild::value("pidFile");
+        const auto run = [pidFile] {
+            ChildProcess::Spec spec;
+            spec.arguments = {"sh", "-c", "echo $$ > \"$0.neu\"; mv \"$0.neu\" \"$0\"; exec sleep 300", pidFile};
+            ChildProcess::run(spec);
+        };
+        std::thread([pidFile] {
+            while (::access(pidFile.c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::raise(SIGKILL);
+        }).detach();
+        if (FreshChild::value("thread") == "worker")
+            std::thread(run).join();
+        else
+            run();
+        std::_Exit(1);
+    }
+    for (const std::string thread : {"main", "worker"}) {
+        const std::string pidFile = path("kind-" + thread + ".pid");
+        const FreshChild::Ending ending = FreshChild::run({{"thread", thread}, {"pidFile", pidFile}});
+        EXPECT_TRUE(ending.killedBy(SIGKILL)) << thread << ": " << ending.describe();
+        const pid_t child = static_cast<pid_t>(std::atol(readFile(pidFile).c_str()));
+        ASSERT_GT(child, 1) << thread;
+        const bool gone = processGone(child);
+        if (!gone)
+            ::kill(child, SIGKILL);
+        EXPECT_TRUE(gone) << thread << ": the program outlived the process that started it";
+    }
 }
 
 TEST(ChildProcessResult, LastErrorLinesSkipEmptyLinesAndTrailingBlanks)

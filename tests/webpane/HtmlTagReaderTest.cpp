@@ -84,18 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"<script><!--<script>--></script><b>", "script /script b"}),
     [](const ::testing::TestParamInfo<Reading>& info) { return "case" + std::to_string(info.index); });
 
-// What the bound needs besides the names: text before a tag, blanks only or not; an end tag
-// written as "</name>" alone (the parser matches SVG and MathML elements by the end tag's text),
-// which it is not right after "</>".
-TEST(HtmlTagReader, TextBeforeAndBareEndTags)
+// Where each attribute's name starts: after blanks, right after a quoted value, also a name
+// that begins with '='.
+TEST(HtmlTagReader, AttributesStartWhereTheirNamesDo)
 {
-    HtmlTagReader reader(" \n<a>x<b></b ></b><!-- --></i></></g><u>");
+    const std::string html = "<p a=1 bb='x y'c =\">\" =d e/><i>";
+    HtmlTagReader reader(html);
     HtmlTagReader::Token token;
-    std::string seen;
-    while (reader.next(token))
-        seen += token.name + (token.textBefore ? "+" : "") + (token.wordsBefore ? "w" : "") + (token.bare ? "=" : "")
-            + (token.afterEmptyEndTag ? "!" : "") + " ";
-    EXPECT_EQ(seen, "a+ b+w b b= i= g! u ");
+    ASSERT_TRUE(reader.next(token));
+    std::string names;
+    for (std::size_t start : token.attributeStarts)
+        names += html.substr(start, 2) + "|";
+    EXPECT_EQ(names, "a=|bb|c |=d|e/|");
+    EXPECT_TRUE(token.selfClosing);
+    ASSERT_TRUE(reader.next(token));
+    EXPECT_EQ(token.name, "i");
+    EXPECT_TRUE(token.attributeStarts.empty());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The element tree and the inner-text rule, fixed by golden cases.
 #include "PageDocument.h"
+#include "PageShapes.h"
 #include "PageTexts.h"
+#include "ParsedPage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@ namespace {
 // The inner text of the page's first element with the tag (by default its body).
 std::string textOf(const std::string& bodyHtml, const std::string& tag = "body")
 {
-    const PageDocument doc = PageDocument::parse("<html><head><title>T</title></head><body>" + bodyHtml + "</body></html>");
+    const PageDocument doc = parsePage("<html><head><title>T</title></head><body>" + bodyHtml + "</body></html>");
     for (const PageNode* e : doc.elements())
         if (e->tag == tag)
             return PageDocument::innerText(*e);
@@ -67,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageDocument, ElementsInDocumentOrder)
 {
-    const PageDocument doc = PageDocument::parse("<p>1</p><div><b>2</b></div>");
+    const PageDocument doc = parsePage("<p>1</p><div><b>2</b></div>");
     std::string tags;
     for (const PageNode* e : doc.elements())
         tags += e->tag + " ";
@@ -76,14 +78,14 @@ TEST(PageDocument, ElementsInDocumentOrder)
 
 TEST(PageDocument, TitleAndOwnTextOfTitle)
 {
-    const PageDocument doc = PageDocument::parse("<title> Sonnlog  Status </title><p>x</p>");
+    const PageDocument doc = parsePage("<title> Sonnlog  Status </title><p>x</p>");
     EXPECT_EQ(doc.title(), "Sonnlog Status");
     EXPECT_EQ(PageDocument::innerText(*doc.elements()[0]), "x"); // the page's text leaves out the head
 }
 
 TEST(PageDocument, OuterHtmlEscapesAndKeepsAttributes)
 {
-    PageDocument doc = PageDocument::parse("<p class=\"a\" title='x&quot;y'>1 &lt; 2</p><br>");
+    PageDocument doc = parsePage("<p class=\"a\" title='x&quot;y'>1 &lt; 2</p><br>");
     PageNode* p = doc.elements()[3];
     EXPECT_EQ(PageDocument::outerHtml(*p), "<p class=\"a\" title=\"x&quot;y\">1 &lt; 2</p>");
     EXPECT_EQ(PageDocument::outerHtml(*doc.elements()[4]), "<br>");
@@ -91,7 +93,7 @@ TEST(PageDocument, OuterHtmlEscapesAndKeepsAttributes)
 
 TEST(PageDocument, SetInnerTextReplacesChildrenAndRefusesStructure)
 {
-    PageDocument doc = PageDocument::parse("<table><tr><td><b>alt</b></td></tr></table>");
+    PageDocument doc = parsePage("<table><tr><td><b>alt</b></td></tr></table>");
     PageNode* table = nullptr;
     PageNode* cell = nullptr;
     for (PageNode* e : doc.elements()) {
@@ -111,7 +113,7 @@ TEST(PageDocument, SetInnerTextReplacesChildrenAndRefusesStructure)
 
 TEST(PageDocument, DisplayHtmlLeavesOutScripts)
 {
-    const PageDocument doc = PageDocument::parse("<p>a</p><script>alert(1)</script>");
+    const PageDocument doc = parsePage("<p>a</p><script>alert(1)</script>");
     EXPECT_EQ(doc.displayHtml().find("script"), std::string::npos);
     EXPECT_NE(doc.html().find("<script>alert(1)</script>"), std::string::npos);
 }
@@ -137,17 +139,17 @@ std::size_t depthOf(const PageNode* node)
     return depth;
 }
 
-// 100,000 nested elements (1.1 MB): read, written and counted without running out of stack;
-// nesting beyond the limit is flattened, the text stays.
+// Nesting beyond the limit (here 3,000 levels) is flattened: every walk of the tree (texts,
+// writing, the element list, freeing it) stays within the limit's depth, and the text stays.
 TEST(PageDocument, DeeplyNestedPageIsCutAtTheNestingLimit)
 {
     for (const char* tag : {"div", "b", "span"}) {
-        PageDocument doc = PageDocument::parse(nestedPage(100000, tag));
+        PageDocument doc = parsePage(nestedPage(3000, tag));
         ASSERT_FALSE(doc.isEmpty()) << tag;
         std::size_t deepest = 0;
         for (const PageNode* e : doc.elements())
             deepest = std::max(deepest, depthOf(e));
-        EXPECT_LE(deepest, PageDocument::kMaxDepth) << tag;
+        EXPECT_EQ(deepest, PageDocument::kMaxDepth) << tag;
         EXPECT_EQ(PageDocument::innerText(*doc.root()), "x") << tag;
         EXPECT_NE(doc.html().find(">x<"), std::string::npos) << tag;
         EXPECT_NE(doc.displayHtml().find(">x<"), std::string::npos) << tag;
@@ -166,7 +168,7 @@ TEST(PageDocument, DeeplyNestedPageIsCutAtTheNestingLimit)
 TEST(PageDocument, NestingWithinTheLimitStaysWhole)
 {
     const int depth = int(PageDocument::kMaxDepth) - 2; // html and body are two levels
-    const PageDocument doc = PageDocument::parse(nestedPage(depth));
+    const PageDocument doc = parsePage(nestedPage(depth));
     EXPECT_EQ(doc.elements().size(), std::size_t(depth) + 3);
     EXPECT_EQ(PageDocument::innerText(*doc.elements().back()), "x");
 }
@@ -174,7 +176,7 @@ TEST(PageDocument, NestingWithinTheLimitStaysWhole)
 // Every element's text in one walk equals its text taken on its own.
 TEST(PageDocument, InnerTextsOfAllElementsMatchEachOnItsOwn)
 {
-    const PageDocument doc = PageDocument::parse(
+    const PageDocument doc = parsePage(
         "<title>T</title><div>a<p> b <span>c</span></p><pre> d\n<i>e</i></pre>"
         "<table><tr><td></td><td>f</td></tr><tr><td>g</td></tr></table>"
         "<ul><li>h<li>i</ul><select><option>j<option>k</select><div hidden><b>l</b></div>"
@@ -183,23 +185,6 @@ TEST(PageDocument, InnerTextsOfAllElementsMatchEachOnItsOwn)
     ASSERT_EQ(all.size(), doc.elements().size());
     for (std::size_t i = 0; i < all.size(); ++i)
         EXPECT_EQ(all.text(i), PageDocument::innerText(*doc.elements()[i])) << doc.elements()[i]->tag;
-}
-
-// gumbo 0.10 mistakes an SVG or MathML element named like a table's or select's for the HTML
-// one and aborts on such pages (an assertion in its parser); the page engine reads them, each in
-// a process of its own here so that an abort fails just this case.
-TEST(PageDocument, PagesThatAbortTheParserAreRead)
-{
-    for (const char* html : {"<table><math><select><mi><select><caption>", "<table><svg><select><desc><select><caption>",
-                             "<table><math><SELECT><mi><SELECT><td>x"}) {
-        EXPECT_EXIT(
-            {
-                const PageDocument doc = PageDocument::parse(html);
-                std::exit(doc.isEmpty() ? 1 : 0);
-            },
-            ::testing::ExitedWithCode(0), "")
-            << html;
-    }
 }
 
 // The parser's memory as it allocates and frees it: the bytes in use and their peak.
@@ -236,15 +221,6 @@ void PrintTo(const MemoryCase& page, std::ostream* out)
     *out << page.name;
 }
 
-std::string repeated(std::size_t n, const std::string& piece)
-{
-    std::string out;
-    out.reserve(n * piece.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out += piece;
-    return out;
-}
-
 class ParserMemoryPages : public ::testing::TestWithParam<MemoryCase> {};
 
 // Pages of many parse errors inside deep nesting: the parser keeps no error report (each would
@@ -253,9 +229,10 @@ class ParserMemoryPages : public ::testing::TestWithParam<MemoryCase> {};
 TEST_P(ParserMemoryPages, ParserTakesLittleMemory)
 {
     CountedMemory counted;
-    const PageDocument doc = PageDocument::parse(
-        GetParam().html, {&CountedMemory::allocate, &CountedMemory::release, &counted});
-    EXPECT_FALSE(doc.isEmpty());
+    PageParser::Options options = PageParser::defaultOptions();
+    options.memory = {&CountedMemory::allocate, &CountedMemory::release, &counted};
+    const PageParser::Outcome outcome = PageParser::parse(GetParam().html, options);
+    EXPECT_FALSE(outcome.document.isEmpty());
     EXPECT_LT(counted.peak, std::size_t(100) << 20);
     EXPECT_EQ(counted.inUse, 0u);
 }

@@ -1,12 +1,12 @@
-// What a page from the network may cost: a page of 100,000 nested elements, a picture or link
-// that names a local file, an endless body and a body that trickles in past the deadline. The
-// pages come from a test server on 127.0.0.1; each load ends within its limits and the
-// process's memory grows by less than 200 MB.
+// What a page from the network may cost: a picture or link that names a local file, an endless
+// body and a body that trickles in past the deadline. The pages come from a test server on
+// 127.0.0.1; each load ends within its limits and the process's memory grows by less than
+// 200 MB. (Hostile pages themselves: PageHelperTest.)
 #include "EventPump.h"
 #include "HttpTestServer.h"
+#include "ProcessMemory.h"
 
 #include "PageEngine.h"
-#include "PageTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -31,22 +31,6 @@
 #include <vector>
 
 namespace {
-
-// The process's resident memory in MB: its peak since resetPeak(), or now.
-long memoryMb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size())) / 1024;
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Whether the engine answered a picture with the empty one it gives for what it refuses: a
 // valid image of one transparent pixel, never the bytes of the named file.
@@ -89,26 +73,6 @@ protected:
     PageEngine engine;
     long grownMb = 0;
 };
-
-TEST_F(PageLoadLimitsTest, PageOf100000NestedElementsIsRead)
-{
-    std::string html = "<html><head><title>tief</title></head><body>";
-    for (int i = 0; i < 100000; ++i)
-        html += "<div>";
-    html += "x";
-    for (int i = 0; i < 100000; ++i)
-        html += "</div>";
-    server.route("/tief", {200, "text/html", html + "</body></html>"});
-
-    const Outcome outcome = load(server.url("/tief"));
-    EXPECT_TRUE(outcome.complete);
-    EXPECT_FALSE(outcome.error) << outcome.reason.toStdString();
-    EXPECT_EQ(engine.pageTitle(), "tief");
-    PageTexts texts;
-    EXPECT_EQ(texts.quantity(&engine.page(), "x"), 2); // html's text, and body's after the title's
-    EXPECT_EQ(texts.text(&engine.page(), 1, 3, "", 1).text, "x");
-    EXPECT_LT(grownMb, 200);
-}
 
 // A page from the network gets no local file: neither a picture (a device that never ends, a
 // real picture) nor a link.
@@ -262,9 +226,29 @@ TEST_F(PageLoadLimitsTest, EndlessBodyEndsAtTheSizeLimit)
     const Outcome outcome = load(server.url("/endlos"));
     EXPECT_TRUE(outcome.complete);
     EXPECT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.reason.toStdString(), "Die Seite ist größer als 16 MB.");
-    EXPECT_LT(server.bytesSent("/endlos"), PageEngine::kMaxPageBytes + 8 * 1024 * 1024);
+    EXPECT_EQ(outcome.reason.toStdString(), "Die Seite ist größer als 4 MB, die Grenze für Seiten aus dem Netz.");
+    EXPECT_LT(server.bytesSent("/endlos"), PageEngine::kMaxNetworkPageBytes + 8 * 1024 * 1024);
     EXPECT_LT(grownMb, 200);
+}
+
+// A page from the network that announces more than the bound is refused before its bytes come,
+// with its size; one just within the bound is read.
+TEST_F(PageLoadLimitsTest, PagesFromTheNetworkAreRefusedAboveTheirBound)
+{
+    const std::string large = "<html><body>" + std::string(5000000, 'x') + "</body></html>";
+    const std::string fits = "<html><body><p>" + std::string(std::size_t(PageEngine::kMaxNetworkPageBytes) - 100, 'x') + "</p></body></html>";
+    server.route("/gross", {200, "text/html", large});
+    server.route("/passt", {200, "text/html", fits});
+
+    Outcome outcome = load(server.url("/gross"));
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.reason.toStdString(), "Die Seite ist 4,8 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem Netz.");
+
+    outcome = load(server.url("/passt"));
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_FALSE(outcome.error) << outcome.reason.toStdString();
+    EXPECT_EQ(engine.page().elements().size(), 4u);
 }
 
 // One byte every 400 ms keeps the connection busy; the load still ends at its deadline.

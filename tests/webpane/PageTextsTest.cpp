@@ -1,6 +1,7 @@
 // Counted texts, the two search modes, the end-of-walk rule and the Put rules.
 #include "PageDocument.h"
 #include "PageTexts.h"
+#include "ParsedPage.h"
 
 #include "platform/WholeFile.h"
 
@@ -15,7 +16,7 @@ PageDocument fixture(const char* name)
 {
     platform::WholeFile file;
     EXPECT_TRUE(file.read(std::string(SW_TEST_DATA_DIR) + "/webpane/" + name));
-    return PageDocument::parse(file.bytes());
+    return parsePage(file.bytes());
 }
 
 std::string anchored(PageTexts& texts, const PageDocument& doc, const std::string& anchor, int index, int occurrence = 1)
@@ -33,7 +34,7 @@ TEST(PageTexts, NestedSameTextCountsOnce)
 
 TEST(PageTexts, ByPosition)
 {
-    const PageDocument doc = PageDocument::parse("<p>a</p><p>b</p><p>c</p>");
+    const PageDocument doc = parsePage("<p>a</p><p>b</p><p>c</p>");
     PageTexts texts;
     // html "a\nb\nc" (body has the same text), then a, b, c.
     EXPECT_EQ(texts.text(&doc, 1, 1, "", 1).text, "a\nb\nc");
@@ -46,19 +47,19 @@ TEST(PageTexts, ByPosition)
 TEST(PageTexts, EndOfWalkGivesTheLastElementsText)
 {
     PageTexts texts;
-    const PageDocument lastHasText = PageDocument::parse("<p>a</p><p>z</p>");
+    const PageDocument lastHasText = parsePage("<p>a</p><p>z</p>");
     EXPECT_EQ(anchored(texts, lastHasText, "missing", 0), "z");
     EXPECT_EQ(texts.text(&lastHasText, 1, 99, "", 1).text, "z");
-    const PageDocument lastEmpty = PageDocument::parse("<p>a</p><p></p>");
+    const PageDocument lastEmpty = parsePage("<p>a</p><p></p>");
     EXPECT_EQ(anchored(texts, lastEmpty, "a", 5), "");
-    const PageDocument noTexts = PageDocument::parse("<p></p>");
+    const PageDocument noTexts = parsePage("<p></p>");
     EXPECT_EQ(texts.text(&noTexts, 1, 1, "", 1).text, "");
     EXPECT_EQ(texts.text(&noTexts, 3, 1, "", 1).constant, nullptr); // no counted text: an empty text
 }
 
 TEST(PageTexts, OccurrenceAndQuantity)
 {
-    const PageDocument doc = PageDocument::parse("<p>x</p><p>1</p><p>x</p><p>2</p><p>x</p><p>3</p>");
+    const PageDocument doc = parsePage("<p>x</p><p>1</p><p>x</p><p>2</p><p>x</p><p>3</p>");
     PageTexts texts;
     EXPECT_EQ(texts.quantity(&doc, "x"), 3);
     EXPECT_EQ(texts.quantity(&doc, ""), 0);
@@ -69,12 +70,12 @@ TEST(PageTexts, OccurrenceAndQuantity)
 TEST(PageTexts, OverlongTextCountsAsEmpty)
 {
     const std::string longText(PageTexts::kMaxTextChars + 1, 'a');
-    const PageDocument doc = PageDocument::parse("<div><p>" + longText + "</p><p>b</p></div>");
+    const PageDocument doc = parsePage("<div><p>" + longText + "</p><p>b</p></div>");
     PageTexts texts;
     // html, body and div hold the long text too: only "b" counts.
     EXPECT_EQ(texts.text(&doc, 1, 1, "", 1).text, "b");
     const std::string fits(PageTexts::kMaxTextChars, 'a');
-    const PageDocument ok = PageDocument::parse("<p>" + fits + "</p>");
+    const PageDocument ok = parsePage("<p>" + fits + "</p>");
     EXPECT_EQ(texts.text(&ok, 1, 1, "", 1).text.size(), fits.size());
 }
 
@@ -111,13 +112,13 @@ TEST(PageTexts, LoggerPageGivesTheDayValues)
 
 TEST(PageTexts, PutWritesListedElementsInOrder)
 {
-    PageDocument doc = PageDocument::parse("<p>a</p><p>b</p><p>c</p>");
+    PageDocument doc = parsePage("<p>a</p><p>b</p><p>c</p>");
     // Elements: 1 html, 2 head, 3 body, 4 p, 5 p, 6 p.
     int numbers[] = {4, 6};
     EXPECT_TRUE(PageTexts::put(doc, 2, numbers, {"A", "C"}, false));
     EXPECT_EQ(PageDocument::innerText(*doc.root()), "A\nb\nC");
 
-    PageDocument classes = PageDocument::parse("<p>a</p>");
+    PageDocument classes = parsePage("<p>a</p>");
     int one[] = {4};
     EXPECT_TRUE(PageTexts::put(classes, 1, one, {"rot"}, true));
     EXPECT_EQ(PageDocument::outerHtml(*classes.elements()[3]), "<p class=\"rot\">a</p>");
@@ -137,7 +138,7 @@ TEST(PageTexts, PutRefusals)
         {"fewer texts than numbers", {4, 5}, {"x"}},
     };
     for (const Case& c : cases) {
-        PageDocument doc = PageDocument::parse("<p>a</p><p>b</p><p>c</p>");
+        PageDocument doc = parsePage("<p>a</p><p>b</p><p>c</p>");
         const std::string before = doc.html();
         std::vector<int> numbers = c.numbers;
         const bool written = PageTexts::put(doc, int(numbers.size()), numbers.data(), c.texts, false);

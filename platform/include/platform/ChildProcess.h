@@ -1,7 +1,12 @@
 #pragma once
 // Runs a program to its end: from an argument list, never through a shell, in a session and
 // process group of its own, standard input from given bytes or /dev/null, each output stream
-// discarded, inherited or captured up to a cap, and within an optional time limit.
+// discarded, inherited or captured up to a cap, and within an optional time limit. The program
+// gets no other descriptor of ours, and optionally limits of CPU time and address space.
+//
+// The program ends with the process that started it: the kernel sends it SIGKILL when the thread
+// that ran run() ends, and run() returns only after the program has been collected, so that is
+// when the process ends, killed or not. What the program itself starts is not tied to it.
 //
 // The program is the first argument. A name without "/" is looked up in the absolute entries
 // of PATH only (an empty or relative entry would mean a folder that depends on the working
@@ -43,6 +48,16 @@ public:
         bool keepEnd = false;
     };
 
+    // What the kernel allows the program (resource limits set before it starts).
+    struct Limits {
+        // Zero: none. When it is used up the program gets SIGXCPU, a second later SIGKILL.
+        std::chrono::seconds cpuTime{0};
+        // Bytes of address space, zero: none. Beyond it an allocation fails.
+        std::size_t addressSpace = 0;
+        // False: the program writes no core file when it crashes.
+        bool coreDump = true;
+    };
+
     struct Spec {
         std::vector<std::string> arguments;  // the program first
         // Added to the caller's environment, replacing a variable of the same name. The
@@ -52,11 +67,12 @@ public:
         Stream output;                     // standard output
         Stream errors;                     // standard error
         std::chrono::milliseconds timeLimit{0};  // zero: no limit
+        Limits limits;
     };
 
     struct Result {
         bool started = false;     // false: not found or could not be started
-        int startError = 0;       // errno of the failed start
+        int startError = 0;       // errno of the failed start (also of a limit not set)
         bool timedOut = false;    // ended by the time limit
         int exitCode = -1;        // exit status when it exited by itself, else -1
         int signal = 0;           // the signal that ended it, else 0

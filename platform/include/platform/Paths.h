@@ -26,6 +26,9 @@ public:
     static bool isAtOrBelow(std::string_view path, std::string_view folder);
     // The process's working folder.
     static std::string workingFolder();
+    // The folder of the library or program whose code lies at address (where the helper
+    // programs a library starts lie beside it); empty when it cannot be told.
+    static std::string folderOfCode(const void* address);
     // A private per-user temporary folder: "$TMPDIR/sonnwacht-<uid>" (else below /tmp), a
     // folder of ours with mode 0700, created on first use. When that name is taken by anything
     // else, one fallback folder "sonnwacht-XXXXXX" is made there for the rest of the process

@@ -195,6 +195,25 @@ TEST_F(DailyYieldTest, AnAddressMissingFromThePageEntersNothing)
     EXPECT_EQ(m_app->View->CurrentPage(), binFolder() + "/Background.htm");
 }
 
+// A logger page the page helper cannot read (gumbo aborts on it): the view says so, today's
+// yield fails as for a missing value, and nothing is entered.
+TEST_F(DailyYieldTest, AnUnreadableLoggerPageEntersNothing)
+{
+    std::string page;
+    ASSERT_TRUE(platform::TextFile::readBytes(std::string(SW_TEST_DATA_DIR) + "/webpane/cdata-in-table.htm", page));
+    m_server.route("/status.html", {200, "text/html", page});
+    std::string before;
+    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), before);
+    startUpdate();
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Auslesen der Tageswerte!"});
+    std::string after;
+    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), after);
+    EXPECT_TRUE(before == after);
+    EXPECT_FALSE(JobStatus::isBusy());
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+}
+
 TEST_F(DailyYieldTest, AClosedPortTakesTheConnectionErrorRoad)
 {
     SonnwachtContext::project().SonnlogURL = "http://127.0.0.1:1/status.html";

@@ -9,6 +9,8 @@
 
 #include "EventPump.h"
 
+#include "platform/TextFile.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPrintPreviewDialog>
@@ -86,6 +88,25 @@ TEST_F(ViewPagesTest, TheLoggerStartPageDialsTheLoggerAndShowsItsPageInTheView)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(messages().empty());
     saveScreenshot(*m_app->MainFrame, "sonnwacht_logger_startpage.png");
+}
+
+// A start page the page helper cannot read: the view says why, and no connection message or
+// dial-up dialog follows (the page did come).
+TEST_F(ViewPagesTest, AnUnreadableLoggerPageIsToldInTheView)
+{
+    std::string page;
+    ASSERT_TRUE(platform::TextFile::readBytes(std::string(SW_TEST_DATA_DIR) + "/webpane/cdata-in-table.htm", page));
+    m_server.route("/", {200, "text/html", page});
+    SonnwachtContext::project().IP_Sonnlog = m_server.url("/");
+    trigger(cmd::ID_LOGGER_STARTPAGE);
+    ASSERT_TRUE(waitFor([this] {
+        return view().toPlainText().contains(
+            "Die Seite konnte nicht gelesen werden: das Leseprogramm ist abgestürzt (Signal 6).");
+    }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(messages().empty());
+    saveScreenshot(*m_app->MainFrame, "sonnwacht_seite_nicht_gelesen.png");
 }
 
 TEST_F(ViewPagesTest, AnUnreachableLoggerGivesTheConnectionMessageAndTheDialUpDialog)
