@@ -79,12 +79,14 @@ const HostilePage kPages[] = {
     // Elements by the million.
     {"line_breaks_16mb", [] { return repeated(4u << 20, "<br>"); }, true, {kElements}},
     {"cells_5mb", [] { return "<table>" + repeated(1u << 20, "x<td>"); }, true, {kElements}},
-    // Deep nesting: gumbo looks through all open elements for each tag.
+    // Deep nesting: gumbo looks through all open elements for each tag, in time of the square
+    // of the depth; a fast machine may finish within the helper's time (then read and shown
+    // no deeper than the bound).
     {"deep_nesting_50000", [] { return "<html><body>" + repeated(50000, "<div>") + "x" + repeated(50000, "</div>") + "</body></html>"; },
-     false, {kTime}},
+     false, {kRead, kTime}},
     {"nested_100000", [] { return "<html><body>" + repeated(100000, "<div>") + "x" + repeated(100000, "</div>") + "</body></html>"; },
-     false, {kTime}},
-    {"dt_ol_40000", [] { return "<html><body>" + repeated(40000, "<dt><ol>") + "</body></html>"; }, false, {kTime}},
+     false, {kRead, kTime}},
+    {"dt_ol_40000", [] { return "<html><body>" + repeated(40000, "<dt><ol>") + "</body></html>"; }, false, {kRead, kTime}},
     {"li_ul_10000", [] { return "<html><body>" + repeated(10000, "<li><ul>x</li>") + "</body></html>"; }, false, {kRead, kTime}},
     {"nesting_5000_texts", [] { return "<html><body>" + repeated(5000, "<div>") + "x" + repeated(5000, "</div>") + "</body></html>"; },
      false, {kRead}},

@@ -110,8 +110,13 @@ int entriesIn(const std::string& folder)
 
 } // namespace
 
-TEST(CommandLine, HelpAndRefusedLines)
+// One row per screen the program may meet: each runs some twenty programs, which under the
+// sanitizers on a busy machine takes a minute for all screens together.
+class CommandLineOnScreen : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(CommandLineOnScreen, HelpAndRefusedLines)
 {
+    const Screen screen = GetParam();
     const char* const sonnwacht = SW_PROGRAM;
     const char* const testdata = SW_TESTDATA_TOOL;
     const struct {
@@ -150,39 +155,48 @@ TEST(CommandLine, HelpAndRefusedLines)
     };
     const std::string unreachable = unreachableDisplay().toStdString();
     const std::string wayland = kUnreachableWayland;
-    for (const Screen screen : {Screen::None, Screen::Unreachable, Screen::Wayland, Screen::Offscreen}) {
-        for (const auto& c : cases) {
-            if (c.startsTheWindow ? screen == Screen::Offscreen : screen == Screen::Wayland)
-                continue;
-            SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString()
-                         + (screen == Screen::None          ? " (ohne Bildschirm)"
-                            : screen == Screen::Unreachable ? " (DISPLAY=" + unreachable + " ohne Server)"
-                            : screen == Screen::Wayland     ? " (WAYLAND_DISPLAY=" + wayland + " ohne Compositor)"
-                                                            : " (offscreen)"));
-            QTemporaryDir working;
-            const ProgramEnd end = run(c.program, c.arguments, working.path(), screen);
-            ASSERT_TRUE(end.finished);
-            EXPECT_EQ(end.exitCode, c.exitCode) << end.err;
-            EXPECT_EQ(end.out.rfind(c.out, 0), 0u) << end.out;
-            if (*c.err == '\0')
-                EXPECT_EQ(end.err, "");
-            else
-                EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
-            if (c.startsTheWindow) {
-                // Why, in German only: no line of Qt's own. A Wayland session is no missing
-                // display: Qt is given its try.
-                const std::string why = screen == Screen::None ? "Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"
-                    : screen == Screen::Wayland ? "Die Wayland-Anzeige \"" + wayland + "\" ist nicht erreichbar."
-                                                : "Die Anzeige \"" + unreachable + "\" (DISPLAY) ist nicht erreichbar.";
-                EXPECT_EQ(end.err.rfind(std::string("sonnwacht: keine Anzeige: ") + why, 0), 0u) << end.err;
-                EXPECT_EQ(end.err.find("qt.qpa"), std::string::npos) << end.err;
-                EXPECT_EQ(end.err.find("Reinstalling"), std::string::npos) << end.err;
-            }
-            // Nothing is written where the program was started: no "./--help", no day files.
-            EXPECT_EQ(entriesIn(working.path().toStdString()), 0);
+    for (const auto& c : cases) {
+        if (c.startsTheWindow ? screen == Screen::Offscreen : screen == Screen::Wayland)
+            continue;
+        SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString()
+                     + (screen == Screen::None          ? " (ohne Bildschirm)"
+                        : screen == Screen::Unreachable ? " (DISPLAY=" + unreachable + " ohne Server)"
+                        : screen == Screen::Wayland     ? " (WAYLAND_DISPLAY=" + wayland + " ohne Compositor)"
+                                                        : " (offscreen)"));
+        QTemporaryDir working;
+        const ProgramEnd end = run(c.program, c.arguments, working.path(), screen);
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.exitCode, c.exitCode) << end.err;
+        EXPECT_EQ(end.out.rfind(c.out, 0), 0u) << end.out;
+        if (*c.err == '\0')
+            EXPECT_EQ(end.err, "");
+        else
+            EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
+        if (c.startsTheWindow) {
+            // Why, in German only: no line of Qt's own. A Wayland session is no missing
+            // display: Qt is given its try.
+            const std::string why = screen == Screen::None ? "Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"
+                : screen == Screen::Wayland ? "Die Wayland-Anzeige \"" + wayland + "\" ist nicht erreichbar."
+                                            : "Die Anzeige \"" + unreachable + "\" (DISPLAY) ist nicht erreichbar.";
+            EXPECT_EQ(end.err.rfind(std::string("sonnwacht: keine Anzeige: ") + why, 0), 0u) << end.err;
+            EXPECT_EQ(end.err.find("qt.qpa"), std::string::npos) << end.err;
+            EXPECT_EQ(end.err.find("Reinstalling"), std::string::npos) << end.err;
         }
+        // Nothing is written where the program was started: no "./--help", no day files.
+        EXPECT_EQ(entriesIn(working.path().toStdString()), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, CommandLineOnScreen,
+    ::testing::Values(Screen::None, Screen::Unreachable, Screen::Wayland, Screen::Offscreen),
+    [](const ::testing::TestParamInfo<Screen>& info) {
+        switch (info.param) {
+        case Screen::None: return std::string("WithoutAScreen");
+        case Screen::Unreachable: return std::string("DisplayWithoutServer");
+        case Screen::Wayland: return std::string("WaylandWithoutCompositor");
+        default: return std::string("Offscreen");
+        }
+    });
 
 // The generator never waits on a box, with or without a screen: it says "Fertig!" on stdout
 // and exits 0.
