@@ -7,8 +7,9 @@ cd "$(dirname "$0")"
 ./scripts/install-deps
 
 jobs=$(nproc)
+# Sources compiled in batches of eight (cmake/UnityBuild.cmake): far less time on a small machine.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONNWACHT_SANITIZE=ON -DSONNWACHT_TESTS=ON \
-    -DSONNWACHT_BENCH=OFF
+    -DSONNWACHT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
 cmake --build build-test -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
