@@ -6,7 +6,8 @@
 # Sources compiled on their own: each defines, in its unnamed namespace, a name that another
 # source of the same library or test program defines too, or (the model-server interface) a
 # member "signals" that Qt's headers before it make a keyword. A new collision shows as a
-# "redefinition" error in the test build: the source then belongs here.
+# "redefinition" error in the test build, or as an unused-function warning where a call now
+# finds another source's function of the same name first: the source then belongs here.
 set(_sw_unity_alone
   layoutor/CUserInterfaceFile.cpp
   layoutor/UserInterfaceDocument.cpp
@@ -20,6 +21,7 @@ set(_sw_unity_alone
   simgate/MDI.cpp
   simgate/MdiSignalOperations.cpp
   tafelix/CTafelixRegisterDlg.cpp
+  tests/platform/FolderHandleTest.cpp
   tests/platform/JournaledFileBatchTest.cpp
   tests/simgate/MdiModelRequestsTest.cpp
   tests/simgate/MdiSignalRequestsTest.cpp
