@@ -36,7 +36,8 @@ TEST_F(StartUp, InTheProgramFolderFindsDataShowsTheBackgroundAndStartsLayoutor)
     EXPECT_EQ(windowTitle(), "Unbenannt - Sonnwacht");
     EXPECT_TRUE(m_app->MainFrame->isMaximized());
     EXPECT_EQ(m_app->View->CurrentPage(), binFolder() + "/Background.htm");
-    EXPECT_TRUE(m_app->View->toPlainText().contains(QString::fromUtf8("Ertragsüberwachung")));
+    // The page helper reads the start page while the program goes on: it shows soon after.
+    EXPECT_TRUE(pumpUntil([this] { return m_app->View->toPlainText().contains(QString::fromUtf8("Ertragsüberwachung")); }, 30000));
     EXPECT_TRUE(messages().empty());
 
     const LayoutorDouble& layoutor = LayoutorDouble::instance();
@@ -106,7 +107,7 @@ TEST_F(StartUp, TheStartPageAndTheManualNameMenuCommandsThatExist)
     const QString manual = shippedPage(binFolder() + "/Dokumentation/Sonnwacht_Manual_D.htm");
     const QStringList startPaths = menuPathsIn(start);
     EXPECT_TRUE(startPaths.contains(QString::fromUtf8("Datei › Neu"))) << startPaths.join(", ").toStdString();
-    EXPECT_TRUE(m_app->View->toPlainText().contains("E-Mail-Import einrichten"));
+    EXPECT_TRUE(pumpUntil([this] { return m_app->View->toPlainText().contains("E-Mail-Import einrichten"); }, 30000));
     EXPECT_TRUE(manual.contains("6. E-Mail-Import einrichten"));
     const QStringList manualPaths = menuPathsIn(manual);
     EXPECT_GE(manualPaths.size(), 15);
