@@ -108,7 +108,11 @@ bool ProjectLock::holds(const std::string& projectPath) const
 
 void ProjectLock::release()
 {
-    if (m_fd >= 0)
+    // Unlocked before it is closed: a child another thread is starting shares the descriptor
+    // until it starts its program, and closing ours alone would leave the lock to that copy.
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
+    }
     m_fd = -1;
 }

@@ -374,6 +374,26 @@ TEST_F(OpenProject, AProjectOpenInAnotherProgramIsNotOpenedAgain)
     EXPECT_TRUE(ForeignLock(folder).take());
 }
 
+// A program started by another thread (the page helper) shares every descriptor of ours from
+// its fork until it starts its program, the lock's too; closing the project lets go of the lock
+// all the same, else reopening it at once would find it "in another program".
+TEST_F(OpenProject, ClosingLetsGoWhileAStartingChildSharesTheLocksDescriptor)
+{
+    const std::string folder = dataFolder() + "/Projekte/Demo";
+    openThroughDialog(m_demoPath);
+    ASSERT_TRUE(m_app->ProjectOpen);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    m_app->CloseProject();
+    EXPECT_TRUE(ForeignLock(folder).take());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
 namespace {
 
 std::string notALockFileMessage(const std::string& lockFile)
