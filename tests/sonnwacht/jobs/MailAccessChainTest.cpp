@@ -10,7 +10,7 @@
 #include "DialupBackend.h"
 #include "FakeDialupBackend.h"
 #include "FakeNmcli.h"
-#include "Screenshot.h"
+#include "ShownMessageBoxes.h"
 
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
@@ -270,46 +270,12 @@ TEST_F(MailAccessChainTest, ADialFailureEndsTheJobWithItsMessage)
     EXPECT_FALSE(exists(projectFile("WrData/2005")));
 }
 
-namespace {
-
-// The message box of a failed fetch as the real message box shows it while run runs, saved as a screenshot
-// beside the test program (and in SONNWACHT_SCREENSHOT_DIR when set); true when it fits the screen.
-struct ShownBox {
-    QString text;
-    bool saved = false;
-    bool fitsTheScreen = false;
-};
-
-ShownBox runShowingItsBox(const std::function<void()>& run, const char* screenshot)
-{
-    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
-    ShownBox shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        shown.text = box->text();
-        const QSize size = box->sizeHint();
-        shown.fitsTheScreen = size.width() <= 1024 && size.height() <= 700;
-        shown.saved = saveScreenshot(box->grab().toImage(), screenshot);
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start(20);
-    run();
-    platform::MessageService::install(std::move(scripted));
-    return shown;
-}
-
-} // namespace
-
 TEST_F(MailAccessChainTest, TheMessageAboutAFailedFetchIsLegible)
 {
     m_dialup->active = {{"Kabel", "fake", false}};
     deliverToServer(platform::DateTime(2005, 12, 10));
     useAccount("falsch");
-    const ShownBox shown = runShowingItsBox([this] { runJob(); }, "sonnwacht_abruf_fehler.png");
+    const ShownBoxes shown = runShowingBoxes([this] { runJob(); }, "sonnwacht_abruf_fehler.png");
     EXPECT_TRUE(shown.saved);
     EXPECT_TRUE(shown.fitsTheScreen);
     EXPECT_TRUE(shown.text.startsWith("Fehler beim Herunterladen der Mails vom Server!\n\nDer Mailserver hat die Anmeldung "
@@ -323,7 +289,7 @@ TEST_F(MailAccessChainTest, TheMessageAboutAnUnreachableServerIsLegible)
     m_dialup->active = {{"Kabel", "fake", false}};
     platform::Settings("Postfach").setString(
         kProfile, "FetchCommand", GetmailAccount::write(m_temp.path().toStdString(), 1, "testpass", m_maildir));
-    const ShownBox shown = runShowingItsBox([this] { runJob(); }, "sonnwacht_mailserver_nicht_erreichbar.png");
+    const ShownBoxes shown = runShowingBoxes([this] { runJob(); }, "sonnwacht_mailserver_nicht_erreichbar.png");
     EXPECT_TRUE(shown.saved);
     EXPECT_TRUE(shown.fitsTheScreen);
     EXPECT_TRUE(shown.text.contains(QString::fromUtf8("Der Mailserver \"127.0.0.1\" ist nicht erreichbar: Verbindung abgelehnt.")))
@@ -340,7 +306,7 @@ TEST_F(MailAccessChainTest, TheMessageAboutAServerThatNeverAnswersIsLegible)
         kProfile, "FetchCommand",
         GetmailAccount::write(m_temp.path().toStdString(), silent.port(), "testpass", m_maildir, 60));
     platform::Settings("Postfach").setInt(kProfile, "FetchTimeout", 2);
-    const ShownBox shown = runShowingItsBox([this] { runJob(); }, "sonnwacht_abruf_zeitgrenze.png");
+    const ShownBoxes shown = runShowingBoxes([this] { runJob(); }, "sonnwacht_abruf_zeitgrenze.png");
     EXPECT_TRUE(shown.saved);
     EXPECT_TRUE(shown.fitsTheScreen);
     EXPECT_TRUE(shown.text.contains(QString::fromUtf8("(getmail) wurde nach 2 s abgebrochen (Zeitgrenze FetchTimeout).\n\n"

@@ -11,7 +11,7 @@
 #include "RecordingJobUi.h"
 #include "StagedProjectFiles.h"
 
-#include "Screenshot.h"
+#include "ShownMessageBoxes.h"
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/GuiMessageService.h"
@@ -290,31 +290,12 @@ TEST_F(MeterAdjustment, TheWarningAboutTheUnstoredDateIsLegible)
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     CZaehleranpassung record = period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0);
     record.ActualReading = 20.0 + CZaehleranpassung::GetDatabaseMeterReading(record.EndDate) / 1000.0;
-    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
-    QString warning;
-    bool saved = false;
-    bool fits = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (box->text().startsWith("Achtung!")) {
-            warning = box->text();
-            const QSize size = box->sizeHint();
-            fits = size.width() <= 1024 && size.height() <= 700;
-            saved = saveScreenshot(box->grab().toImage(), "sonnwacht_zaehleranpassung_datum.png");
-        }
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start(20);
-    EXPECT_FALSE(record.RunInsertJob(ui));
-    poll.stop();
-    platform::MessageService::install(std::move(scripted));
+    const ShownBoxes shown = runShowingBoxes([&] { EXPECT_FALSE(record.RunInsertJob(ui)); },
+                                             "sonnwacht_zaehleranpassung_datum.png", "Achtung!");
     fs::permissions(file, fs::perms::owner_write, std::filesystem::perm_options::add);
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(fits);
-    EXPECT_TRUE(warning.endsWith("\n\nGrund: Keine Berechtigung.")) << warning.toStdString();
+    EXPECT_TRUE(shown.saved);
+    EXPECT_TRUE(shown.fitsTheScreen);
+    EXPECT_TRUE(shown.text.endsWith("\n\nGrund: Keine Berechtigung.")) << shown.text.toStdString();
 }
 
 // Whatever stands at the names an earlier version used for its scratch copy of the project

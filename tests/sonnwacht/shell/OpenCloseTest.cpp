@@ -18,7 +18,7 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/CWrDataFile.h"
 
-#include "Screenshot.h"
+#include "ShownMessageBoxes.h"
 
 #include "platform/GuiMessageService.h"
 #include "platform/Settings.h"
@@ -581,23 +581,9 @@ TEST_F(OpenProject, TheMessageAboutAProjectOpenElsewhereIsLegible)
 {
     ForeignLock other(dataFolder() + "/Projekte/Demo");
     ASSERT_TRUE(other.take());
-    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
-    QString text;
-    bool saved = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        text = box->text();
-        saved = saveScreenshot(box->grab().toImage(), "sonnwacht_projekt_gesperrt.png");
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start(20);
-    openThroughDialog(m_demoPath);
-    platform::MessageService::install(std::move(scripted));
-    EXPECT_TRUE(saved);
+    const ShownBoxes shown = runShowingBoxes([this] { openThroughDialog(m_demoPath); }, "sonnwacht_projekt_gesperrt.png");
+    EXPECT_TRUE(shown.saved);
+    const QString& text = shown.text;
     EXPECT_TRUE(text.startsWith("Fehler!\n\nDas Projekt\n\n\tDemo\n\nist bereits")) << text.toStdString();
     EXPECT_FALSE(m_app->ProjectOpen);
 }

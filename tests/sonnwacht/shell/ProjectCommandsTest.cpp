@@ -21,7 +21,7 @@
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
-#include "Screenshot.h"
+#include "ShownMessageBoxes.h"
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/GuiMessageService.h"
@@ -495,30 +495,12 @@ TEST_F(ProjectCommands, TheMessageAboutAFailedStepOfTheCopyIsLegible)
     fault.error = ENOSPC;
     platform::AtomicFileBatch::setWriteFaultForTesting(fault);
     answerDialogs({[](CDlg_ProjectParameters& dialog) { dialog.Page1()->NameEdit()->setText("Kopie"); }});
-    auto scripted = platform::MessageService::install(std::make_unique<platform::GuiMessageService>());
-    QStringList texts;
-    bool saved = false;
-    bool fits = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        texts << box->text();
-        if (texts.size() == 1) {
-            const QSize size = box->sizeHint();
-            fits = size.width() <= 1024 && size.height() <= 700;
-            saved = saveScreenshot(box->grab().toImage(), "sonnwacht_speichern_unter_fehler.png");
-        }
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start(20);
-    m_app->MainFrame->ProjectCommands().OnFileSaveAs();
-    poll.stop();
-    platform::MessageService::install(std::move(scripted));
+    const ShownBoxes shown = runShowingBoxes([this] { m_app->MainFrame->ProjectCommands().OnFileSaveAs(); },
+                                             "sonnwacht_speichern_unter_fehler.png");
     platform::AtomicFileBatch::setWriteFaultForTesting({});
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(fits);
+    EXPECT_TRUE(shown.saved);
+    EXPECT_TRUE(shown.fitsTheScreen);
+    const QStringList& texts = shown.texts;
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0].toStdString(), "Fehler beim Kopieren des Ordners!\n\nPfad: " + projects()
                                           + "/Kopie.xmk\nGrund: Auf dem Datenträger ist kein Speicherplatz mehr verfügbar.");
