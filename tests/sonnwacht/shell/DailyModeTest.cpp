@@ -8,6 +8,7 @@
 #include "sonnwacht/shell/JobStatus.h"
 
 #include "EventPump.h"
+#include "Screenshot.h"
 #include "FakeLogindProcess.h"
 #include "PrivateBusEnvironment.h"
 #include "QStringPrinter.h"
@@ -292,9 +293,7 @@ TEST_F(DailyModeTest, TheShutDownChoiceDisablesTheDailyChoiceAndTheDialogIsLegib
     EXPECT_EQ(dialog.NextUpdateLabel()->text().toStdString(), "Nächste Aktualisierung: Mo. 05.03.2007 22:30 Uhr");
     EXPECT_EQ(dialog.ShutdownBox()->text().toStdString(), "Rechner nach der Aktualisierung herunterfahren");
 
-    const QString folder = QStringLiteral(SW_SOURCE_DIR "/docs/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(dialog.grab().save(folder + "/sonnwacht_wait_dialog.png"));
+    EXPECT_TRUE(saveScreenshot(dialog.grab().toImage(), "sonnwacht_wait_dialog.png"));
 
     dialog.ShutdownBox()->click();
     EXPECT_FALSE(m_app->ShutdownAfterUpdate);
