@@ -63,7 +63,6 @@ private:
 
     std::string m_project;
     std::string m_yield;
-    std::string m_earlierAside;
     std::string m_old;
     std::string m_givenUp;
     std::string m_marker;
