@@ -296,10 +296,9 @@ private:
     std::vector<Span> m_spans;
 };
 
-enum class Escape { Text, Attribute, Shown };
+enum class Escape { Text, Attribute };
 
-// A text, a quoted attribute value as pages write it, or one for the text document (which is
-// given no angle bracket it could take for markup).
+// A text, or a quoted attribute value as pages write it.
 void escapeInto(std::string& out, const std::string& text, Escape escape)
 {
     for (char c : text) {
@@ -350,69 +349,6 @@ void serialize(const PageNode& node, std::string& out)
     for (const auto& child : node.children)
         serialize(*child, out);
     out += "</" + node.tag + ">";
-}
-
-// A tag or attribute name the text document reads as we do: a letter, then letters, digits and
-// "-_:.". Any other (gumbo keeps "<", quotes and "=" in names) could start markup of its own there.
-bool isPlainName(const std::string& name)
-{
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (name.empty() || !letter(name.front()))
-        return false;
-    return std::all_of(name.begin(), name.end(), [&](char c) {
-        return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
-    });
-}
-
-// The parts of a table: plain blocks in a table nested too deep.
-bool isTablePart(const std::string& tag)
-{
-    return isOneOf(tag, {"caption", "thead", "tbody", "tfoot", "tr", "td", "th"});
-}
-
-// The page as the text document shows it (see PageDocument::displayHtml). tables: the tables
-// around node that are shown as tables; flatTable: the nearest table around it is shown as
-// plain blocks.
-void serializeForDisplay(const PageNode& node, std::string& out, std::size_t tables, bool flatTable)
-{
-    if (node.kind == PageNode::Kind::Text) {
-        // Every text escaped: the text document knows no raw text but a style sheet's.
-        escapeInto(out, node.text, Escape::Text);
-        return;
-    }
-    if (!node.isElement()
-        || isOneOf(node.tag, {"script", "template", "object", "embed", "iframe", "applet", "svg", "math", "col", "colgroup"}))
-        return;
-    if (node.tag == "style") {
-        std::string sheet;
-        plainText(node, sheet);
-        if (sheet.find('<') == std::string::npos)
-            out += "<style>" + sheet + "</style>";
-        return;
-    }
-    bool flat = false;
-    if (node.tag == "table") {
-        flat = flatTable = tables >= PageDocument::kMaxShownTableDepth;
-        tables += flat ? 0 : 1;
-    } else if (isTablePart(node.tag)) {
-        flat = flatTable;
-    }
-    const bool named = isPlainName(node.tag);
-    const std::string& tag = flat ? std::string("div") : node.tag;
-    if (named) {
-        out += '<';
-        out += tag;
-        for (const auto& [name, value] : node.attributes)
-            if (!flat && isPlainName(name))
-                appendAttribute(out, name, value, Escape::Shown);
-        out += '>';
-        if (isVoidElement(node.tag))
-            return;
-    }
-    for (const auto& child : node.children)
-        serializeForDisplay(*child, out, tables, flatTable);
-    if (named)
-        out += "</" + tag + ">";
 }
 
 } // namespace
@@ -497,14 +433,6 @@ std::string PageDocument::html() const
         if (child->kind == PageNode::Kind::Doctype)
             out += "\n";
     }
-    return out;
-}
-
-std::string PageDocument::displayHtml() const
-{
-    std::string out;
-    if (const PageNode* rootElement = root())
-        serializeForDisplay(*rootElement, out, 0, false);
     return out;
 }
 

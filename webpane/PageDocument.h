@@ -19,7 +19,7 @@
 // bounded depth. Pages are parsed in a process of their own (PageReader), which holds every page
 // to these bounds; the tree it gives back is checked against them again (PageWire).
 //
-// What is shown (displayHtml) holds tables at most kMaxShownTableDepth levels deep: the layout of
+// What is shown (ShownPage) holds tables at most kMaxShownTableDepth levels deep: the layout of
 // the text document takes time exponential in the depth of nested tables.
 
 #include "PageNode.h"
@@ -72,10 +72,6 @@ public:
     static std::string outerHtml(const PageNode& node);
     // The whole page: document type line (when the page had one) and the root's outer HTML.
     std::string html() const;
-    // The root's outer HTML for showing the page: without scripts, embedded objects, SVG,
-    // MathML and comments, tables deeper than kMaxShownTableDepth as plain blocks of the cell
-    // around them, and only names and texts the text document reads as we do.
-    std::string displayHtml() const;
 
     // False when the element cannot take a text (void elements and the table's and the page's
     // structure elements); the element stays as it was then. A new text replaces the element's

@@ -2,12 +2,15 @@
 
 #include "MessagePage.h"
 #include "PageCharset.h"
+#include "ShownPage.h"
 
 #include "platform/Trace.h"
 #include "platform/WholeFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,7 +18,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 
 #include <atomic>
@@ -409,9 +415,63 @@ void PageEngine::render()
 {
     QFont base = font();
     base.setPointSizeF(m_basePointSize * kZoomFactors[m_textZoom]);
-    document()->setDefaultFont(base);
-    document()->setMetaInformation(QTextDocument::DocumentUrl, m_address.toString());
-    setHtml(QString::fromStdString(m_document.displayHtml()));
+    // The engine is the document's parent: its loadResource() answers the document's pictures.
+    auto* shownDocument = new QTextDocument(this);
+    shownDocument->setUndoRedoEnabled(false);
+    shownDocument->setDefaultTextOption(document()->defaultTextOption());
+    shownDocument->setDocumentMargin(document()->documentMargin());
+    shownDocument->setDefaultFont(base);
+    shownDocument->setMetaInformation(QTextDocument::DocumentUrl, m_address.toString());
+    m_picturePixels = 0;
+    const ShownPage shown = ShownPage::build(m_document, *shownDocument);
+    takeDocument(shownDocument, shown.units() > kLargePage);
+}
+
+void PageEngine::takeDocument(QTextDocument* shownDocument, bool large)
+{
+    // Laid out once, at the view's width: a document with a page size lays itself out as soon
+    // as it gets its layout, and the view lays it out again at its width; and once more when
+    // its scroll bar then appears. So the document comes without a page size, and with the
+    // scroll bar already there when it will surely need one (or when a second layout would
+    // cost much).
+    const QFontMetricsF metrics(shownDocument->defaultFont());
+    const Qt::ScrollBarPolicy policy = large || heightAtLeast(shownDocument, metrics.lineSpacing() / 2) > viewport()->height()
+        ? Qt::ScrollBarAlwaysOn
+        : Qt::ScrollBarAsNeeded;
+    if (policy != verticalScrollBarPolicy()) {
+        // The page shown so far goes first: at the view's new width it would be laid out again.
+        replaceDocument(new QTextDocument(this));
+        setVerticalScrollBarPolicy(policy);
+    }
+    shownDocument->setPageSize(QSizeF(0, 0));
+    replaceDocument(shownDocument);
+}
+
+void PageEngine::replaceDocument(QTextDocument* next)
+{
+    // The view deletes only the document it made itself; ours go here.
+    QTextDocument* previous = document();
+    const bool ours = previous->parent() == this;
+    setDocument(next);
+    if (ours)
+        delete previous;
+}
+
+qreal PageEngine::heightAtLeast(QTextDocument* shownDocument, qreal lineHeight)
+{
+    // Every block of text and every row of a table in the root frame takes a line at least.
+    // Counted only as far as needed.
+    qreal height = 0;
+    const qreal needed = qreal(viewport()->height()) + lineHeight;
+    for (auto it = shownDocument->rootFrame()->begin(); !it.atEnd() && height < needed; ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            const auto* table = qobject_cast<QTextTable*>(frame);
+            height += lineHeight * (table ? table->rows() : 1);
+        } else if (it.currentBlock().length() > 1) {
+            height += lineHeight;
+        }
+    }
+    return height;
 }
 
 void PageEngine::setTextZoom(int level)
@@ -465,11 +525,29 @@ QVariant PageEngine::loadResource(int type, const QUrl& name)
     }
     if (type != QTextDocument::ImageResource)
         return bytes.isNull() ? QByteArray("") : bytes;
-    QImage image = QImage::fromData(bytes);
+    QImage image = decodePicture(bytes);
     if (image.isNull()) {
         image = QImage(1, 1, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
     }
+    return image;
+}
+
+QImage PageEngine::decodePicture(const QByteArray& bytes)
+{
+    // The pictures of a page decode to at most ShownBudget::kPicturePixels together; a larger
+    // one is refused by its size before it is decoded.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    const long long pixels = (long long)(size.width()) * size.height();
+    if (!size.isValid() || pixels > ShownBudget::kPicturePixels - m_picturePixels)
+        return {};
+    QImage image = reader.read();
+    if (!image.isNull())
+        m_picturePixels += (long long)(image.width()) * image.height();
     return image;
 }
 

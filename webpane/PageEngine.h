@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPrintPreviewDialog;
@@ -52,6 +53,9 @@ public:
     // A logger's page is some 40 KB; nothing it could send comes near this.
     static constexpr qint64 kMaxNetworkPageBytes = 4LL * 1024 * 1024;
     static constexpr int kTextZoomLevels = 5;
+    // A page whose layout would take this many of ShownBudget's units gets its scroll bar at
+    // once: when it appears, the view lays the page out again.
+    static constexpr double kLargePage = 100000;
 
     explicit PageEngine(QWidget* parent = nullptr);
     ~PageEngine() override;
@@ -136,7 +140,12 @@ private:
     void showMessage(const QUrl& url, PageDocument page);
     static QString tooLargeForNetwork(qint64 announcedSize);
     void finishLoad();
+    // Shows the page (ShownPage, within its budget).
     void render();
+    void takeDocument(QTextDocument* shownDocument, bool large);
+    void replaceDocument(QTextDocument* next);
+    qreal heightAtLeast(QTextDocument* shownDocument, qreal lineHeight);
+    QImage decodePicture(const QByteArray& bytes);
 
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
@@ -147,6 +156,7 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_textZoom = 2;
     qreal m_basePointSize = 0;
+    long long m_picturePixels = 0; // decoded for the page shown
 
     QUrl m_address;
     PageDocument m_document;

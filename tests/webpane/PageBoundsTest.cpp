@@ -7,7 +7,9 @@
 #include "PageShapes.h"
 #include "PageWire.h"
 #include "ParsedPage.h"
+#include "ShownPage.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -108,45 +110,61 @@ TEST(PageParser, PagesOfMoreElementsThanTheBoundAreRefused)
     }
 }
 
-std::size_t shownTableDepth(const std::string& displayHtml)
+// The page as the view shows it: its text, and how deep the text document nests its tables.
+struct Shown {
+    std::string text;
+    std::size_t tables = 0;
+    QString toolTips; // of the text's characters, one after the other
+};
+
+Shown shownOf(const PageDocument& page)
 {
     QTextDocument document;
-    document.setHtml(QString::fromStdString(displayHtml));
-    return tableDepth(document.rootFrame());
+    ShownPage::build(page, document);
+    Shown shown{document.toPlainText().toStdString(), tableDepth(document.rootFrame()), {}};
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            shown.toolTips += it.fragment().charFormat().toolTip();
+    return shown;
 }
 
 // What the text document gets: at most the bound's depth of tables (their layout takes time
-// exponential in it), and nothing it would read as markup where the page holds a text or a name.
-TEST(PageDocument, TheShownPageHoldsTablesFewLevelsDeepAndNoMarkupOfItsText)
+// exponential in it), every text as text, and nothing of scripts, style sheets, comments, SVG
+// and MathML. Below the sixth table everything costs the budget 243 times: 2,000 levels of
+// tables end it.
+TEST(PageDocument, TheShownPageHoldsTablesFewLevelsDeepAndTextsAsText)
 {
     const std::size_t bound = PageDocument::kMaxShownTableDepth;
     const struct {
         const char* what;
         std::string html;
         std::size_t tables;              // nesting the text document builds
-        std::vector<std::string> shown;  // in the display HTML
+        std::vector<std::string> shown;  // in the text shown
         std::vector<std::string> absent; // not in it
+        QString toolTips = {};
     } cases[] = {
         {"nested tables beyond the bound", "<html><body>" + repeated(20, "<table><td>") + "innen", bound, {"innen"}, {}},
-        {"the last shape the cut let through", "<!-- --!>" + repeated(2000, "<table><td>") + "innen", bound, {"innen"}, {}},
-        {"nested tables within it", repeated(bound, "<table><tr><td>") + "innen", bound, {"innen", "<td>"}, {}},
-        {"tables side by side", repeated(12, "<table><tr><td>z</td></tr></table>"), 1, {}, {}},
-        {"a name holding '<'", "<a<table>x</a<table><b a<table=1>y</b>", 0, {"x", "y"}, {"<a<", "a<table="}},
-        {"a name holding a quote", "<p \"onclick=1 title=\"t\">x</p>", 0, {"title=\"t\""}, {"onclick"}},
-        {"raw text as text", "<xmp><table><td>x</xmp><noembed><table>y</noembed>", 0, {"&lt;table&gt;"}, {"<table"}},
-        {"a style sheet holding '<'", "<style>p{}</style><style>a<b{}</style>", 0, {"<style>p{}</style>"}, {"a<b"}},
-        {"comments", "<!-- <table><td> -->x", 0, {"x"}, {"<!--"}},
-        {"SVG and MathML", "<svg><td>x</td><tr>y</tr></svg><math><tr><mi>z</mi></math>", 0, {}, {"svg", "math", "<td", "<tr"}},
-        {"quotes and brackets in values", "<p title='a<b>\"c&amp;'>x</p>", 0, {"title=\"a&lt;b&gt;&quot;c&amp;\""}, {}},
-        {"scripts", "<p>x</p><script>document.write('<table>')</script>", 0, {"x"}, {"<script", "document"}},
+        {"the last shape the cut let through", "<!-- --!>" + repeated(2000, "<table><td>") + "innen", bound,
+         {ShownPage::kShortened}, {"innen"}},
+        {"nested tables within it", repeated(bound, "<table><tr><td>") + "innen", bound, {"innen"}, {}},
+        {"tables side by side", repeated(12, "<table><tr><td>z</td></tr></table>"), 1, {"z"}, {}},
+        {"a name holding '<'", "<a<table>x</a<table><b a<table=1>y</b>", 0, {"x", "y"}, {"<", "table"}},
+        {"a name holding a quote", "<p \"onclick=1 title=\"t\">x</p>", 0, {"x"}, {"onclick"}, "t"},
+        {"raw text as text", "<xmp><table><td>x</xmp><noembed><table>y</noembed>", 0, {"<table><td>x", "<table>y"}, {}},
+        {"style sheets", "<style>p{}</style><style>a<b{}</style>x", 0, {"x"}, {"p{}", "a<b"}},
+        {"comments", "<!-- <table><td> -->x", 0, {"x"}, {"<table>"}},
+        {"SVG and MathML", "<svg><td>x</td><tr>y</tr></svg><math><tr><mi>z</mi></math>", 0, {}, {"x", "y", "z"}},
+        {"quotes and brackets in values", "<p title='a<b>\"c&amp;'>x</p>", 0, {"x"}, {}, "a<b>\"c&"},
+        {"scripts", "<p>x</p><script>document.write('<table>')</script>", 0, {"x"}, {"document", "table"}},
     };
     for (const auto& c : cases) {
-        const std::string shown = parsePage(c.html).displayHtml();
-        EXPECT_EQ(shownTableDepth(shown), c.tables) << c.what;
+        const Shown shown = shownOf(parsePage(c.html));
+        EXPECT_EQ(shown.tables, c.tables) << c.what;
         for (const std::string& part : c.shown)
-            EXPECT_NE(shown.find(part), std::string::npos) << c.what << ": " << part << " in " << shown.substr(0, 300);
+            EXPECT_NE(shown.text.find(part), std::string::npos) << c.what << ": " << part << " in " << shown.text.substr(0, 300);
         for (const std::string& part : c.absent)
-            EXPECT_EQ(shown.find(part), std::string::npos) << c.what << ": " << part << " in " << shown.substr(0, 300);
+            EXPECT_EQ(shown.text.find(part), std::string::npos) << c.what << ": " << part << " in " << shown.text.substr(0, 300);
+        EXPECT_EQ(shown.toolTips, c.toolTips) << c.what;
     }
 }
 
@@ -174,7 +192,11 @@ TEST(PageWire, TreesComeBackAsTheyWent)
         PageDocument read;
         ASSERT_TRUE(PageWire::read(PageWire::write(parsed), read)) << c.what;
         EXPECT_EQ(read.html(), parsed.html()) << c.what;
-        EXPECT_EQ(read.displayHtml(), parsed.displayHtml()) << c.what;
+        QTextDocument shownRead;
+        QTextDocument shownParsed;
+        ShownPage::build(read, shownRead);
+        ShownPage::build(parsed, shownParsed);
+        EXPECT_EQ(shownRead.toHtml(), shownParsed.toHtml()) << c.what;
         EXPECT_EQ(read.elements().size(), parsed.elements().size()) << c.what;
         EXPECT_EQ(read.innerTexts().store, parsed.innerTexts().store) << c.what;
     }

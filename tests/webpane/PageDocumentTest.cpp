@@ -3,6 +3,9 @@
 #include "PageShapes.h"
 #include "PageTexts.h"
 #include "ParsedPage.h"
+#include "ShownPage.h"
+
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -111,10 +114,12 @@ TEST(PageDocument, SetInnerTextReplacesChildrenAndRefusesStructure)
         EXPECT_NE(e->tag, "b");
 }
 
-TEST(PageDocument, DisplayHtmlLeavesOutScripts)
+TEST(PageDocument, TheShownPageLeavesOutScripts)
 {
     const PageDocument doc = parsePage("<p>a</p><script>alert(1)</script>");
-    EXPECT_EQ(doc.displayHtml().find("script"), std::string::npos);
+    QTextDocument shown;
+    ShownPage::build(doc, shown);
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("a"));
     EXPECT_NE(doc.html().find("<script>alert(1)</script>"), std::string::npos);
 }
 
@@ -152,7 +157,9 @@ TEST(PageDocument, DeeplyNestedPageIsCutAtTheNestingLimit)
         EXPECT_EQ(deepest, PageDocument::kMaxDepth) << tag;
         EXPECT_EQ(PageDocument::innerText(*doc.root()), "x") << tag;
         EXPECT_NE(doc.html().find(">x<"), std::string::npos) << tag;
-        EXPECT_NE(doc.displayHtml().find(">x<"), std::string::npos) << tag;
+        QTextDocument shown;
+        ShownPage::build(doc, shown);
+        EXPECT_EQ(shown.toPlainText(), QStringLiteral("x")) << tag;
         PageTexts texts;
         EXPECT_EQ(texts.quantity(&doc, "x"), 1) << tag;
         EXPECT_EQ(texts.text(&doc, 1, 1, "", 1).text, "x") << tag;
