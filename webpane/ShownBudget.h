@@ -7,11 +7,12 @@
 // work, each part by its measured cost (docs/performance.md); a page is shown up to the part
 // that no longer fits.
 //
-// A character of text counts 2, a line end in a text or a <br> 20 more, each element and each
-// text 10, each byte of an attribute 2, a picture 400, a cell of a table 100 (every cell of the
-// table's grid, also those Qt adds to fill a short row), the k-th item of a list k / 10 more.
-// Inside a table that is itself inside a table everything counts kNesting times, one level
-// deeper kNesting * kNesting times, and so on.
+// A character of text counts 4 (its glyphs take some 30 bytes in the layout), a line end in a
+// text or a <br> 20 more, each element and each text 10, a list 50 more, each byte of an
+// attribute 4, a picture 400, a cell of a table 100 (every cell of the table's grid, also those
+// Qt adds to fill a short row), the k-th item of a list k / 10 more. Inside a table that is
+// itself inside a table everything counts kNesting times, one level deeper kNesting * kNesting
+// times, and so on.
 //
 //   ShownBudget budget;
 //   if (!budget.take(ShownBudget::kCell, tables)) ... // spent: show nothing more
@@ -20,9 +21,10 @@
 
 class ShownBudget {
 public:
-    static constexpr double kCharacter = 2;
+    static constexpr double kCharacter = 4;
     static constexpr double kLineEnd = 20;
     static constexpr double kNode = 10;
+    static constexpr double kList = 50;
     static constexpr double kPicture = 400;
     static constexpr double kCell = 100;
     static constexpr double kListItemStep = 0.1;

@@ -78,6 +78,14 @@ int spanOf(const PageNode& cell, const char* name, int bound)
     return int(std::clamp<long long>(span, 1, bound));
 }
 
+// Elements without contents, written without their end. Those the text document does not know
+// as such stay open in it: what follows goes into them.
+bool isVoid(const std::string& tag)
+{
+    return isOneOf(tag, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                         "track", "wbr"});
+}
+
 // The elements the text document knows that end at their start (their text follows them).
 bool isEmptyElement(Tag tag)
 {
@@ -345,7 +353,8 @@ private:
         m_stripLineEnd = -1;
         if (at(index).display != ShownNode::Display::Inline)
             m_run = 0;
-        close(name);
+        if (!isVoid(e.tag))
+            close(name);
     }
 
     // The end of an element: the reader ends the nearest open element of that name, and
@@ -374,6 +383,8 @@ private:
             units += ShownBudget::kLineEnd;
         if (tag == Tag::Img)
             units += ShownBudget::kPicture;
+        if (tag == Tag::Ul || tag == Tag::Ol)
+            units += ShownBudget::kList;
         if (tag == Tag::Li && context.listItems)
             units += double(++*context.listItems) * ShownBudget::kListItemStep;
         if (context.grid && !flat) {
@@ -398,6 +409,7 @@ private:
             i = 1;
         m_stripLineEnd = -1;
         std::string out;
+        std::size_t lastBreak = 0; // the end of what may be shown when the budget ends here
         out.reserve(content.size() - i + (content.size() - i) / ShownBudget::kMaxRun * 3);
         for (; i < content.size();) {
             std::size_t end = i + 1;
@@ -407,14 +419,20 @@ private:
             const bool breakOpportunity = (character.size() == 1 && isSpace(character.front())) || character == "\xE2\x80\x8B";
             const bool broken = !breakOpportunity && m_run >= ShownBudget::kMaxRun;
             const double units = ShownBudget::kCharacter * (broken ? 2 : 1) + (character == "\n" ? ShownBudget::kLineEnd : 0);
-            if (!m_budget.take(units, context.tables))
+            if (!m_budget.take(units, context.tables)) {
+                // Not into the middle of a word (nor of a number): back to its start.
+                out.resize(lastBreak);
                 break;
+            }
             if (broken) {
                 out += "\xE2\x80\x8B"; // zero width space: a break opportunity
+                lastBreak = out.size();
                 m_run = 0;
             }
             m_run = breakOpportunity ? 0 : m_run + 1;
             out.append(character);
+            if (breakOpportunity)
+                lastBreak = out.size();
             i = end;
         }
         target.text += QString::fromUtf8(out.data(), qsizetype(out.size()));

@@ -10,8 +10,9 @@
 // ShownBudget::kMaxRun characters without a break opportunity gets an invisible one (U+200B)
 // after every kMaxRun characters; a cell spans at most ShownBudget::kMaxColumnSpan columns.
 //
-// The page is built up to the first part that no longer fits the budget; what follows is left
-// out, and the document ends with a line of its own, kShortened.
+// The page is built up to the first part that no longer fits the budget (a text up to the start
+// of the word the budget ends in); what follows is left out, and the document ends with a line
+// of its own, kShortened.
 //
 //   auto* document = new QTextDocument(engine);   // its parent answers its pictures
 //   const ShownPage shown = ShownPage::build(engine->page(), *document);

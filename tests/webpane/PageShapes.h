@@ -18,6 +18,34 @@ inline std::string repeated(std::size_t n, const std::string& piece)
     return out;
 }
 
+// Tables width cells wide nested depth levels deep, "x" in the innermost cells.
+inline std::string nestedTables(std::size_t width, std::size_t depth)
+{
+    if (depth == 0)
+        return "x";
+    const std::string cell = "<td>" + nestedTables(width, depth - 1) + "</td>";
+    return "<table><tr>" + repeated(width, cell) + "</tr></table>";
+}
+
+// A logger's status page of n inverters, each its address and 16 value texts in table cells.
+inline std::string loggerPage(int inverters)
+{
+    std::string html = "<html><head><title>Sonnlog</title></head><body><table>";
+    for (int i = 1; i <= inverters; ++i) {
+        html += "<tr><td><b>" + std::to_string(1000 + i) + "</b></td></tr>";
+        for (int v = 0; v < 16; ++v)
+            html += "<tr><td>" + std::to_string(i * 100 + v) + ".5</td><td>kWh</td></tr>";
+    }
+    return html + "</table><p></p></body></html>";
+}
+
+// The README's example page: 4711 and 4650 Wh for the inverters 1 and 2.
+inline const std::string kReadmePage = "<html><body>\n<table>\n"
+                                       "<tr><td>WR</td><td>Leistung</td><td>Energie heute</td></tr>\n"
+                                       "<tr><td>1</td><td>512 W</td><td>4711</td></tr>\n"
+                                       "<tr><td>2</td><td>498 W</td><td>4650</td></tr>\n"
+                                       "</table>\n<p></p>\n</body></html>\n";
+
 // " a<first>=1 a<first+1>=1 ...": count distinct attributes.
 inline std::string attributes(std::size_t count, std::size_t first = 0)
 {
