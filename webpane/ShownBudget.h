@@ -7,10 +7,11 @@
 // work, each part by its measured cost (docs/performance.md); a page is shown up to the part
 // that no longer fits.
 //
-// A character of text counts 4 (its glyphs take some 30 bytes in the layout), a line end in a
-// text or a <br> 20 more, each element and each text 10, a list 50 more, each byte of an
-// attribute 4, a picture 400, a cell of a table 100 (every cell of the table's grid, also those
-// Qt adds to fill a short row), the k-th item of a list k / 10 more. Inside a table that is
+// A character of text counts 4 (its glyphs take some 30 bytes in the layout; one not shown, as
+// of a title or a style sheet, 1), a line end in a text or a <br> 20 more, each element and each
+// text 10 (and half a unit for each rule of the page's style sheets), a list 50 more, each byte
+// of an attribute 4, a picture 400, a cell of a table 100 (every cell of the table's grid, also
+// those Qt adds to fill a short row), the k-th item of a list k / 10 more. Inside a table that is
 // itself inside a table everything counts kNesting times, one level deeper kNesting * kNesting
 // times, and so on.
 //
@@ -25,6 +26,7 @@ public:
     static constexpr double kLineEnd = 20;
     static constexpr double kNode = 10;
     static constexpr double kList = 50;
+    static constexpr double kRule = 0.5;
     static constexpr double kPicture = 400;
     static constexpr double kCell = 100;
     static constexpr double kListItemStep = 0.1;
@@ -34,6 +36,8 @@ public:
     // A run of characters without a break opportunity gets one after every kMaxRun characters:
     // Qt breaks an overlong word in time of the square of its length.
     static constexpr std::size_t kMaxRun = 100;
+    // The rules of a page's style sheets together; each is tried on every element.
+    static constexpr std::size_t kMaxStyleRules = 200;
     // Spans of a table cell, as HTML bounds them.
     static constexpr int kMaxColumnSpan = 1000;
     static constexpr int kMaxRowSpan = 65534;

@@ -12,6 +12,10 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+struct PageNode;
 
 struct ShownNode {
     // The elements the text document knows; any other is Unknown (shown as inline text).
@@ -52,7 +56,10 @@ struct ShownNode {
     bool ownListStyle = false;
     bool hasHref = false;
     QTextListFormat::Style listStyle = QTextListFormat::ListStyleUndefined;
-    const std::string* name = nullptr; // the tag as written
+    const std::string* name = nullptr;      // the tag as written
+    const PageNode* element = nullptr;      // the page's element (for style sheets)
+    // The declarations of style sheets the elements inside this one inherit, outermost first.
+    std::shared_ptr<const std::vector<std::pair<QString, QString>>> inheritedDeclarations;
     QString text;
     QTextCharFormat charFormat;
     QTextBlockFormat blockFormat;

@@ -2,11 +2,13 @@
 
 #include "ShownNode.h"
 #include "ShownStyle.h"
+#include "ShownStyleSheet.h"
 #include "ShownWriter.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QUrl>
 
 #include <algorithm>
 #include <charconv>
@@ -34,7 +36,7 @@ bool isOneOf(const std::string& tag, std::initializer_list<const char*> names)
 bool isLeftOut(const std::string& tag)
 {
     return isOneOf(tag, {"script", "template", "object", "embed", "iframe", "applet", "svg", "math", "col",
-                         "colgroup", "style"});
+                         "colgroup"});
 }
 
 // The parts of a table: plain blocks in a table nested too deep.
@@ -178,8 +180,16 @@ private:
             return;
         if (n.kind == PageNode::Kind::Text)
             text(n.text, context);
-        else if (n.isElement() && !isLeftOut(n.tag))
+        else if (n.isElement() && !isLeftOut(n.tag) && !(n.tag == "style" && holdsAngleBracket(n)))
             element(n, context);
+    }
+
+    // A style sheet holding "<" is left out (a page cannot have written it as a sheet).
+    static bool holdsAngleBracket(const PageNode& style)
+    {
+        return std::any_of(style.children.begin(), style.children.end(), [](const auto& child) {
+            return child->kind == PageNode::Kind::Text && child->text.find('<') != std::string::npos;
+        });
     }
 
     const ShownNode& at(int i) const { return m_nodes[std::size_t(i)]; }
@@ -328,7 +338,9 @@ private:
         index = int(m_nodes.size()) - 1;
         m_nodes[std::size_t(index)].parent = placed;
         addChild(placed, index);
-        ShownStyle::element(m_nodes, index, flat ? kNoAttributes : e, m_resources);
+        ShownStyle::element(m_nodes, index, flat ? kNoAttributes : e, m_sheets, m_resources);
+        if (tag == Tag::Link && !flat)
+            linkedStyleSheet(e);
         if (isEmptyElement(tag)) {
             m_run = 0;
             const bool preserved = at(index).isBlock() && at(index).preservesWhiteSpace();
@@ -355,6 +367,25 @@ private:
             m_run = 0;
         if (!isVoid(e.tag))
             close(name);
+        if (tag == Tag::Style && !flat)
+            styleSheet(index);
+    }
+
+    // A style sheet applies to the elements after it.
+    void styleSheet(int index) { m_sheets.add(at(index).text); }
+
+    // A style sheet a <link> names (of the type text/css), from the resources (a local page's
+    // local files; none for a page from the network).
+    void linkedStyleSheet(const PageNode& e)
+    {
+        const std::string* href = e.attribute("href");
+        const std::string* type = e.attribute("type");
+        if (!m_resources || !href || href->empty() || !type || *type != "text/css")
+            return;
+        const QVariant sheet = m_resources->resource(QTextDocument::StyleSheetResource, QUrl(QString::fromStdString(*href)));
+        const QString css = sheet.userType() == QMetaType::QString ? sheet.toString() : QString::fromUtf8(sheet.toByteArray());
+        if (!css.isEmpty())
+            m_sheets.add(css);
     }
 
     // The end of an element: the reader ends the nearest open element of that name, and
@@ -375,7 +406,7 @@ private:
     // What the element costs: its node, its attributes, and what its kind adds.
     double cost(const PageNode& e, Tag tag, bool flat, const Context& context)
     {
-        double units = ShownBudget::kNode;
+        double units = ShownBudget::kNode + double(m_sheets.ruleCount()) * ShownBudget::kRule;
         if (!flat)
             for (const auto& [name, value] : e.attributes)
                 units += double(name.size() + value.size()) * ShownBudget::kCharacter;
@@ -404,6 +435,8 @@ private:
         if (!m_budget.take(ShownBudget::kNode, context.tables))
             return;
         ShownNode& target = m_nodes.back();
+        // The text of a title or a style sheet is not laid out.
+        const bool hidden = target.display == ShownNode::Display::None;
         std::size_t i = 0;
         if (m_stripLineEnd == int(m_nodes.size()) - 1 && target.text.isEmpty() && !content.empty() && content.front() == '\n')
             i = 1;
@@ -418,7 +451,8 @@ private:
             const std::string_view character(content.data() + i, end - i);
             const bool breakOpportunity = (character.size() == 1 && isSpace(character.front())) || character == "\xE2\x80\x8B";
             const bool broken = !breakOpportunity && m_run >= ShownBudget::kMaxRun;
-            const double units = ShownBudget::kCharacter * (broken ? 2 : 1) + (character == "\n" ? ShownBudget::kLineEnd : 0);
+            const double units = hidden ? 1
+                                        : ShownBudget::kCharacter * (broken ? 2 : 1) + (character == "\n" ? ShownBudget::kLineEnd : 0);
             if (!m_budget.take(units, context.tables)) {
                 // Not into the middle of a word (nor of a number): back to its start.
                 out.resize(lastBreak);
@@ -445,6 +479,7 @@ private:
 
     ShownBudget& m_budget;
     const QTextDocument* m_resources;
+    ShownStyleSheet m_sheets;
     std::deque<ShownNode> m_nodes; // no copies as it grows
     std::size_t m_run = 0;    // characters since the last break opportunity
     int m_stripLineEnd = -1;  // the preformatted block just begun

@@ -6,7 +6,8 @@
 //
 // Display rules: tables at most PageDocument::kMaxShownTableDepth levels deep (a deeper table's
 // rows and cells become plain blocks of the cell around it); no scripts, templates, embedded
-// objects, SVG, MathML, comments or style sheets; every text shown as text. A run of more than
+// objects, SVG, MathML or comments; style sheets as ShownStyleSheet reads them (one holding "<"
+// left out); every text shown as text. A run of more than
 // ShownBudget::kMaxRun characters without a break opportunity gets an invisible one (U+200B)
 // after every kMaxRun characters; a cell spans at most ShownBudget::kMaxColumnSpan columns.
 //

@@ -466,6 +466,27 @@ void applyDeclaration(ShownNode& node, const QString& property, const QString& v
             node.whiteSpace = WhiteSpace::PreWrap;
         else if (v == QLatin1String("pre-line"))
             node.whiteSpace = WhiteSpace::PreLine;
+    } else if (property == QLatin1String("list-style") || property == QLatin1String("list-style-type")) {
+        static const std::pair<const char*, QTextListFormat::Style> styles[] = {
+            {"none", QTextListFormat::ListStyleUndefined}, {"disc", QTextListFormat::ListDisc},
+            {"square", QTextListFormat::ListSquare}, {"circle", QTextListFormat::ListCircle},
+            {"decimal", QTextListFormat::ListDecimal}, {"lower-alpha", QTextListFormat::ListLowerAlpha},
+            {"upper-alpha", QTextListFormat::ListUpperAlpha}, {"lower-roman", QTextListFormat::ListLowerRoman},
+            {"upper-roman", QTextListFormat::ListUpperRoman}};
+        for (const QString& word : v.split(' ', Qt::SkipEmptyParts)) {
+            for (const auto& [name, style] : styles) {
+                if (word != QLatin1String(name))
+                    continue;
+                node.ownListStyle = true;
+                node.listStyle = style;
+            }
+        }
+        if (node.id == Tag::Li && node.ownListStyle)
+            node.blockFormat.setProperty(QTextFormat::ListStyle, node.listStyle);
+    } else if (property == QLatin1String("text-indent")) {
+        int indent = 0;
+        if (pixels(v, &indent))
+            node.blockFormat.setTextIndent(indent);
     } else if (property == QLatin1String("margin")) {
         setBox(node.margin.data(), v);
     } else if (property == QLatin1String("padding")) {
@@ -670,14 +691,33 @@ ShownNode::Display ShownStyle::displayOf(ShownNode::Tag tag)
     return e ? e->display : ShownNode::Display::Inline;
 }
 
-void ShownStyle::element(std::deque<ShownNode>& nodes, int index, const PageNode& element, const QTextDocument* resources)
+void ShownStyle::element(std::deque<ShownNode>& nodes, int index, const PageNode& element, const ShownStyleSheet& sheets,
+                         const QTextDocument* resources)
 {
     ShownNode& node = nodes[std::size_t(index)];
+    node.element = &element;
     for (const auto& [name, value] : element.attributes)
         if (name == "href" && node.id == ShownNode::Tag::A && !value.empty())
             node.hasHref = true;
     style::initialize(nodes, index);
+    // What the sheets give the elements around it, then its tag, then the sheets' rules for it.
+    const auto& around = nodes[std::size_t(node.parent)].inheritedDeclarations;
+    if (around)
+        for (const auto& [property, value] : *around)
+            style::applyDeclaration(node, property, value, resources);
     style::applyTagStyle(node);
+    node.inheritedDeclarations = around;
+    if (!sheets.isEmpty()) {
+        const std::vector<ShownStyleSheet::Declaration> own = sheets.declarations(nodes, index);
+        for (const auto& [property, value] : own)
+            style::applyDeclaration(node, property, value, resources);
+        std::vector<ShownStyleSheet::Declaration> inherited = ShownStyleSheet::inherited(own);
+        if (!inherited.empty()) {
+            if (around)
+                inherited.insert(inherited.begin(), around->begin(), around->end());
+            node.inheritedDeclarations = std::make_shared<const std::vector<ShownStyleSheet::Declaration>>(std::move(inherited));
+        }
+    }
     for (const auto& [name, value] : element.attributes) {
         // The reader takes no attribute without a value.
         if (value.empty())

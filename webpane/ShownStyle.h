@@ -4,15 +4,16 @@
 // elements it knows and how it displays them, the formats a node inherits from the node around
 // it, what its tag gives it (bold for <b>, <th> and the headings, the link colour and underline
 // for <a href>, the margins of paragraphs, headings and lists, ...), then its attributes and the
-// declarations of its inline style that the reader uses (colours, font, text alignment and
-// decoration, white space, margins and padding).
+// declarations of the page's style sheets and of its inline style that the reader uses (colours,
+// font, text alignment and decoration, white space, list style, margins and padding).
 //
 //   nodes.push_back(ShownNode{});                 // nodes[0]: the document
 //   ... node.parent = p; node.tagged = true; node.id = ShownStyle::tagOf(element.tag);
-//   ShownStyle::element(nodes, index, element, document);
+//   ShownStyle::element(nodes, index, element, sheets, document);
 
 #include "PageNode.h"
 #include "ShownNode.h"
+#include "ShownStyleSheet.h"
 
 #include <string>
 #include <deque>
@@ -24,9 +25,10 @@ public:
     static ShownNode::Tag tagOf(const std::string& name);
     static ShownNode::Display displayOf(ShownNode::Tag tag);
 
-    // Formats nodes[index], the page's element, inside its parent. Pictures its background
-    // attribute names come from resources.
-    static void element(std::deque<ShownNode>& nodes, int index, const PageNode& element, const QTextDocument* resources);
+    // Formats nodes[index], the page's element, inside its parent, with the page's style sheets
+    // so far. Pictures its background attribute names come from resources.
+    static void element(std::deque<ShownNode>& nodes, int index, const PageNode& element, const ShownStyleSheet& sheets,
+                        const QTextDocument* resources);
     // Formats nodes[index], a node without tag, inside its parent.
     static void text(std::deque<ShownNode>& nodes, int index);
 };

@@ -1,8 +1,8 @@
 #pragma once
 // What the view showed before it built its text document itself: the page written as HTML for
 // Qt's HTML import, under the same display rules (no scripts, embedded objects, SVG, MathML,
-// comments; tables at most six deep, deeper ones as plain blocks; names the import reads as we
-// do), and a written form of a text document (its frames, tables, cells, blocks, fragments and
+// comments; a style sheet only without "<"; tables at most six deep, deeper ones as plain
+// blocks; names the import reads as we do), and a written form of a text document (its frames, tables, cells, blocks, fragments and
 // all their formats) to compare documents by.
 
 #include "PageDocument.h"
@@ -57,8 +57,17 @@ inline void write(const PageNode& node, std::string& out, std::size_t tables, bo
     }
     if (!node.isElement()
         || isOneOf(node.tag, {"script", "template", "object", "embed", "iframe", "applet", "svg", "math", "col",
-                              "colgroup", "style"}))
+                              "colgroup"}))
         return;
+    if (node.tag == "style") {
+        std::string sheet;
+        for (const auto& child : node.children)
+            if (child->kind == PageNode::Kind::Text)
+                sheet += child->text;
+        if (sheet.find('<') == std::string::npos)
+            out += "<style>" + sheet + "</style>";
+        return;
+    }
     bool flat = false;
     if (node.tag == "table") {
         flat = flatTable = tables >= PageDocument::kMaxShownTableDepth;

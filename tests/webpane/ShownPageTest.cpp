@@ -124,6 +124,19 @@ const std::vector<NamedPage>& namedPages()
                               "<div style='margin: 10px 5px; text-align: center'>m</div><table><tr><td style='padding: 5px; background-color: #ff0'>y</td></tr></table>"
                               "<p style='color: rgb(10, 200, 30); font-family: \"Courier New\", mono'>e</p>");
          }},
+        {"style sheets", [] {
+             return parsePage("<style>p { color: red } .c { font-weight: bold } #i { text-align: center } div p { font-style: italic }"
+                              " td > b { color: #00f } ul { list-style-type: square } a:link { color: red } span[lang=de] { font-weight: bold }"
+                              " @media print { p { color: green } } @media screen { h1 { margin-top: 40px } }</style>"
+                              "<h1>H</h1><p>a</p><p class=c>b</p><p id=i>c</p><div><p>d</p></div><table><tr><td><b>e</b><i><b>f</b></i></td></tr></table>"
+                              "<ul><li>a</ul><a href=x>l</a><span lang=de>d</span><style>p { color: blue } a<b { }</style><p>after</p>");
+         }},
+        {"style sheets: order, inheritance, later rules", [] {
+             return parsePage("<p class=a id=b>x</p><style>#b { color: red } .a { color: blue } p { color: green } p.a { color: yellow }"
+                              " div { font-weight: bold; white-space: pre }</style><p class=a id=b>y</p><p class=a>z</p>"
+                              "<div><span>a  b</span><p style='font-weight: normal'><b>c</b> d</p></div>"
+                              "<style>@import url(x.css); p { font-style: italic } @import url(y.css); p { color: red } em { color: blue }</style><p>q<em>e</em></p>");
+         }},
         {"backgrounds", [] { return parsePage("<body bgcolor=#ffeeee><p>x</p><table bgcolor=yellow><tr bgcolor=blue><td>a</td><td bgcolor=green>b</td></tr></table></body>"); }},
         {"unknown elements", [] { return parsePage("<foo>x<bar>y</bar></foo><p>a<xyz>b</xyz>c</p><form><input value=x><select><option>a</select></form>"); }},
         {"text between blocks", [] { return parsePage("<p>a</p>b<div>c</div>d<ul><li>e</ul>f<table><tr><td>g</td></tr></table>h<div></div><p></p>"); }},
@@ -147,14 +160,18 @@ TEST(ShownPage, BuildsTheDocumentQtsImportMadeOfThePage)
 }
 
 // Pages of every shape, made of the elements, attributes, texts and ends of elements in any
-// order (as hostile or broken pages come): the same document as Qt's import made.
+// order (as hostile or broken pages come), a third of them with a style sheet: the same
+// document as Qt's import made.
 TEST(ShownPage, BuildsTheDocumentQtsImportMadeOfPagesOfAnyShape)
 {
     const char* tags[] = {"p", "div", "b", "i", "span", "table", "tr", "td", "th", "ul", "ol", "li", "br", "h1", "h2",
                           "pre", "a", "font", "center", "blockquote", "dl", "dt", "dd", "img", "hr", "tbody", "thead",
                           "caption", "u", "tt", "small", "big", "sub", "nobr", "foo"};
     const char* texts[] = {"x", " ", "  ", "\n", "\n\t", "a b", "&nbsp;", "z\n", " y "};
-    const char* attributes[] = {"", " align=center", " bgcolor=#ff0", " colspan=2", " rowspan=2", " href=#x", " name=x",
+    const char* sheets[] = {"<style>p{color:red}</style>", "<style>.c{font-weight:bold} div p{font-style:italic}</style>",
+                            "<style>td{text-align:right} b{color:#0f0}</style>", "<style>* {font-size: 12pt}</style>",
+                            "<style>ul li{list-style:circle} #x{color:blue}</style>"};
+    const char* attributes[] = {"", " class=c", " id=x", " align=center", " bgcolor=#ff0", " colspan=2", " rowspan=2", " href=#x", " name=x",
                                 " style='color:red'", " width=50%", " border=1", " valign=top", " size=+1", " type=a",
                                 " src=x.png", " style='margin: 4px'"};
     unsigned seed = 1;
@@ -163,7 +180,7 @@ TEST(ShownPage, BuildsTheDocumentQtsImportMadeOfPagesOfAnyShape)
         return std::size_t((seed >> 16) % n);
     };
     for (int page = 0; page < 400; ++page) {
-        std::string html;
+        std::string html = page % 3 == 0 ? sheets[next(std::size(sheets))] : "";
         const std::size_t parts = 5 + next(40);
         for (std::size_t i = 0; i < parts; ++i) {
             switch (next(3)) {
