@@ -449,12 +449,13 @@ void PageEngine::takeDocument(QTextDocument* shownDocument, bool large)
 
 void PageEngine::replaceDocument(QTextDocument* next)
 {
-    // The view deletes only the document it made itself; ours go here.
+    // The view deletes only the document it made itself; ours go here, from the event loop (a
+    // page's document takes a while to go, which need not add to the time the new one takes).
     QTextDocument* previous = document();
     const bool ours = previous->parent() == this;
     setDocument(next);
     if (ours)
-        delete previous;
+        previous->deleteLater();
 }
 
 qreal PageEngine::heightAtLeast(QTextDocument* shownDocument, qreal lineHeight)

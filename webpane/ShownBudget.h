@@ -7,10 +7,10 @@
 // work, each part by its measured cost (docs/performance.md); a page is shown up to the part
 // that no longer fits.
 //
-// A character of text counts 4 (its glyphs take some 30 bytes in the layout; one not shown, as
+// A character of text counts 3 (its glyphs take some 30 bytes in the layout; one not shown, as
 // of a title or a style sheet, 1), a line end in a text or a <br> 20 more, each element and each
 // text 10 (and half a unit for each rule of the page's style sheets), a list 50 more, each byte
-// of an attribute 4, a picture 400, a cell of a table 100 (every cell of the table's grid, also
+// of an attribute 3, a picture 400, a cell of a table 100 (every cell of the table's grid, also
 // those Qt adds to fill a short row), the k-th item of a list k / 10 more. Inside a table that is
 // itself inside a table everything counts kNesting times, one level deeper kNesting * kNesting
 // times, and so on.
@@ -22,7 +22,7 @@
 
 class ShownBudget {
 public:
-    static constexpr double kCharacter = 4;
+    static constexpr double kCharacter = 3;
     static constexpr double kLineEnd = 20;
     static constexpr double kNode = 10;
     static constexpr double kList = 50;

@@ -417,16 +417,19 @@ private:
             if (!table.cell.atEnd()) {
                 QTextTableCell cell = table.cell.cell();
                 if (cell.isValid()) {
-                    QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-                    if (n.padding[ShownNode::Top] >= 0)
-                        cellFormat.setTopPadding(n.padding[ShownNode::Top]);
-                    if (n.padding[ShownNode::Bottom] >= 0)
-                        cellFormat.setBottomPadding(n.padding[ShownNode::Bottom]);
-                    if (n.padding[ShownNode::Left] >= 0)
-                        cellFormat.setLeftPadding(n.padding[ShownNode::Left]);
-                    if (n.padding[ShownNode::Right] >= 0)
-                        cellFormat.setRightPadding(n.padding[ShownNode::Right]);
-                    cell.setFormat(cellFormat);
+                    // (A cell's format set again unchanged changes nothing: only paddings are set.)
+                    if (std::any_of(n.padding.begin(), n.padding.end(), [](int p) { return p >= 0; })) {
+                        QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                        if (n.padding[ShownNode::Top] >= 0)
+                            cellFormat.setTopPadding(n.padding[ShownNode::Top]);
+                        if (n.padding[ShownNode::Bottom] >= 0)
+                            cellFormat.setBottomPadding(n.padding[ShownNode::Bottom]);
+                        if (n.padding[ShownNode::Left] >= 0)
+                            cellFormat.setLeftPadding(n.padding[ShownNode::Left]);
+                        if (n.padding[ShownNode::Right] >= 0)
+                            cellFormat.setRightPadding(n.padding[ShownNode::Right]);
+                        cell.setFormat(cellFormat);
+                    }
                     m_cursor.setPosition(cell.firstPosition());
                 }
             }

@@ -5,6 +5,12 @@
 // text in a text document of the view's width. Each iteration shows the page in all three ways,
 // each laid out to its end; the figure is the new way's, the thread's CPU time (counters:
 // before_ms, anchor_ms, before_ratio = before / new, anchor_ratio = new / anchor).
+//
+// And the hostile pages, each at its full size, loaded from the disk by the engine as a first
+// page after a small one (its memory fresh): the GUI thread's CPU time from the navigation to
+// the page laid out (gui_ms), the longest single event of it (longest_event_ms), the growth of
+// the process's resident memory (grown_mb); the helper's own time, in another process, is the
+// anchor (wall time of the whole load, load_ms).
 #include "BenchPages.h"
 #include "QtImportReference.h"
 
@@ -19,9 +25,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -49,9 +58,11 @@ const std::vector<ShownPage>& shownPages()
     return pages;
 }
 
+// What the shown page leaves to the event loop: the document shown before goes, the view paints.
 void settle()
 {
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
 
@@ -118,13 +129,143 @@ void ShowPage(benchmark::State& state)
 }
 BENCHMARK(ShowPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The application, timing each event it delivers on the GUI thread (outermost ones).
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        const double start = threadMs();
+        const bool done = QApplication::notify(receiver, event);
+        longestEventMs = std::max(longestEventMs, threadMs() - start);
+        --m_depth;
+        return done;
+    }
+    double longestEventMs = 0;
+
+private:
+    int m_depth = 0;
+};
+
+std::string repeated(std::size_t n, const std::string& piece)
+{
+    std::string out;
+    out.reserve(n * piece.size());
+    for (std::size_t i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+std::string nestedTables(std::size_t width, std::size_t depth)
+{
+    if (depth == 0)
+        return "x";
+    return "<table><tr>" + repeated(width, "<td>" + nestedTables(width, depth - 1) + "</td>") + "</tr></table>";
+}
+
+struct LargePage {
+    const char* name;
+    std::string (*html)();
+};
+
+const LargePage kLargePages[] = {
+    {"one_word_500k", [] { return "<html><body><p>" + std::string(500000, 'a'); }},
+    {"one_word_4mb", [] { return "<p>" + std::string(4000000, 'a'); }},
+    {"tables_6_wide_6_deep", [] { return "<html><body>" + nestedTables(6, 6); }},
+    {"tables_3_wide_10_deep", [] { return "<html><body>" + nestedTables(3, 10); }},
+    {"rows_1000_of_100_cells", [] { return "<table>" + repeated(1000, "<tr>" + repeated(100, "<td>x</td>") + "</tr>") + "</table>"; }},
+    {"table_of_100000_cells", [] { return "<table>" + repeated(100000, "<td>x") + "</table>"; }},
+    {"line_breaks_200000", [] { return repeated(199997, "<br>"); }},
+    {"templates_512_deep_text_1mb", [] { return repeated(512, "<template>") + std::string(1u << 20, 'x'); }},
+    {"words_15_9mb_from_disk", [] { return "<p>" + repeated(3180000, "wort ") + "</p>"; }},
+    {"paragraphs_100000", [] { return repeated(100000, "<p>x</p>"); }},
+    {"list_of_100000_items", [] { return "<ul>" + repeated(100000, "<li>x") + "</ul>"; }},
+    {"pictures_50000", [] { return repeated(50000, "<img src=bild.png>"); }},
+    {"deep_nesting_50000", [] { return "<html><body>" + repeated(50000, "<div>") + "x" + repeated(50000, "</div>") + "</body></html>"; }},
+    {"dt_ol_40000", [] { return "<html><body>" + repeated(40000, "<dt><ol>") + "</body></html>"; }},
+    {"head_col_noscript_20000", [] { return "<html><head><col>" + repeated(20000, "<noscript>") + repeated(20000, "<li>x"); }},
+    {"li_ul_10000", [] { return "<html><body>" + repeated(10000, "<li><ul>x</li>") + "</body></html>"; }},
+    {"nesting_5000_texts", [] { return "<html><body>" + repeated(5000, "<div>") + "x" + repeated(5000, "</div>") + "</body></html>"; }},
+    {"table_label_isindex_5000", [] { return "<html><body><table>" + repeated(5000, "<label><p/><isindex>"); }},
+    {"cdata_in_table", [] { return std::string("<table><svg><foreignObject><![CDATA[x]]>!"); }},
+};
+
+long memoryMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size())) / 1024;
+    return -1;
+}
+
+void navigate(PageEngine& engine, const std::string& path)
+{
+    bool complete = false;
+    const auto done = QObject::connect(&engine, &PageEngine::documentComplete, [&] { complete = true; });
+    engine.navigate(QString::fromStdString(path));
+    while (!complete)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(done);
+    for (int i = 0; i < 20; ++i) // the layout the view does after the page is there
+        settle();
+}
+
+void ShowLargePage(benchmark::State& state)
+{
+    const LargePage& page = kLargePages[std::size_t(state.range(0))];
+    state.SetLabel(page.name);
+    auto* app = static_cast<TimingApplication*>(QCoreApplication::instance());
+    const std::string folder = "/tmp/sonnwacht-bench-" + std::to_string(::getpid());
+    const std::string large = folder + "-large.htm";
+    const std::string small = folder + "-small.htm";
+    std::ofstream(large, std::ios::binary) << page.html();
+    std::ofstream(small, std::ios::binary) << kReadmePage;
+    PageEngine engine;
+    engine.resize(800, 600);
+    engine.show();
+    double guiMs = 0;
+    double longestMs = 0;
+    double loadMs = 0;
+    long grownMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        navigate(engine, small);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = memoryMb("VmRSS:");
+        app->longestEventMs = 0;
+        state.ResumeTiming();
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double start = threadMs();
+        navigate(engine, large);
+        guiMs += threadMs() - start;
+        loadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+        longestMs = std::max(longestMs, app->longestEventMs);
+        grownMb = std::max(grownMb, memoryMb("VmHWM:") - before);
+    }
+    std::remove(large.c_str());
+    std::remove(small.c_str());
+    const double n = double(state.iterations());
+    state.counters["gui_ms"] = guiMs / n;
+    state.counters["longest_event_ms"] = longestMs;
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["grown_mb"] = double(grownMb);
+}
+BENCHMARK(ShowLargePage)->DenseRange(0, int(std::size(kLargePages)) - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
