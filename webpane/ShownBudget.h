@@ -9,9 +9,10 @@
 //
 // A character of text counts 3 (its glyphs take some 30 bytes in the layout; one not shown, as
 // of a title or a style sheet, 1), a line end in a text or a <br> 20 more, each element and each
-// text 10 (and half a unit for each rule of the page's style sheets), a list 50 more, each byte
-// of an attribute 3, a picture 400, a cell of a table 100 (every cell of the table's grid, also
-// those Qt adds to fill a short row), the k-th item of a list k / 10 more. Inside a table that is
+// text 10 (and half a unit for each rule of the page's style sheets), a block (a paragraph, a
+// heading, an item, ...: a layout of its own) 20 more, a list 50 more, each byte of an attribute
+// 3, a picture 400, a cell of a table 100 (every cell of the table's grid, also those Qt adds to
+// fill a short row), the k-th item of a list k * 0.15 more. Inside a table that is
 // itself inside a table everything counts kNesting times, one level deeper kNesting * kNesting
 // times, and so on.
 //
@@ -25,11 +26,12 @@ public:
     static constexpr double kCharacter = 3;
     static constexpr double kLineEnd = 20;
     static constexpr double kNode = 10;
+    static constexpr double kBlock = 20;
     static constexpr double kList = 50;
     static constexpr double kRule = 0.5;
     static constexpr double kPicture = 400;
     static constexpr double kCell = 100;
-    static constexpr double kListItemStep = 0.1;
+    static constexpr double kListItemStep = 0.15;
     static constexpr double kNesting = 3;
     static constexpr double kUnits = 500000;
 

@@ -416,6 +416,8 @@ private:
             units += ShownBudget::kPicture;
         if (tag == Tag::Ul || tag == Tag::Ol)
             units += ShownBudget::kList;
+        else if (ShownStyle::displayOf(tag) == ShownNode::Display::Block && tag != Tag::Td && tag != Tag::Th)
+            units += ShownBudget::kBlock;
         if (tag == Tag::Li && context.listItems)
             units += double(++*context.listItems) * ShownBudget::kListItemStep;
         if (context.grid && !flat) {
