@@ -8,13 +8,13 @@
 // that no longer fits.
 //
 // A character of text counts 3 (its glyphs take some 30 bytes in the layout; one not shown, as
-// of a title or a style sheet, 1), a line end in a text or a <br> 20 more, each element and each
-// text 10 (and half a unit for each rule of the page's style sheets), a block (a paragraph, a
-// heading, an item, ...: a layout of its own) 20 more, a list 50 more, each byte of an attribute
-// 3, a picture 400, a cell of a table 100 (every cell of the table's grid, also those Qt adds to
-// fill a short row), the k-th item of a list k * 0.15 more. Inside a table that is
-// itself inside a table everything counts kNesting times, one level deeper kNesting * kNesting
-// times, and so on.
+// of a title or a style sheet, 1), each element and each text 10 (and half a unit for each rule
+// of the page's style sheets), a block (a paragraph, a heading, an item, a line of preformatted
+// text: a layout of its own) 20 more, a <br> 20 more, a list 50 more, each byte of an attribute
+// 3, a picture 400, a cell of a table 100 * (1 + columns / 60) (every cell of the table's grid,
+// also those Qt adds to fill a short row; the wider the table, the more each cell costs), the
+// k-th item of a list k * 0.15 more. Inside a table that is itself inside a table everything
+// counts kNesting times, one level deeper kNesting * kNesting times, and so on.
 //
 //   ShownBudget budget;
 //   if (!budget.take(ShownBudget::kCell, tables)) ... // spent: show nothing more
@@ -31,6 +31,7 @@ public:
     static constexpr double kRule = 0.5;
     static constexpr double kPicture = 400;
     static constexpr double kCell = 100;
+    static constexpr double kWideTable = 60;
     static constexpr double kListItemStep = 0.15;
     static constexpr double kNesting = 3;
     static constexpr double kUnits = 500000;

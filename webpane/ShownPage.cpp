@@ -142,6 +142,7 @@ public:
         return gained;
     }
     bool inRow() const { return m_rows > 0; }
+    std::size_t columns() const { return m_columns; }
 
 private:
     struct Span {
@@ -422,13 +423,20 @@ private:
             units += double(++*context.listItems) * ShownBudget::kListItemStep;
         if (context.grid && !flat) {
             if (tag == Tag::Tr)
-                units += double(context.grid->beginRow()) * ShownBudget::kCell;
-            else if ((tag == Tag::Td || tag == Tag::Th) && context.grid->inRow())
-                units += double(context.grid->addCell(std::size_t(spanOf(e, "rowspan", ShownBudget::kMaxRowSpan)),
-                                                      std::size_t(spanOf(e, "colspan", ShownBudget::kMaxColumnSpan))))
-                    * ShownBudget::kCell;
+                units += double(context.grid->beginRow()) * cellCost(*context.grid);
+            else if ((tag == Tag::Td || tag == Tag::Th) && context.grid->inRow()) {
+                const std::size_t gained = context.grid->addCell(std::size_t(spanOf(e, "rowspan", ShownBudget::kMaxRowSpan)),
+                                                                 std::size_t(spanOf(e, "colspan", ShownBudget::kMaxColumnSpan)));
+                units += double(gained) * cellCost(*context.grid);
+            }
         }
         return units;
+    }
+
+    // A cell of the grid: the wider the table, the more each cell costs.
+    static double cellCost(const TableGrid& grid)
+    {
+        return ShownBudget::kCell * (1 + double(grid.columns()) / ShownBudget::kWideTable);
     }
 
     // A text: to the last node, within the budget, with a break opportunity in overlong runs.
@@ -439,6 +447,8 @@ private:
         ShownNode& target = m_nodes.back();
         // The text of a title or a style sheet is not laid out.
         const bool hidden = target.display == ShownNode::Display::None;
+        // A line end of preformatted text begins a block of its own; elsewhere it is a space.
+        const double lineEnd = target.preservesWhiteSpace() ? ShownBudget::kNode + ShownBudget::kBlock : 0;
         std::size_t i = 0;
         if (m_stripLineEnd == int(m_nodes.size()) - 1 && target.text.isEmpty() && !content.empty() && content.front() == '\n')
             i = 1;
@@ -454,7 +464,7 @@ private:
             const bool breakOpportunity = (character.size() == 1 && isSpace(character.front())) || character == "\xE2\x80\x8B";
             const bool broken = !breakOpportunity && m_run >= ShownBudget::kMaxRun;
             const double units = hidden ? 1
-                                        : ShownBudget::kCharacter * (broken ? 2 : 1) + (character == "\n" ? ShownBudget::kLineEnd : 0);
+                                        : ShownBudget::kCharacter * (broken ? 2 : 1) + (character == "\n" ? lineEnd : 0);
             if (!m_budget.take(units, context.tables)) {
                 // Not into the middle of a word (nor of a number): back to its start.
                 out.resize(lastBreak);

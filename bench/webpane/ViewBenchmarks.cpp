@@ -6,11 +6,16 @@
 // each laid out to its end; the figure is the new way's, the thread's CPU time (counters:
 // before_ms, anchor_ms, before_ratio = before / new, anchor_ratio = new / anchor).
 //
-// And the hostile pages, each at its full size, loaded from the disk by the engine as a first
-// page after a small one (its memory fresh): the GUI thread's CPU time from the navigation to
-// the page laid out (gui_ms), the longest single event of it (longest_event_ms), the growth of
-// the process's resident memory (grown_mb); the helper's own time, in another process, is the
-// anchor (wall time of the whole load, load_ms).
+// And the hostile pages, each at its full size, loaded from the disk by the engine after a small
+// page: the GUI thread's CPU time from the navigation to the page laid out (gui_ms), the longest
+// single event of it (longest_event_ms), the growth of the process's resident memory the first
+// time (grown_mb); the helper's own time, in another process, is the anchor (wall time of the
+// whole load, load_ms).
+//
+// And what the budget's units cost: pages of one kind each (characters, paragraphs, cells,
+// line breaks, list items, pictures, nested tables), all cut by the budget, shown again and
+// again by the engine (its memory reused): the time per page (the CPU column: the process's CPU
+// time, the GUI thread's), and the same text as plain text (anchor_ms).
 #include "BenchPages.h"
 #include "QtImportReference.h"
 
@@ -234,6 +239,7 @@ void ShowLargePage(benchmark::State& state)
     double longestMs = 0;
     double loadMs = 0;
     long grownMb = 0;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         navigate(engine, small);
@@ -247,7 +253,9 @@ void ShowLargePage(benchmark::State& state)
         guiMs += threadMs() - start;
         loadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
         longestMs = std::max(longestMs, app->longestEventMs);
-        grownMb = std::max(grownMb, memoryMb("VmHWM:") - before);
+        if (first)
+            grownMb = memoryMb("VmHWM:") - before; // fresh memory: the first time
+        first = false;
     }
     std::remove(large.c_str());
     std::remove(small.c_str());
@@ -258,6 +266,56 @@ void ShowLargePage(benchmark::State& state)
     state.counters["grown_mb"] = double(grownMb);
 }
 BENCHMARK(ShowLargePage)->DenseRange(0, int(std::size(kLargePages)) - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct OneKind {
+    const char* name;
+    std::string (*html)();
+};
+
+const OneKind kKinds[] = {
+    {"characters_one_block", [] { return "<p>" + repeated(400000, "wort "); }},
+    {"characters_in_blocks", [] { return repeated(40000, "<p>" + repeated(10, "wort ") + "</p>"); }},
+    {"short_paragraphs", [] { return repeated(100000, "<p>x</p>"); }},
+    {"line_breaks", [] { return repeated(100000, "x<br>"); }},
+    {"cells_two_columns", [] { return "<table>" + repeated(20000, "<tr><td>12.5</td><td>kWh</td></tr>") + "</table>"; }},
+    {"cells_100_columns", [] { return "<table>" + repeated(400, "<tr>" + repeated(100, "<td>x</td>") + "</tr>") + "</table>"; }},
+    {"cells_in_6_tables", [] { return repeated(5, "<table><tr><td>") + "<table>" + repeated(2000, "<tr><td>1</td><td>2</td></tr>") + "</table>"; }},
+    {"list_items", [] { return "<ul>" + repeated(50000, "<li>x") + "</ul>"; }},
+    {"pictures", [] { return repeated(50000, "<img src=bild.png>"); }},
+    {"preformatted_lines", [] { return "<pre>" + repeated(190000, "x\n") + "</pre>"; }},
+};
+
+void ShowBudgetOfOneKind(benchmark::State& state)
+{
+    const OneKind& kind = kKinds[std::size_t(state.range(0))];
+    state.SetLabel(kind.name);
+    const std::string path = "/tmp/sonnwacht-bench-kind-" + std::to_string(::getpid()) + ".htm";
+    std::ofstream(path, std::ios::binary) << kind.html();
+    PageEngine engine;
+    engine.resize(800, 600);
+    engine.show();
+    navigate(engine, path);
+    std::remove(path.c_str());
+    const QString text = engine.toPlainText();
+    double anchorMs = 0;
+    for (auto _ : state) {
+        engine.refresh();
+        engine.document()->documentLayout()->documentSize();
+        settle();
+        state.PauseTiming();
+        const double start = threadMs();
+        QTextDocument anchor;
+        anchor.setDefaultFont(engine.document()->defaultFont());
+        anchor.setPlainText(text);
+        anchor.setTextWidth(engine.viewport()->width());
+        anchor.documentLayout()->documentSize();
+        anchorMs += threadMs() - start;
+        state.ResumeTiming();
+    }
+    state.counters["anchor_ms"] = anchorMs / double(state.iterations());
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(ShowBudgetOfOneKind)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
