@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -520,8 +521,9 @@ QVariant PageEngine::loadResource(int type, const QUrl& name)
     if (url.scheme() == QLatin1String("data")) {
         bytes = dataUrlBytes(url);
     } else if (m_address.isLocalFile() && url.isLocalFile()) {
+        // A picture or a style sheet larger than a page is not read.
         platform::WholeFile file;
-        if (file.read(url.toLocalFile().toStdString()))
+        if (QFileInfo(url.toLocalFile()).size() <= kMaxPageBytes && file.read(url.toLocalFile().toStdString()))
             bytes = QByteArray(file.bytes().data(), qsizetype(file.bytes().size()));
     }
     if (type != QTextDocument::ImageResource)

@@ -7,14 +7,16 @@
 // work, each part by its measured cost (docs/performance.md); a page is shown up to the part
 // that no longer fits.
 //
-// A character of text counts 3 (its glyphs take some 30 bytes in the layout; one not shown, as
-// of a title or a style sheet, 1), each element and each text 10 (and half a unit for each rule
-// of the page's style sheets), a block (a paragraph, a heading, an item, a line of preformatted
-// text: a layout of its own) 20 more, a <br> 20 more, a list 50 more, each byte of an attribute
-// 3, a picture 400, a cell of a table 100 * (1 + columns / 60) (every cell of the table's grid,
-// also those Qt adds to fill a short row; the wider the table, the more each cell costs), the
-// k-th item of a list k * 0.15 more. Inside a table that is itself inside a table everything
-// counts kNesting times, one level deeper kNesting * kNesting times, and so on.
+// A character of text counts 3 (its glyphs take some 30 bytes in the layout; one not shown, as of
+// a title or a style sheet, 1), each element and each text 10, a block (a paragraph, a heading,
+// an item, a line of preformatted text: a layout of its own) 20 more, a <br> 20 more, a list 50
+// more, each byte of an attribute 3, a picture 400, a cell of a table 100 * (1 + columns / 60)
+// (every cell of the table's grid, also those Qt adds to fill a short row; the wider the table,
+// the more each cell costs), the k-th item of a list k * 0.15 more. A page's style sheets: each
+// element a selector is tried on half a unit (and each byte of an attribute it compares 0.05),
+// each declaration an element takes, from its rules or from those of the elements around it, 2.
+// Inside a table that is itself inside a table everything counts kNesting times, one level deeper
+// kNesting * kNesting times, and so on.
 //
 //   ShownBudget budget;
 //   if (!budget.take(ShownBudget::kCell, tables)) ... // spent: show nothing more
@@ -28,7 +30,9 @@ public:
     static constexpr double kNode = 10;
     static constexpr double kBlock = 20;
     static constexpr double kList = 50;
-    static constexpr double kRule = 0.5;
+    static constexpr double kRule = 0.5;        // an element a style sheet's selector is tried on
+    static constexpr double kMatchByte = 0.05;  // a byte of an attribute a selector compares
+    static constexpr double kDeclaration = 2;   // a style sheet's declaration an element takes
     static constexpr double kPicture = 400;
     static constexpr double kCell = 100;
     static constexpr double kWideTable = 60;
@@ -39,8 +43,11 @@ public:
     // A run of characters without a break opportunity gets one after every kMaxRun characters:
     // Qt breaks an overlong word in time of the square of its length.
     static constexpr std::size_t kMaxRun = 100;
-    // The rules of a page's style sheets together; each is tried on every element.
+    // The rules of a page's style sheets together (each is tried on every element), their
+    // declarations together, the length of a selector.
     static constexpr std::size_t kMaxStyleRules = 200;
+    static constexpr std::size_t kMaxStyleDeclarations = 2000;
+    static constexpr std::size_t kMaxSelectorLength = 500;
     // Spans of a table cell, as HTML bounds them.
     static constexpr int kMaxColumnSpan = 1000;
     static constexpr int kMaxRowSpan = 65534;

@@ -339,9 +339,9 @@ private:
         index = int(m_nodes.size()) - 1;
         m_nodes[std::size_t(index)].parent = placed;
         addChild(placed, index);
-        ShownStyle::element(m_nodes, index, flat ? kNoAttributes : e, m_sheets, m_resources);
+        ShownStyle::element(m_nodes, index, flat ? kNoAttributes : e, m_sheets, m_resources, m_budget, context.tables);
         if (tag == Tag::Link && !flat)
-            linkedStyleSheet(e);
+            linkedStyleSheet(e, context);
         if (isEmptyElement(tag)) {
             m_run = 0;
             const bool preserved = at(index).isBlock() && at(index).preservesWhiteSpace();
@@ -377,16 +377,22 @@ private:
 
     // A style sheet a <link> names (of the type text/css), from the resources (a local page's
     // local files; none for a page from the network).
-    void linkedStyleSheet(const PageNode& e)
+    void linkedStyleSheet(const PageNode& e, const Context& context)
     {
         const std::string* href = e.attribute("href");
         const std::string* type = e.attribute("type");
         if (!m_resources || !href || href->empty() || !type || *type != "text/css")
             return;
         const QVariant sheet = m_resources->resource(QTextDocument::StyleSheetResource, QUrl(QString::fromStdString(*href)));
-        const QString css = sheet.userType() == QMetaType::QString ? sheet.toString() : QString::fromUtf8(sheet.toByteArray());
+        // Read as the text of a <style>: each character counts as one not shown.
+        const QString css = sheet.userType() == QMetaType::QString ? sheet.toString() : QString();
+        const QByteArray bytes = sheet.userType() == QMetaType::QString ? QByteArray() : sheet.toByteArray();
+        if (!m_budget.take(double(css.size() + bytes.size()), context.tables))
+            return;
         if (!css.isEmpty())
             m_sheets.add(css);
+        else if (!bytes.isEmpty())
+            m_sheets.add(QString::fromUtf8(bytes));
     }
 
     // The end of an element: the reader ends the nearest open element of that name, and
@@ -407,7 +413,7 @@ private:
     // What the element costs: its node, its attributes, and what its kind adds.
     double cost(const PageNode& e, Tag tag, bool flat, const Context& context)
     {
-        double units = ShownBudget::kNode + double(m_sheets.ruleCount()) * ShownBudget::kRule;
+        double units = ShownBudget::kNode;
         if (!flat)
             for (const auto& [name, value] : e.attributes)
                 units += double(name.size() + value.size()) * ShownBudget::kCharacter;

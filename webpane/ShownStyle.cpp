@@ -1,5 +1,7 @@
 #include "ShownStyle.h"
 
+#include "ShownBudget.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
@@ -692,7 +694,7 @@ ShownNode::Display ShownStyle::displayOf(ShownNode::Tag tag)
 }
 
 void ShownStyle::element(std::deque<ShownNode>& nodes, int index, const PageNode& element, const ShownStyleSheet& sheets,
-                         const QTextDocument* resources)
+                         const QTextDocument* resources, ShownBudget& budget, std::size_t tables)
 {
     ShownNode& node = nodes[std::size_t(index)];
     node.element = &element;
@@ -701,14 +703,18 @@ void ShownStyle::element(std::deque<ShownNode>& nodes, int index, const PageNode
             node.hasHref = true;
     style::initialize(nodes, index);
     // What the sheets give the elements around it, then its tag, then the sheets' rules for it.
+    // (Each declaration applied costs the budget; so do those the element keeps for the
+    // elements inside it, which it holds as many as it applies.)
     const auto& around = nodes[std::size_t(node.parent)].inheritedDeclarations;
-    if (around)
+    if (around && budget.take(double(around->size()) * ShownBudget::kDeclaration, tables))
         for (const auto& [property, value] : *around)
             style::applyDeclaration(node, property, value, resources);
     style::applyTagStyle(node);
     node.inheritedDeclarations = around;
-    if (!sheets.isEmpty()) {
-        const std::vector<ShownStyleSheet::Declaration> own = sheets.declarations(nodes, index);
+    if (!sheets.isEmpty() && !budget.spent()) {
+        const std::vector<ShownStyleSheet::Declaration> own = sheets.declarations(nodes, index, budget, tables);
+        if (!budget.take(double(own.size()) * ShownBudget::kDeclaration, tables))
+            return;
         for (const auto& [property, value] : own)
             style::applyDeclaration(node, property, value, resources);
         std::vector<ShownStyleSheet::Declaration> inherited = ShownStyleSheet::inherited(own);

@@ -9,7 +9,7 @@
 //
 //   nodes.push_back(ShownNode{});                 // nodes[0]: the document
 //   ... node.parent = p; node.tagged = true; node.id = ShownStyle::tagOf(element.tag);
-//   ShownStyle::element(nodes, index, element, sheets, document);
+//   ShownStyle::element(nodes, index, element, sheets, document, budget, tables);
 
 #include "PageNode.h"
 #include "ShownNode.h"
@@ -19,6 +19,7 @@
 #include <deque>
 
 class QTextDocument;
+class ShownBudget;
 
 class ShownStyle {
 public:
@@ -26,9 +27,12 @@ public:
     static ShownNode::Display displayOf(ShownNode::Tag tag);
 
     // Formats nodes[index], the page's element, inside its parent, with the page's style sheets
-    // so far. Pictures its background attribute names come from resources.
+    // so far. Pictures its background attribute names come from resources. What the style
+    // sheets cost (trying their rules, each declaration applied, ShownBudget::kDeclaration) is
+    // taken from the budget at the depth of tables around it; when it is spent, the element
+    // goes without them.
     static void element(std::deque<ShownNode>& nodes, int index, const PageNode& element, const ShownStyleSheet& sheets,
-                        const QTextDocument* resources);
+                        const QTextDocument* resources, ShownBudget& budget, std::size_t tables);
     // Formats nodes[index], a node without tag, inside its parent.
     static void text(std::deque<ShownNode>& nodes, int index);
 };

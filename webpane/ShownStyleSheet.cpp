@@ -77,7 +77,11 @@ bool isNameChar(QChar c)
 
 bool ShownStyleSheet::add(const QString& text)
 {
-    const QString css = sheet::withoutComments(text);
+    return addRules(sheet::withoutComments(text), false);
+}
+
+bool ShownStyleSheet::addRules(const QString& css, bool inMedia)
+{
     qsizetype i = 0;
     bool ruleSeen = false;
     while (i < css.size()) {
@@ -86,31 +90,33 @@ bool ShownStyleSheet::add(const QString& text)
             break;
         const QString prelude = css.mid(i, open - i).trimmed();
         const qsizetype end = sheet::blockEnd(css, open);
-        const QString block = css.mid(open + 1, end - open - 2);
         // An at-rule without block (@import) comes before the rules; after one, it spoils the
         // rule that follows it.
-        const qsizetype semicolon = css.indexOf(';', i);
-        if (prelude.startsWith('@') && semicolon >= 0 && semicolon < open) {
-            i = ruleSeen ? end : semicolon + 1;
+        const qsizetype semicolon = QStringView(css).mid(i, open - i).indexOf(';');
+        if (prelude.startsWith('@') && semicolon >= 0) {
+            i = ruleSeen ? end : i + semicolon + 1;
             continue;
         }
         ruleSeen = true;
         if (prelude.startsWith('@')) {
-            // @media for the screen or all media: its rules count.
+            // @media for the screen or all media: its rules count (at-rules inside do not).
             const QString media = prelude.toLower();
-            if (media.startsWith(QLatin1String("@media"))
-                && (media.contains(QLatin1String("screen")) || media.contains(QLatin1String("all"))) && !add(block))
+            if (!inMedia && media.startsWith(QLatin1String("@media"))
+                && (media.contains(QLatin1String("screen")) || media.contains(QLatin1String("all")))
+                && !addRules(css.mid(open + 1, end - open - 2), true))
                 return false;
         } else {
-            const std::vector<Declaration> declarations = sheet::declarationsOf(block);
+            const std::vector<Declaration> declarations = sheet::declarationsOf(css.mid(open + 1, end - open - 2));
             for (const QString& text : prelude.split(',')) {
                 Rule rule;
-                if (!parseSelector(text.trimmed(), rule.selector))
+                if (text.size() > qsizetype(ShownBudget::kMaxSelectorLength) || !parseSelector(text.trimmed(), rule.selector))
                     continue;
-                if (m_rules.size() >= ShownBudget::kMaxStyleRules)
+                if (m_rules.size() >= ShownBudget::kMaxStyleRules
+                    || m_declarations + declarations.size() > ShownBudget::kMaxStyleDeclarations)
                     return false;
                 rule.declarations = declarations;
                 rule.order = m_rules.size();
+                m_declarations += declarations.size();
                 m_rules.push_back(std::move(rule));
             }
         }
@@ -141,7 +147,7 @@ bool ShownStyleSheet::parseSelector(const QString& text, Selector& selector)
             const qsizetype start = i;
             while (i < text.size() && sheet::isNameChar(text.at(i)))
                 ++i;
-            simple.tag = text.mid(start, i - start).toLower();
+            simple.tag = text.mid(start, i - start).toLower().toStdString();
             specificity += 1;
         }
         while (i < text.size() && !text.at(i).isSpace() && text.at(i) != '>') {
@@ -154,10 +160,10 @@ bool ShownStyleSheet::parseSelector(const QString& text, Selector& selector)
                 if (name.isEmpty())
                     return false;
                 if (kind == '#') {
-                    simple.id = name;
+                    simple.id = name.toStdString();
                     specificity += 0x100;
                 } else if (kind == '.') {
-                    simple.classes.push_back(name);
+                    simple.classes.push_back(name.toStdString());
                     specificity += 0x10;
                 } else if (name.compare(QLatin1String("link"), Qt::CaseInsensitive) == 0) {
                     simple.link = true;
@@ -180,7 +186,7 @@ bool ShownStyleSheet::parseSelector(const QString& text, Selector& selector)
                     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
                         value = value.mid(1, value.size() - 2);
                 }
-                simple.attributes.emplace_back(name, equals < 0 ? QString() : value);
+                simple.attributes.push_back({name.toStdString(), value.toStdString(), equals >= 0});
                 specificity += 0x10;
                 i = close + 1;
             } else {
@@ -196,63 +202,91 @@ bool ShownStyleSheet::parseSelector(const QString& text, Selector& selector)
     return !selector.parts.empty();
 }
 
-bool ShownStyleSheet::matchesSimple(const Simple& simple, const ShownNode& node)
+bool ShownStyleSheet::matchesSimple(const Simple& simple, const ShownNode& node, double& bytes)
 {
     if (!node.tagged || !node.element)
         return false;
-    if (!simple.tag.isEmpty() && simple.tag != QString::fromStdString(*node.name).toLower())
+    if (!simple.tag.empty() && simple.tag != *node.name)
         return false;
     const PageNode& element = *node.element;
-    if (!simple.id.isEmpty()) {
-        const std::string* id = element.attribute("id");
-        if (!id || QString::fromStdString(*id) != simple.id)
+    // An attribute is looked for among all the element's; what is compared counts too.
+    const auto attribute = [&](const std::string& name) {
+        bytes += double(element.attributes.size());
+        return element.attribute(name);
+    };
+    if (!simple.id.empty()) {
+        const std::string* id = attribute("id");
+        if (!id || *id != simple.id)
             return false;
     }
     if (!simple.classes.empty()) {
-        const std::string* value = element.attribute("class");
+        const std::string* value = attribute("class");
         if (!value)
             return false;
-        const QStringList classes = QString::fromStdString(*value).split(' ', Qt::SkipEmptyParts);
-        for (const QString& wanted : simple.classes)
-            if (!classes.contains(wanted))
+        for (const std::string& wanted : simple.classes) {
+            bytes += double(value->size());
+            bool found = false;
+            for (std::size_t at = 0; at < value->size() && !found;) {
+                const std::size_t space = std::min(value->find(' ', at), value->size());
+                found = value->compare(at, space - at, wanted) == 0;
+                at = space + 1;
+            }
+            if (!found)
                 return false;
+        }
     }
-    for (const auto& [name, value] : simple.attributes) {
-        const std::string* present = element.attribute(name.toStdString());
-        if (!present || (!value.isNull() && QString::fromStdString(*present) != value))
+    for (const Simple::Attribute& wanted : simple.attributes) {
+        const std::string* present = attribute(wanted.name);
+        if (!present || (wanted.compared && *present != wanted.value))
             return false;
     }
     return !simple.link || (node.id == ShownNode::Tag::A && node.hasHref);
 }
 
-bool ShownStyleSheet::matches(const Selector& selector, const std::deque<ShownNode>& nodes, int index) const
+bool ShownStyleSheet::matches(const Selector& selector, const std::deque<ShownNode>& nodes, int index, double& units) const
 {
     // From the selected element outwards; an element "inside" another is looked for up to 64
-    // levels out.
+    // levels out. Each element tried costs ShownBudget::kRule, each byte of an attribute
+    // compared ShownBudget::kMatchByte.
+    double bytes = 0;
+    std::size_t tried = 1;
+    const auto done = [&](bool matched) {
+        units += double(tried) * ShownBudget::kRule + bytes * ShownBudget::kMatchByte;
+        return matched;
+    };
     int part = int(selector.parts.size()) - 1;
-    if (!matchesSimple(selector.parts[std::size_t(part)], nodes[std::size_t(index)]))
-        return false;
+    if (!matchesSimple(selector.parts[std::size_t(part)], nodes[std::size_t(index)], bytes))
+        return done(false);
     int node = index;
     for (--part; part >= 0; --part) {
         const bool directly = selector.directlyIn[std::size_t(part)];
         int levels = 0;
+        bool matched = false;
         do {
             node = nodes[std::size_t(node)].parent;
             if (node <= 0 || ++levels > 64)
-                return false;
-        } while (!matchesSimple(selector.parts[std::size_t(part)], nodes[std::size_t(node)]) && !directly);
-        if (directly && !matchesSimple(selector.parts[std::size_t(part)], nodes[std::size_t(node)]))
-            return false;
+                return done(false);
+            ++tried;
+            matched = matchesSimple(selector.parts[std::size_t(part)], nodes[std::size_t(node)], bytes);
+        } while (!matched && !directly);
+        if (!matched)
+            return done(false);
     }
-    return true;
+    return done(true);
 }
 
-std::vector<ShownStyleSheet::Declaration> ShownStyleSheet::declarations(const std::deque<ShownNode>& nodes, int index) const
+std::vector<ShownStyleSheet::Declaration> ShownStyleSheet::declarations(const std::deque<ShownNode>& nodes, int index,
+                                                                         ShownBudget& budget, std::size_t tables) const
 {
     std::vector<const Rule*> matched;
-    for (const Rule& rule : m_rules)
-        if (matches(rule.selector, nodes, index))
+    for (const Rule& rule : m_rules) {
+        double units = 0;
+        const bool selects = matches(rule.selector, nodes, index, units);
+        if (!budget.take(units, tables))
+            return {};
+        if (selects)
             matched.push_back(&rule);
+    }
     std::stable_sort(matched.begin(), matched.end(), [](const Rule* a, const Rule* b) {
         return a->selector.specificity != b->selector.specificity ? a->selector.specificity < b->selector.specificity
                                                                   : a->order < b->order;

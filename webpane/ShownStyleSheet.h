@@ -14,15 +14,21 @@
 //   for (const auto& [property, value] : sheets.declarations(nodes, index)) ...
 //
 // A page's sheets together hold at most ShownBudget::kMaxStyleRules rules (each is tried on
-// every element); the rules beyond are left out.
+// every element) of ShownBudget::kMaxStyleDeclarations declarations; the rules beyond are left
+// out, as is a selector longer than ShownBudget::kMaxSelectorLength. Trying a rule on an element
+// costs the budget for each element it looks at, and the declarations an element gets cost it
+// too (ShownStyle).
 
 #include "ShownNode.h"
 
 #include <QString>
 
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
+
+class ShownBudget;
 
 class ShownStyleSheet {
 public:
@@ -34,17 +40,24 @@ public:
     std::size_t ruleCount() const { return m_rules.size(); }
 
     // The declarations of the rules that select nodes[index] (an element), in the order they
-    // apply.
-    std::vector<Declaration> declarations(const std::deque<ShownNode>& nodes, int index) const;
+    // apply. Trying the rules takes its cost from the budget, at the depth of tables around the
+    // element; none when the budget is spent.
+    std::vector<Declaration> declarations(const std::deque<ShownNode>& nodes, int index, ShownBudget& budget,
+                                          std::size_t tables) const;
     // Of declarations, those the elements inside take too.
     static std::vector<Declaration> inherited(const std::vector<Declaration>& declarations);
 
 private:
     struct Simple {
-        QString tag; // empty: any
-        QString id;
-        std::vector<QString> classes;
-        std::vector<std::pair<QString, QString>> attributes; // value null: present
+        struct Attribute {
+            std::string name;
+            std::string value;
+            bool compared = false; // false: present is enough
+        };
+        std::string tag; // lower case; empty: any
+        std::string id;
+        std::vector<std::string> classes;
+        std::vector<Attribute> attributes;
         bool link = false;
     };
     struct Selector {
@@ -58,9 +71,13 @@ private:
         std::size_t order = 0;
     };
 
+    bool addRules(const QString& css, bool inMedia);
     static bool parseSelector(const QString& text, Selector& selector);
-    bool matches(const Selector& selector, const std::deque<ShownNode>& nodes, int index) const;
-    static bool matchesSimple(const Simple& simple, const ShownNode& node);
+    // Adds what trying the selector cost to units.
+    bool matches(const Selector& selector, const std::deque<ShownNode>& nodes, int index, double& units) const;
+    // Adds the bytes of attributes it looked at to bytes.
+    static bool matchesSimple(const Simple& simple, const ShownNode& node, double& bytes);
 
     std::vector<Rule> m_rules;
+    std::size_t m_declarations = 0; // of all rules together
 };

@@ -60,6 +60,23 @@ const LaidOutPage kPages[] = {
     {"table_of_100000_cells", [] { return "<table>" + repeated(100000, "<td>x") + "</table>"; }, true},
     {"line_breaks_200000", [] { return repeated(PageDocument::kMaxElements - 3, "<br>"); }, true},
     {"templates_512_deep_text_1mb", [] { return repeated(512, "<template>") + std::string(1u << 20, 'x'); }, false},
+    // Style sheets: 200 rules each tried on 64 elements around each paragraph; on an element
+    // with a class of 100 KB; 200 inherited declarations piling up 400 elements deep; @media
+    // nested 100,000 deep.
+    {"style_rules_tried_64_levels_out",
+     [] { return "<style>" + repeated(200, "q p { color: red }\n") + "</style>" + repeated(64, "<div>") + repeated(50000, "<p>x</p>"); },
+     true},
+    {"style_rules_on_a_class_of_100kb",
+     [] {
+         return "<style>" + repeated(200, ".a .b { color: red }\n") + "</style><div class=\"" + std::string(100000, 'z') + "\">"
+             + repeated(50000, "<p class=b>x</p>");
+     },
+     true},
+    {"style_declarations_inherited_400_deep",
+     [] { return "<style>" + repeated(200, "* { font-weight: bold }\n") + "</style>" + repeated(400, "<div>") + "x"; }, true},
+    {"style_media_nested_100000",
+     [] { return "<style>" + repeated(100000, "@media screen {") + "p { color: red }" + repeated(100000, "}") + "</style><p>x"; },
+     true},
     {"readme_example", [] { return kReadmePage; }, false},
 };
 
