@@ -25,6 +25,7 @@ std::string ErrorText::german(int error)
     case EBUSY: return "Die Datei oder der Ordner wird gerade verwendet";
     case ELOOP: return "Zu viele verkettete symbolische Verknüpfungen";
     case EFBIG: return "Die Datei ist zu groß";
+    case ENOTSUP: return "Die Operation wird nicht unterstützt";
     case EMFILE:
     case ENFILE: return "Zu viele offene Dateien";
     default: break;

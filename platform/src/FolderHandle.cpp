@@ -28,13 +28,17 @@ int listNames(int fd, std::vector<std::string>& names)
     }
     // The copy shares the position of fd: a folder listed before is listed from its start.
     ::rewinddir(listing);
+    // readdir ends with null both at the end and at a failure, which only errno tells apart.
+    errno = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
+        errno = 0;
     }
+    const int error = errno;
     ::closedir(listing);
-    return 0;
+    return error;
 }
 
 // Removes what stands at name in folder when it is no folder; 0 when nothing stands there.
@@ -192,9 +196,20 @@ FolderHandle::Kind FolderHandle::kindOf(const std::string& name) const
 std::vector<std::string> FolderHandle::names() const
 {
     std::vector<std::string> names;
-    if (m_fd >= 0)
-        listNames(m_fd, names);
+    list(names);
     return names;
+}
+
+int FolderHandle::list(std::vector<std::string>& names) const
+{
+    if (m_fd < 0) {
+        names.clear();
+        return m_error;
+    }
+    const int error = listNames(m_fd, names);
+    if (error != 0)
+        names.clear();
+    return error;
 }
 
 std::string FolderHandle::place() const

@@ -11,6 +11,9 @@ class AtomicFileBatch;
 
 class ProjectJournal {
 public:
+    // The journal's name in the project folder; its list of temporaries is FileName + ".pending",
+    // and what a recovery sets aside of either is that name + ".rejected…".
+    static constexpr const char* FileName = "Batch.journal";
     // The journal's path for the open project.
     static std::string Path();
     // Journals the batch at the open project's journal, within the project (its folder and its

@@ -37,6 +37,8 @@ public:
     Kind kindOf(const std::string& name) const;
     // The names in this folder, without "." and "..".
     std::vector<std::string> names() const;
+    // The same into names; 0 or the errno of the failed listing (names then empty).
+    int list(std::vector<std::string>& names) const;
     // Where the folder lies now, every link followed; empty when the system does not say.
     std::string place() const;
 

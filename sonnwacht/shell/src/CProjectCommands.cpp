@@ -4,6 +4,7 @@
 #include "sonnwacht/shell/CMainFrame.h"
 #include "sonnwacht/shell/CProjectFolders.h"
 #include "sonnwacht/shell/CSonnwachtApp.h"
+#include "sonnwacht/shell/ProjectLock.h"
 
 #include "sonnwacht/charts/CChartSet.h"
 #include "sonnwacht/charts/CChart_PlantPerYearKWp.h"
@@ -12,6 +13,8 @@
 
 #include "JobCodes.h"
 #include "Layoutor.h"
+#include "ProjectJournal.h"
+#include "YieldFolderSwap.h"
 
 #include "platform/MessageService.h"
 #include "platform/Trace.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -43,6 +47,14 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// As before every job: a change that a kill or a failed write left waiting, and a recalculation
+// left unfinished, are finished (or undone) first, so that a copy holds the project whole. False
+// while that cannot be done; the recovery has said why.
+bool finishWaitingChange(const std::string& projectPath)
+{
+    return ProjectJournal::RecoverIn(projectPath) && YieldFolderSwap(projectPath).finishLeftOver();
+}
 
 // The address lists as the project file holds them: unused entries are "-1".
 bool sameAddresses(const CProjectParameters& a, const CProjectParameters& b)
@@ -100,6 +112,13 @@ void CProjectCommands::OnFileSaveAs()
         return;
     Layoutor_ShowUserInterface(false, 0);
     const CProjectParameters old = app->ProjectParameters();
+    // Before the dialog, which may delete a project in the way of the copy: a refusal never
+    // follows a deletion.
+    if (!finishWaitingChange(old.ProjectPath)) {
+        Layoutor_ShowUserInterface(true, 0);
+        updateCommands(*app);
+        return;
+    }
     CDlg_ProjectParameters dialog(app->MainFrame, app->ProjectParameters(), false, true);
     // The name field starts with the placeholder; the dialog still knows the project's own name.
     dialog.SetProjectNameText(CProjectParameters().ProjectName);
@@ -110,13 +129,16 @@ void CProjectCommands::OnFileSaveAs()
         return;
     }
     const CProjectParameters copy = app->ProjectParameters();
-    app->CloseProject();
+    // Closed, but held against other programs until the copy is made: none of them changes it
+    // meanwhile.
+    std::unique_ptr<ProjectLock> sourceLock = app->CloseProjectKeepingLock();
     app->ProjectParameters() = copy;
     bool copied = false;
     {
         const WaitCursor wait;
         copied = CProjectFolders::Copy(old, copy);
     }
+    sourceLock.reset();
     if (!copied) {
         platform::messageBox("Fehler beim speichern des neuen Projektes!");
         app->ProjectParameters() = old;

@@ -1,16 +1,22 @@
 #include "sonnwacht/shell/CProjectFolders.h"
 
+#include "sonnwacht/shell/ProjectLock.h"
+
 #include "sonnwacht/data/CProjectFile.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "CKel_Standard1.h"
+#include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/ErrorText.h"
+#include "platform/FolderCopy.h"
+#include "platform/FolderHandle.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "platform/Trace.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,6 +29,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,12 +53,48 @@ bool standsThere(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// A folder without any write permission is read-only for root as well.
-bool canCreateIn(const std::string& folder)
+// Why nothing can be made in folder (an errno); 0 when it can. A folder without any write
+// permission is read-only for root as well.
+int creationRefusal(const std::string& folder)
 {
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 0222) != 0
-        && ::access(folder.c_str(), W_OK) == 0;
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    if ((info.st_mode & 0222) == 0)
+        return EACCES;
+    return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+// A name shaped like a file's scratch sibling ("." + its name + "." + more, as a batch names its
+// temporaries and the recalculation ".Ertrag.alt", ".Ertrag.weg" and ".Result.zab.neu").
+bool looksLikeScratch(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '.')
+        return false;
+    name.remove_prefix(name.find_first_not_of('.'));
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+}
+
+// What a copy of a project leaves out. In the project folder: its lock, and its journal, its list
+// of temporaries and whatever a recovery set aside of them ("….rejected"), which all name the
+// source's own files and stay with it. Anywhere: scratch of a change, which the recovery and the
+// recalculation's clean-up have finished or undone before the copy (what they could not has
+// stopped it), or set aside with its journal.
+bool belongsToTheSourceOnly(const std::string& relative, platform::FolderHandle::Kind)
+{
+    const std::size_t slash = relative.find_last_of('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(relative)
+                                                             : std::string_view(relative).substr(slash + 1);
+    if (slash == std::string::npos) {
+        const std::string_view journal = ProjectJournal::FileName;
+        if (name == ProjectLock::FileName || name == journal
+            || (name.size() > journal.size() && name.substr(0, journal.size()) == journal && name[journal.size()] == '.'))
+            return true;
+    }
+    return looksLikeScratch(name);
 }
 
 std::string withoutSlash(std::string path)
@@ -113,12 +156,27 @@ bool namesAreFine(const CProjectParameters& record)
         && record.ProjectFileName == record.ProjectName + ".xmk";
 }
 
-// Renames from to to, never over anything standing at to.
+// Renames name of the folder from to the same name in the folder to, never over anything standing
+// there (EEXIST).
+bool renameNewAt(const platform::FolderHandle& from, const platform::FolderHandle& to, const std::string& name)
+{
+    if (::renameat2(from.fd(), name.c_str(), to.fd(), name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without the flag: the check and the rename are two steps there.
+    if (to.kindOf(name) != platform::FolderHandle::Kind::Missing) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(from.fd(), name.c_str(), to.fd(), name.c_str()) == 0;
+}
+
+// The same by paths.
 bool renameNew(const std::string& from, const std::string& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    // A file system without the flag: the check and the rename are two steps there.
     return errno == EINVAL && !standsThere(to) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -131,14 +189,16 @@ void step(const char* name)
         g_stepHook(name);
 }
 
-// Moves a part of the copy into its place in "Projekte" (renameNew); errno tells why not.
-bool place(const std::string& from, const std::string& to, CProjectFolders::RenameFault::Rename which)
+// Moves the part name of the copy from its hidden folder into its place in "Projekte"
+// (renameNewAt); errno tells why not.
+bool place(const platform::FolderHandle& hidden, const platform::FolderHandle& projects, const std::string& name,
+           CProjectFolders::RenameFault::Rename which)
 {
     if (g_renameFault.error != 0 && g_renameFault.rename == which) {
         errno = g_renameFault.error;
         return false;
     }
-    return renameNew(from, to);
+    return renameNewAt(hidden, projects, name);
 }
 
 // The copy's message for a step after the folder copy, as the folder copy's own: the place the
@@ -152,41 +212,44 @@ bool copyFailed(const std::string& where, int error)
     return false;
 }
 
-// A hidden folder ".Kopie.XXXXXX" in "Projekte" in which a copy is made; held (flock) while
-// the copy runs, so a second program does not take it for a left-over, and removed with what
-// is left in it when it goes.
+// A hidden folder ".Kopie.XXXXXX" in "Projekte" (opened from there, projectsPath) in which a
+// copy is made; held (flock) while the copy runs, so a second program does not take it for a
+// left-over, and removed with what is left in it when it goes.
 class TemporaryCopyFolder {
 public:
-    explicit TemporaryCopyFolder(const std::string& projects)
+    TemporaryCopyFolder(const platform::FolderHandle& projects, const std::string& projectsPath)
+        : m_projects(projects)
     {
-        std::string pattern = platform::Paths::join(projects, std::string(kPrefix) + "XXXXXX");
+        if (!projects.isOpen()) {
+            m_error = projects.error();
+            return;
+        }
+        std::string pattern = platform::Paths::join(projectsPath, std::string(kPrefix) + "XXXXXX");
         if (::mkdtemp(pattern.data()) == nullptr) {
             m_error = errno;
             return;
         }
         m_path = pattern;
-        m_lock = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_lock >= 0)
-            ::flock(m_lock, LOCK_EX);
+        m_name = pattern.substr(pattern.find_last_of('/') + 1);
+        m_folder = projects.child(m_name);
+        if (m_folder.isOpen())
+            ::flock(m_folder.fd(), LOCK_EX);
         else
-            m_error = errno;
+            m_error = m_folder.error();
     }
     ~TemporaryCopyFolder()
     {
-        if (!m_path.empty()) {
-            std::error_code error;
-            fs::remove_all(m_path, error);
-        }
-        if (m_lock >= 0)
-            ::close(m_lock);
+        if (!m_name.empty())
+            m_projects.removeTree(m_name);
     }
     TemporaryCopyFolder(const TemporaryCopyFolder&) = delete;
     TemporaryCopyFolder& operator=(const TemporaryCopyFolder&) = delete;
 
-    bool made() const { return !m_path.empty() && m_lock >= 0; }
+    bool made() const { return m_folder.isOpen(); }
     // Why it was not made.
     int error() const { return m_error; }
     const std::string& path() const { return m_path; }
+    const platform::FolderHandle& folder() const { return m_folder; }
 
     // A folder (not a link) named like one, and no project: no project file beside it.
     static bool isOne(const std::string& path)
@@ -235,8 +298,10 @@ private:
     }
 
     static constexpr const char* kPrefix = ".Kopie.";
+    const platform::FolderHandle& m_projects;
     std::string m_path;
-    int m_lock = -1;
+    std::string m_name;
+    platform::FolderHandle m_folder;
     int m_error = 0;
 };
 
@@ -279,7 +344,7 @@ bool CProjectFolders::Delete(const std::string& name)
 bool CProjectFolders::Create(const CProjectParameters& record)
 {
     const std::string projects = ProjectsFolder();
-    if (!namesAreFine(record) || !canCreateIn(projects))
+    if (!namesAreFine(record) || creationRefusal(projects) != 0)
         return false;
     MadeHere made;
     const std::string folder = withoutSlash(record.ProjectPath);
@@ -304,14 +369,21 @@ bool CProjectFolders::Create(const CProjectParameters& record)
 bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParameters& to)
 {
     const std::string projects = ProjectsFolder();
-    if (!namesAreFine(from) || !namesAreFine(to) || from.ProjectName == to.ProjectName || !canCreateIn(projects))
+    if (!namesAreFine(from) || !namesAreFine(to) || from.ProjectName == to.ProjectName)
         return false;
-    FinishLeftOverCopies();
     const std::string source = platform::Paths::join(projects, from.ProjectName);
     const std::string destination = platform::Paths::join(projects, to.ProjectName);
     const std::string newFile = platform::Paths::join(projects, to.ProjectFileName);
-    if (standsThere(destination) || standsThere(newFile) || !platform::Paths::isFolder(source))
-        return false;
+    // A "Projekte" that cannot be written (by its mode or its disk) is told as every later step.
+    if (const int refusal = creationRefusal(projects))
+        return copyFailed(destination, refusal);
+    FinishLeftOverCopies();
+    if (standsThere(destination) || standsThere(newFile))
+        return copyFailed(standsThere(destination) ? destination : newFile, EEXIST);
+    // The project folder is opened once; everything of it is read through that folder.
+    const platform::FolderHandle sourceFolder = platform::FolderHandle::open(source);
+    if (!sourceFolder.isOpen())
+        return copyFailed(source, sourceFolder.error());
     // The new project file: the old one with the new name, made before anything is copied.
     CProjectParameters scratch = to;
     std::string projectFile;
@@ -323,14 +395,23 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
 
     // Everything is made in a hidden folder of its own, held while this copy runs: a kill
     // leaves nothing that could be opened, and FinishLeftOverCopies() clears it away.
-    TemporaryCopyFolder temporary(projects);
+    const platform::FolderHandle projectsFolder = platform::FolderHandle::open(projects);
+    TemporaryCopyFolder temporary(projectsFolder, projects);
     if (!temporary.made())
         return copyFailed(destination, temporary.error());
-    const std::string folderCopy = platform::Paths::join(temporary.path(), to.ProjectName);
+    if (::mkdirat(temporary.folder().fd(), to.ProjectName.c_str(), S_IRWXU) != 0)
+        return copyFailed(destination, errno);
+    const platform::FolderHandle made = temporary.folder().child(to.ProjectName);
+    if (!made.isOpen())
+        return copyFailed(destination, made.error());
+    // A failure names the file as the owner knows it: in the source, or at the copy's place.
+    platform::FolderCopy folders(&belongsToTheSourceOnly);
+    if (!folders.copy(sourceFolder, made)) {
+        const platform::FolderCopy::Failure& failure = folders.failure();
+        const std::string& root = failure.atSource ? source : destination;
+        return copyFailed(failure.relative.empty() ? root : root + "/" + failure.relative, failure.error);
+    }
     const std::string fileCopy = platform::Paths::join(temporary.path(), to.ProjectFileName);
-    // The folder copy names its own failures.
-    if (!CKel_Standard1::CopyFolder(folderCopy, source, true, true))
-        return false;
     platform::AtomicFileBatch file;
     if (!file.stage(fileCopy, projectFile))
         return copyFailed(newFile, file.lastFailure().error);
@@ -342,16 +423,19 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
     }
     step("copied");
     // The folder first, in one rename; the project file, which names it, last.
-    if (!place(folderCopy, destination, RenameFault::Rename::Folder))
+    if (!place(temporary.folder(), projectsFolder, to.ProjectName, RenameFault::Rename::Folder))
         return copyFailed(destination, errno);
     step("folderPlaced");
-    if (!place(fileCopy, newFile, RenameFault::Rename::ProjectFile)) {
+    if (!place(temporary.folder(), projectsFolder, to.ProjectFileName, RenameFault::Rename::ProjectFile)) {
         const int cause = errno;
-        std::error_code error;
-        fs::rename(destination, folderCopy, error);
+        ::renameat(projectsFolder.fd(), to.ProjectName.c_str(), temporary.folder().fd(), to.ProjectName.c_str());
         return copyFailed(newFile, cause);
     }
     step("filePlaced");
+    // The source's folder modes last: a folder read-only by its mode could not have been filled,
+    // nor moved into place. One left writable is no loss to the copy, which is whole.
+    if (const int error = folders.keepModes(made))
+        PLATFORM_TRACE("Kopie %s: Ordnerrechte nicht übernommen (%d)\n", destination.c_str(), error);
     return true;
 }
 

@@ -487,6 +487,14 @@ bool CSonnwachtApp::CloseProject()
     return true;
 }
 
+std::unique_ptr<ProjectLock> CSonnwachtApp::CloseProjectKeepingLock()
+{
+    auto kept = std::make_unique<ProjectLock>();
+    *kept = std::move(*m_projectLock);
+    CloseProject();
+    return kept;
+}
+
 void CSonnwachtApp::RefreshCharts(bool resetSetup)
 {
     if (Charts)

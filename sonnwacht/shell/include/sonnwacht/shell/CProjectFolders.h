@@ -24,9 +24,15 @@ public:
     // Copies the project folder and file of from under the name of to (paths derived), with
     // the new name written into the copied project file; from's files stay untouched. The copy
     // is made in a hidden folder ".Kopie.XXXXXX" in "Projekte" and moved into place in one
-    // rename, its project file after it: a kill leaves no copy or a whole one. A step that
-    // fails once the copy has begun is told ("Pfad:", "Grund:"): the folder copy names the file
-    // it failed on, a later step the copy's place in "Projekte".
+    // rename, its project file after it: a kill leaves no copy or a whole one. The project
+    // folder is opened once and copied through that folder only (platform::FolderCopy): folders,
+    // files with their modes and times, links as links. Left out: the lock file, the journal,
+    // its list of temporaries and what a recovery set aside of them, and every name shaped like
+    // a scratch file (a batch's temporaries, the recalculation's ".Ertrag.alt", ".Ertrag.weg",
+    // ".Result.zab.*"); finish a waiting change first (ProjectJournal, YieldFolderSwap). The
+    // copied folders get the source's modes once the copy is in place. A failure from the
+    // check of "Projekte" on is told ("Pfad:", "Grund:"): a file of the source that cannot be
+    // read by its path in the source, anything else at the copy's place in "Projekte".
     static bool Copy(const CProjectParameters& from, const CProjectParameters& to);
     // What a killed copy left in "Projekte": its hidden folder is removed; a copy whose folder
     // was in place already gets its project file. Copies that still run are left alone. At

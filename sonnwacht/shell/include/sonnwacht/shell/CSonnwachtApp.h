@@ -60,6 +60,9 @@ public:
     bool OpenDocumentFile(const std::string& path);
     // Closes the open project; always true.
     bool CloseProject();
+    // Closes it the same way but hands its lock to the caller, who lets it go when done: no other
+    // program opens the project meanwhile (save-as copies it closed). Empty without a lock.
+    std::unique_ptr<ProjectLock> CloseProjectKeepingLock();
     // Lets all eight chart objects recompute and show their data.
     void RefreshCharts(bool resetSetup);
     // A chart window's command, through the view.
