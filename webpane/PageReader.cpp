@@ -36,8 +36,8 @@ std::string PageReader::failureText(const ChildProcess::Result& child)
         return "Zeitgrenze überschritten";
     if (child.signal != 0)
         return "das Leseprogramm ist abgestürzt (Signal " + std::to_string(child.signal)
-            + "). Die Seite kann nicht angezeigt werden: sie ist fehlerhaft, und beheben kann das nur ihr Anbieter "
-              "(bei der Seite des Datenloggers dessen Hersteller)";
+            + "). Die Seite selbst ist fehlerhaft; beheben kann das nur ihr Anbieter (bei der Seite des "
+              "Datenloggers dessen Hersteller)";
     switch (child.exitCode) {
     case PageWire::kRead: return {};
     case PageWire::kTooManyElements: return "zu viele Elemente";

@@ -233,8 +233,8 @@ TEST(PageHelper, EveryEndOfTheHelperHasItsText)
         {ended(true, 0, true, -1, 0), kTime},
         {ended(true, 0, false, -1, SIGXCPU), kTime},
         {ended(true, 0, false, -1, SIGSEGV),
-         "das Leseprogramm ist abgestürzt (Signal 11). Die Seite kann nicht angezeigt werden: sie ist fehlerhaft, "
-         "und beheben kann das nur ihr Anbieter (bei der Seite des Datenloggers dessen Hersteller)"},
+         "das Leseprogramm ist abgestürzt (Signal 11). Die Seite selbst ist fehlerhaft; beheben kann das nur ihr "
+         "Anbieter (bei der Seite des Datenloggers dessen Hersteller)"},
         {ended(true, 0, false, 3, 0), kElements},
         {ended(true, 0, false, 4, 0), "Speichergrenze überschritten"},
         {ended(true, 0, false, 5, 0), "der Inhalt der Seite ist zu umfangreich"},
