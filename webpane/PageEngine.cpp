@@ -301,7 +301,7 @@ void PageEngine::loadLocal(const QUrl& url, HistoryMove move, quint64 generation
     const QString path = url.toLocalFile();
     // A page above the bound is refused with its size before it is read.
     struct stat status;
-    if (::stat(path.toLocal8Bit().constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > kMaxPageBytes) {
+    if (::stat(path.toStdString().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > kMaxPageBytes) {
         refuseTooLarge(url, qint64(status.st_size));
         return;
     }

@@ -1,9 +1,10 @@
 #include "platform/ChildProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
@@ -14,16 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <thread>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -163,7 +162,7 @@ struct Launch {
 // What the child reports before the program starts; the pipe closes when it starts.
 struct Report {
     enum What : int { Failed, WatcherPid } what;
-    int value; // Failed: the errno; Watcher: its pid
+    int value; // Failed: the errno; WatcherPid: the watcher's pid
 };
 
 void report(const Launch& launch, Report::What what, int value)

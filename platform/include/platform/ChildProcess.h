@@ -17,8 +17,9 @@
 // of PATH only (an empty or relative entry would mean a folder that depends on the working
 // folder); a name with "/" is used as given.
 //
-// When the time limit runs out the whole process group is ended (SIGTERM, a second later
-// SIGKILL), so whatever the program started goes with it; a Cancel token ends the group at once
+// When the time limit runs out the whole process group is ended (SIGTERM; SIGKILL a second
+// later, or as soon as nothing of the group runs any more), so whatever the program started goes
+// with it; a Cancel token ends the group at once
 // (SIGKILL) from another thread. The group is signalled only while the program is not yet
 // collected, so its id is still ours and no later process that reuses the number is touched. A
 // program that ends by itself leaves its group alone: what it left running in the background (a
