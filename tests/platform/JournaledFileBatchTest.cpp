@@ -309,38 +309,60 @@ TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
 }
 
 // A list of temporaries likewise: a line behind the link removes its temporary only with the seal
-// of that line under our key as its third field, and nothing else there counts as one.
+// of that line under our key as its third field, and only where the list names, under the same
+// seal, the place the link led to. Without that place (an earlier version's list, or one written
+// while the folder lay inside) or with the link now leading elsewhere, nothing there counts as one.
 TEST_F(JournaledBatch, OnlyASealedPendingLineRemovesThroughALinkLeadingOut)
 {
     using Outcome = AtomicFileBatch::Recovery::Outcome;
     fs::create_directories(root + "/home");
+    fs::create_directories(root + "/victim");
     fs::create_directory_symlink(root + "/home", root + "/data/b/l");
     const std::string line = "T\t" + root + "/data/b/l/.thesis.odt.x";
     const std::string ours = JournalKey::seal(kKey, line);
     const std::string id = JournalKey::idOf(kKey);
+    const auto placeLine = [&](const std::string& place, const std::string& key) {
+        const std::string text = "P\t" + root + "/data/b/l\t" + fs::canonical(root + place).string();
+        return text + "\t" + JournalKey::seal(key, text) + "\t" + JournalKey::idOf(key) + "\n";
+    };
+    const std::string home = placeLine("/home", kKey);
     const struct {
         const char* what;
         std::string key;
-        std::string more; // the line's further fields
+        std::string place; // the line naming the folder's place, before the temporary's
+        std::string more;  // the temporary line's further fields
         Outcome outcome;
+        const char* linkTo = "/home"; // where the link leads at the recovery
     } cases[] = {
-        {"unsealed", kKey, "", Outcome::Refused},
-        {"any third field", kKey, "\t0123abcd", Outcome::Refused},
-        {"sealed with another key", kKey, "\t" + JournalKey::seal(std::string(64, 'f'), line), Outcome::Refused},
-        {"half of our seal", kKey, "\t" + ours.substr(0, 32), Outcome::Refused},
-        {"an empty seal where no key is", "", "\t", Outcome::Refused},
-        {"our seal where no key is", "", "\t" + ours, Outcome::KeyMissing},
-        {"our seal and identifier where no key is", "", "\t" + ours + "\t" + id, Outcome::KeyMissing},
-        {"sealed with our key", kKey, "\t" + ours, Outcome::Done},
-        {"sealed with our key and identifier", kKey, "\t" + ours + "\t" + id, Outcome::Done},
+        {"unsealed", kKey, "", "", Outcome::Refused},
+        {"any third field", kKey, home, "\t0123abcd", Outcome::Refused},
+        {"sealed with another key", kKey, home, "\t" + JournalKey::seal(std::string(64, 'f'), line), Outcome::Refused},
+        {"half of our seal", kKey, home, "\t" + ours.substr(0, 32), Outcome::Refused},
+        {"an empty seal where no key is", "", home, "\t", Outcome::Refused},
+        {"our seal where no key is", "", home, "\t" + ours, Outcome::KeyMissing},
+        {"our seal and identifier where no key is", "", home, "\t" + ours + "\t" + id, Outcome::KeyMissing},
+        {"sealed with our key", kKey, home, "\t" + ours, Outcome::Done},
+        {"sealed with our key and identifier", kKey, home, "\t" + ours + "\t" + id, Outcome::Done},
+        {"sealed, without the place (an earlier version's)", kKey, "", "\t" + ours + "\t" + id, Outcome::Refused},
+        {"sealed, its place under another key's identifier", kKey, placeLine("/home", std::string(64, 'f')),
+         "\t" + ours + "\t" + id, Outcome::KeyMissing},
+        {"sealed, its place unsealed", kKey, "P\t" + root + "/data/b/l\t" + fs::canonical(root + "/home").string() + "\n",
+         "\t" + ours + "\t" + id, Outcome::Refused},
+        // Sent back with the link now leading to another folder that holds a file of that name.
+        {"sealed with its place, the link now leading elsewhere", kKey, home, "\t" + ours + "\t" + id, Outcome::Refused,
+         "/victim"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove(root + "/data/b/l");
+        fs::create_directory_symlink(root + c.linkTo, root + "/data/b/l");
         writeFile(root + "/home/.thesis.odt.x", "kept");
-        writeFile(journal() + ".pending", line + c.more + "\n");
+        writeFile(root + "/victim/.thesis.odt.x", "victim's");
+        writeFile(journal() + ".pending", c.place + line + c.more + "\n");
         const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, c.key});
         EXPECT_EQ(recovery.outcome, c.outcome);
         EXPECT_EQ(fs::exists(root + "/home/.thesis.odt.x"), c.outcome != Outcome::Done);
+        EXPECT_EQ(readBack(root + "/victim/.thesis.odt.x"), "victim's");
         EXPECT_EQ(fs::exists(journal() + ".pending"), c.outcome == Outcome::KeyMissing);
         for (const auto& entry : fs::directory_iterator(root + "/data"))
             if (entry.path().filename().string().rfind("Batch.journal", 0) == 0)
@@ -538,32 +560,50 @@ TEST_F(JournaledBatch, AFolderSwappedForALinkAfterTheCheckLeadsNowhere)
 
 // Our own journal, sealed, through a folder that led out when it was written (the user's linked
 // "a") or lay inside then: sent back with "a" now a link to another folder outside, it does nothing
-// there, and is set aside. A removal behind a link acts only where the journal bound its folder.
+// there, and is set aside. A line behind a link acts only where the journal bound its folder, a
+// replacement as much as a removal.
 TEST_F(JournaledBatch, AJournalSentBackWithItsLinkLeadingElsewhereDoesNothing)
 {
-    for (const bool linkedWhenWritten : {true, false}) {
-        SCOPED_TRACE(linkedWhenWritten ? "linked when written" : "a real folder when written");
+    const struct {
+        const char* what;
+        bool linkedWhenWritten;
+        bool withRemoval;
+    } cases[] = {
+        {"linked when written", true, true},
+        {"a real folder when written", false, true},
+        {"a real folder when written, replacements only", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         for (const char* folder : {"/data", "/other", "/victim"})
             fs::remove_all(root + folder);
-        setUpFolders(linkedWhenWritten);
+        setUpFolders(c.linkedWhenWritten);
         fs::create_directories(root + "/victim");
         writeFile(root + "/victim/1.txt", "victim 1");
         writeFile(root + "/victim/2.txt", "victim 2");
-        killBatchAt({"replaced", 1}, [this] {
+        killBatchAt({"replaced", 1}, [this, &c] {
             AtomicFileBatch batch;
             batch.setJournal(journal(), scope());
             batch.stage(root + "/data/a/1.txt", "new 1");
-            batch.stageRemoval(root + "/data/a/2.txt");
+            if (c.withRemoval)
+                batch.stageRemoval(root + "/data/a/2.txt");
+            else
+                batch.stage(root + "/data/a/2.txt", "new 2");
             batch.commit();
         });
         const std::string written = readBack(journal());
-        ASSERT_EQ(written.find("\nP\t" + root + "/data/a\t") != std::string::npos, linkedWhenWritten) << written;
+        ASSERT_EQ(written.find("\nP\t" + root + "/data/a\t") != std::string::npos, c.linkedWhenWritten) << written;
         fs::rename(root + "/data/a", root + "/data/a-before");
         fs::create_directory_symlink(root + "/victim", root + "/data/a");
+        // A temporary of the journal's name waits there too.
+        for (const auto& entry : fs::directory_iterator(root + "/data/a-before"))
+            if (entry.path().filename().string().find(".batch-") != std::string::npos)
+                fs::copy_file(entry.path(), root + "/victim/" + entry.path().filename().string());
+        const Files victim = filesIn(root + "/victim");
 
         const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), scope());
         EXPECT_EQ(recovery.outcome, AtomicFileBatch::Recovery::Outcome::Refused);
-        EXPECT_EQ(filesIn(root + "/victim"), (Files{{"1.txt", "victim 1"}, {"2.txt", "victim 2"}}));
+        EXPECT_EQ(filesIn(root + "/victim"), victim);
         EXPECT_EQ(readBack(journal() + ".rejected"), written);
     }
 }
