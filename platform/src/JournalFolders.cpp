@@ -64,10 +64,15 @@ JournalFolders::Folder& JournalFolders::opened(const std::string& text)
         return folder;
     }
     // The scope's folder as its owner holds it: never looked up by its name again.
-    if (m_held && m_held->isOpen() && text == scope && JournalPathRule::plain(m_held->path()) == scope)
+    if (m_held && text == scope && JournalPathRule::plain(m_held->path()) == scope) {
+        if (!m_held->isOpen()) {
+            folder.error = m_held->error();
+            return folder;
+        }
         folder.descriptor.reset(::fcntl(m_held->folder().fd(), F_DUPFD_CLOEXEC, 0));
-    else
+    } else {
         folder.descriptor.reset(::open(text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     if (folder.descriptor.get() < 0) {
         folder.error = errno;
         return folder;
