@@ -180,6 +180,9 @@ FolderHandle FolderHandle::child(const std::string& name) const
     if (m_fd < 0)
         return FolderHandle(-1, m_error);
     const int fd = ::openat(m_fd, name.c_str(), kFolderFlags | O_NOFOLLOW);
+    // A link is told as one, also where O_DIRECTORY is looked at first.
+    if (fd < 0 && errno == ENOTDIR && kindOf(name) == Kind::Link)
+        return FolderHandle(-1, ELOOP);
     return FolderHandle(fd, errno);
 }
 

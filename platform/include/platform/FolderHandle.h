@@ -15,9 +15,8 @@ class FolderHandle {
 public:
     // The folder at path; links on the way to it are followed (a path of the caller's own).
     static FolderHandle open(const std::string& path);
-    // The folder name in this one; a link standing there is not followed, nor is anything taken
-    // that is no folder (ENOTDIR for either, ELOOP on some systems for a link). Below a folder
-    // not open: its open's error.
+    // The folder name in this one; a link standing there is not followed (ELOOP), nor is anything
+    // taken that is no folder (ENOTDIR). Below a folder not open: its open's error.
     FolderHandle child(const std::string& name) const;
     // The same, made first where nothing stands at name (mode 0777 less the umask). Not open: the
     // error of the make or the open.
