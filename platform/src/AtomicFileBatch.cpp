@@ -234,15 +234,7 @@ AtomicFileBatch::~AtomicFileBatch()
 
 const HeldFolder* AtomicFileBatch::heldFolder() const
 {
-    if (m_scope.held)
-        return m_scope.held.get();
-    return m_held.get();
-}
-
-void AtomicFileBatch::holdFolder(std::shared_ptr<const HeldFolder> held)
-{
-    if (m_staged.empty() && m_removals.empty())
-        m_held = std::move(held);
+    return m_journal.empty() ? nullptr : m_scope.held.get();
 }
 
 AtomicFileBatch::FolderRef AtomicFileBatch::openFolder(const std::string& folder, bool make, const std::string& failurePath)

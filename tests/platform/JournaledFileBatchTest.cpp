@@ -5,6 +5,7 @@
 #include "KillPoint.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/HeldFolder.h"
 #include "platform/JournalKey.h"
 #include "platform/TextFile.h"
 
@@ -707,4 +708,104 @@ TEST_F(JournaledBatch, NothingToFinishOnAReadOnlyMountIsNoFailure)
         GTEST_SKIP() << "no read-only mount can be made here";
     EXPECT_EQ(WEXITSTATUS(status), kDone);
     EXPECT_EQ(filesIn(data), oldState);
+}
+
+namespace {
+
+// The two names exchanged in one step, as someone who can write the folder may do it.
+bool exchange(const std::string& a, const std::string& b)
+{
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+} // namespace
+
+// A batch in a folder its owner holds opens every folder below it from there, one name at a time
+// and without following a link but the one its owner followed when it took the folder: a missing
+// folder is made, a link at a folder or at the file's own name is refused naming it, and a folder
+// swapped for a link between the stage and the commit leads nowhere. Outside, nothing changes.
+TEST_F(JournaledBatch, AHeldFolderIsWrittenOnlyThroughTheFoldersOpenedFromIt)
+{
+    const std::string data = root + "/data";
+    fs::create_directories(root + "/outside/a");
+    writeFile(root + "/outside/1.txt", "outside 1");
+    writeFile(root + "/outside/a/1.txt", "outside a 1");
+    fs::create_directory_symlink(root + "/outside", data + "/l");
+    fs::create_symlink(root + "/outside/1.txt", data + "/b/1.txt");
+    const Files outside = filesIn(root + "/outside");
+    AtomicFileBatch::JournalScope held = scope();
+    held.held = platform::HeldFolder::open(data);
+    ASSERT_TRUE(held.held->isOpen());
+
+    {
+        SCOPED_TRACE("a missing folder is made");
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), held));
+        EXPECT_TRUE(batch.stage(data + "/c/d/1.txt", "new c") && batch.commit());
+        EXPECT_EQ(readBack(data + "/c/d/1.txt"), "new c");
+    }
+    for (const auto& [path, refused] : {std::pair{data + "/l/2.txt", data + "/l"}, {data + "/b/1.txt", data + "/b/1.txt"}}) {
+        SCOPED_TRACE(path);
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), held));
+        EXPECT_FALSE(batch.stage(path, "new"));
+        EXPECT_EQ(batch.lastFailure().error, ELOOP);
+        EXPECT_EQ(batch.lastFailure().path, refused);
+    }
+    {
+        SCOPED_TRACE("a folder swapped for a link after the stage");
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), held));
+        ASSERT_TRUE(batch.stage(data + "/a/1.txt", "new 1"));
+        fs::create_directory_symlink(root + "/outside/a", data + "/a.verweis");
+        ASSERT_TRUE(exchange(data + "/a", data + "/a.verweis"));
+        EXPECT_TRUE(batch.commit());
+        EXPECT_EQ(readBack(data + "/a.verweis/1.txt"), "new 1");
+    }
+    EXPECT_EQ(filesIn(root + "/outside"), outside);
+    EXPECT_TRUE(leftoversIn(data).empty());
+}
+
+// The user's own link (a folder moved to another disk and linked back), followed once when the
+// owner took the folder, leads there for every later batch, also once it is made to lead elsewhere;
+// the journal binds that place.
+TEST_F(KilledBeforeItsJournal, TheFolderALinkLedToWhenTheFolderWasTakenIsWhereBatchesWrite)
+{
+    const std::string data = root + "/data";
+    AtomicFileBatch::JournalScope held = scope();
+    held.held = platform::HeldFolder::open(data, {"a"});
+    ASSERT_NE(held.held->followed("a"), nullptr);
+    fs::create_directories(root + "/victim");
+    writeFile(root + "/victim/1.txt", "victim 1");
+    fs::remove(data + "/a");
+    fs::create_directory_symlink(root + "/victim", data + "/a");
+    const Files victim = filesIn(root + "/victim");
+
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.setJournal(journal(), held));
+    ASSERT_TRUE(batch.stage(data + "/a/1.txt", "new 1") && batch.commit());
+
+    EXPECT_EQ(readBack(root + "/other/a/1.txt"), "new 1");
+    EXPECT_EQ(filesIn(root + "/victim"), victim);
+}
+
+// A batch killed before its journal was durable, behind the user's link: its list of temporaries
+// binds, under its seal, where the link led. Sent back with the link now leading to another folder
+// holding files of the temporaries' names, the list does nothing there and is set aside.
+TEST_F(KilledBeforeItsJournal, ItsListSentBackThroughANewLinkDoesNothingThere)
+{
+    killBatchAt({"journal", 0});
+    const std::string pending = readBack(journal() + ".pending");
+    ASSERT_EQ(pending.rfind("P\t" + root + "/data/a\t" + fs::canonical(root + "/other/a").string() + "\t", 0), 0u)
+        << pending;
+    fs::create_directories(root + "/victim");
+    for (const std::string& temporary : leftoversIn(root + "/other"))
+        fs::copy_file(temporary, root + "/victim/" + fs::path(temporary).filename().string());
+    fs::remove(root + "/data/a");
+    fs::create_directory_symlink(root + "/victim", root + "/data/a");
+    const Files victim = filesIn(root + "/victim");
+
+    EXPECT_EQ(AtomicFileBatch::recover(journal(), scope()).outcome, AtomicFileBatch::Recovery::Outcome::Refused);
+    EXPECT_EQ(filesIn(root + "/victim"), victim);
+    EXPECT_EQ(readBack(journal() + ".pending.rejected"), pending);
 }

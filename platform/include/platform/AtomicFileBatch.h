@@ -84,8 +84,7 @@ public:
     // for formats that prescribe their scratch file; whatever stands at that name is
     // removed first and the scratch file is created new, never through a link. In a journaled
     // batch it must be a scratch sibling of path (see JournalScope).
-    // In a folder held (holdFolder, or the journal's scope), a path below it is never followed at
-    // its last name either: a link standing there is refused (ELOOP), a file is replaced by
+    // Below the folder the journal's scope holds, a path is never followed at its last name either: a link standing there is refused (ELOOP), a file is replaced by
     // renaming over its name.
     bool stage(const std::string& path, std::string_view bytes, const std::string& temporary = {});
     // The same for the file name in a folder the caller opened (path names it, for the journal and
@@ -96,10 +95,8 @@ public:
     // read-only file, or a link leading out of the confined folder. A path that does not exist
     // is no error (nothing to remove).
     bool stageRemoval(const std::string& path);
-    // The files of this batch below held.path() are staged through it, as a journaled batch's are
-    // through its scope's (set before the first stage).
-    void holdFolder(std::shared_ptr<const HeldFolder> held);
-    // Folders below a held folder are made where missing, when a file is staged there.
+    // The journal's scope holds its folder: folders below it are made where missing, when a file
+    // is staged there.
     bool holdsFolders() const { return heldFolder() != nullptr; }
     // Journals the batch at this path (set before the first stage). A journaled batch stages only
     // targets the scope allows (see above): stage and stageRemoval refuse any other, also one a
@@ -250,7 +247,6 @@ private:
     std::vector<Staged> m_staged;
     std::vector<Removal> m_removals;
     std::map<std::string, FolderRef> m_folders;
-    std::shared_ptr<const HeldFolder> m_held;
     std::string m_journal;
     FolderRef m_journalFolder;
     std::set<std::string> m_pendingPlaces; // folders whose place the list of temporaries names
