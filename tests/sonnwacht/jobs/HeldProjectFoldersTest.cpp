@@ -21,11 +21,14 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using platform::DateTime;
@@ -276,3 +279,97 @@ TEST_P(SwappedBeforeADayIsEntered, NothingOutsideChangesAndTheDayGoesInsideOrIsR
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwappedBeforeADayIsEntered, ::testing::ValuesIn(kEntrySwaps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Swaps a name and a link standing in the project folder back and forth as fast as it can until
+// told to stop.
+class LoopRacer {
+public:
+    LoopRacer(const std::string& project, const std::string& swapped, const std::string& target)
+        : m_swapped(project + swapped)
+        , m_link(project + "verweis-" + fs::path(swapped).filename().string())
+    {
+        fs::create_symlink(target, m_link);
+        m_thread = std::thread([this] {
+            while (!m_stop)
+                m_swaps += ::renameat2(AT_FDCWD, m_swapped.c_str(), AT_FDCWD, m_link.c_str(), RENAME_EXCHANGE) == 0;
+        });
+    }
+    // Stops, with the project's own file or folder back at its name and the link gone.
+    ~LoopRacer()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (fs::is_symlink(m_swapped) && !fs::is_symlink(m_link))
+            ::renameat2(AT_FDCWD, m_swapped.c_str(), AT_FDCWD, m_link.c_str(), RENAME_EXCHANGE);
+        if (fs::is_symlink(m_link))
+            fs::remove(m_link);
+        else
+            fs::remove_all(m_link);
+    }
+
+private:
+    std::string m_swapped;
+    std::string m_link;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_swaps{0};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// By hand (--gtest_also_run_disabled_tests): the recalculation 40 times per place with a loop
+// swapping that place for a link outside all the while. Prints how many runs completed, failed
+// (and of those how many without exactly one message), changed anything outside, or ended done
+// with days missing (all but the first two must stay 0).
+TEST_F(HeldProjectFolders, DISABLED_ManualLoopRacer)
+{
+    const struct {
+        const char* swapped;
+        std::string target;
+    } places[] = {
+        {"Ertrag", m_outside.victim},
+        {"Ertrag", m_outside.home},
+        {"Ertrag/2005", m_outside.victim + "/2005"},
+        {"Ertrag/2005", m_outside.sibling + "Ertrag/2005"},
+        {"Result.zab", m_outside.sibling + "Result.zab"},
+    };
+    for (const auto& place : places) {
+        int completed = 0;
+        int failed = 0;
+        int outsideChanged = 0;
+        int daysMissing = 0;
+        int notOneMessage = 0;
+        for (int run = 0; run < 40; ++run) {
+            const auto outsideBefore = outside();
+            messages->clear();
+            int count = 0;
+            {
+                LoopRacer racer(project.projectPath(), place.swapped, place.target);
+                RecordingJobUi ui;
+                count = CErtragRecalculation::Recalculate(true, ui);
+            }
+            outsideChanged += outside() == outsideBefore ? 0 : 1;
+            if (count < 0) {
+                ++failed;
+                notOneMessage += messages->count() == 1 ? 0 : 1;
+                continue;
+            }
+            ++completed;
+            bool missing = false;
+            for (DateTime day = RecalculationProject::First; day <= RecalculationProject::Today.date(); day = day.addDays(1))
+                missing = missing || (day != kWorkDay && !fs::exists(project.yekPath(day)));
+            daysMissing += missing ? 1 : 0;
+            // The next run has its work again: the files it corrected are made anew.
+            fs::remove_all(project.projectPath() + "Ertrag");
+            fs::create_directories(project.projectPath() + "Ertrag");
+        }
+        std::printf("%s -> %s: %d completed, %d failed (%d of them without exactly one message), %d changed outside, "
+                    "%d done with days missing\n",
+                    place.swapped, place.target.c_str(), completed, failed, notOneMessage, outsideChanged, daysMissing);
+        EXPECT_EQ(notOneMessage, 0);
+        EXPECT_EQ(outsideChanged, 0);
+        EXPECT_EQ(daysMissing, 0);
+    }
+}
