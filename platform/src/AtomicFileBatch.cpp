@@ -577,6 +577,11 @@ int removeTarget(const FolderHandle& folder, const std::string& name, const std:
 
 bool AtomicFileBatch::commitJournaled()
 {
+    // A batch that staged nothing has not looked at its journal's folder yet.
+    if (!journalIsFree()) {
+        discard();
+        return false;
+    }
     if (!syncStaged())
         return false;
     const JournalWritten written = writeJournal();

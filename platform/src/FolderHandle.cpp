@@ -196,6 +196,14 @@ FolderHandle FolderHandle::childMade(const std::string& name) const
     return child(name);
 }
 
+FolderHandle FolderHandle::childFollowed(const std::string& name) const
+{
+    if (m_fd < 0)
+        return FolderHandle(-1, m_error);
+    const int fd = ::openat(m_fd, name.c_str(), kFolderFlags);
+    return FolderHandle(fd, errno);
+}
+
 FolderHandle FolderHandle::duplicate() const
 {
     if (m_fd < 0)

@@ -23,7 +23,7 @@ std::shared_ptr<const HeldFolder> HeldFolder::open(const std::string& path, cons
         if (held->m_folder.kindOf(name) != FolderHandle::Kind::Link)
             continue;
         // Followed this once: the user's own link, as it stands when the owner takes the folder.
-        FolderHandle target = FolderHandle::open(held->m_path + "/" + name);
+        FolderHandle target = held->m_folder.childFollowed(name);
         if (target.isOpen())
             held->m_followed.emplace(name, std::move(target));
     }

@@ -138,6 +138,24 @@ protected:
 
 } // namespace
 
+// A journaled batch that staged nothing commits nothing and leaves no journal; beside a journal
+// that waits it stages nothing either.
+TEST_F(JournaledBatch, ABatchThatStagedNothingCommitsNothing)
+{
+    {
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), scope()));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(filesIn(root + "/data"), oldState);
+    writeFile(journal(), "END\n");
+    AtomicFileBatch beside;
+    ASSERT_TRUE(beside.setJournal(journal(), scope()));
+    EXPECT_FALSE(beside.commit());
+    EXPECT_EQ(beside.lastFailure().error, EEXIST);
+    EXPECT_EQ(readBack(journal()), "END\n");
+}
+
 TEST_F(JournaledBatch, CommitReplacesRemovesAndLeavesNoJournal)
 {
     ASSERT_TRUE(runBatch());

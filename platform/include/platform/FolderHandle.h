@@ -21,6 +21,8 @@ public:
     // The same, made first where nothing stands at name (mode 0777 less the umask). Not open: the
     // error of the make or the open.
     FolderHandle childMade(const std::string& name) const;
+    // The folder name in this one, a link standing there followed (a link of the caller's own).
+    FolderHandle childFollowed(const std::string& name) const;
     // A second descriptor of the same open folder (closed with its own owner).
     FolderHandle duplicate() const;
 
