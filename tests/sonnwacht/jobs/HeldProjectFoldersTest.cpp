@@ -283,37 +283,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwappedBeforeADayIsEntered, ::testing::ValuesIn(
 namespace {
 
 // Swaps a name and a link standing in the project folder back and forth as fast as it can until
-// told to stop.
+// told to stop. Where the job removed the link it found at the name (as it removes a link in a year
+// folder's place), a new one is put beside it, as someone who keeps at it would.
 class LoopRacer {
 public:
     LoopRacer(const std::string& project, const std::string& swapped, const std::string& target)
-        : m_swapped(project + swapped)
-        , m_link(project + "verweis-" + fs::path(swapped).filename().string())
+        : m_project(project)
+        , m_swapped(project + swapped)
+        , m_base("verweis-" + fs::path(swapped).filename().string())
+        , m_target(target)
     {
-        fs::create_symlink(target, m_link);
+        newLink();
         m_thread = std::thread([this] {
-            while (!m_stop)
-                m_swaps += ::renameat2(AT_FDCWD, m_swapped.c_str(), AT_FDCWD, m_link.c_str(), RENAME_EXCHANGE) == 0;
+            while (!m_stop) {
+                if (!fs::is_symlink(m_swapped) && !fs::is_symlink(m_link))
+                    newLink();
+                ::renameat2(AT_FDCWD, m_swapped.c_str(), AT_FDCWD, m_link.c_str(), RENAME_EXCHANGE);
+            }
         });
     }
-    // Stops, with the project's own file or folder back at its name and the link gone.
+    // Stops, with the project's own file or folder back at its name and the links gone.
     ~LoopRacer()
     {
         m_stop = true;
         m_thread.join();
-        if (fs::is_symlink(m_swapped) && !fs::is_symlink(m_link))
+        if (fs::is_symlink(m_swapped))
             ::renameat2(AT_FDCWD, m_swapped.c_str(), AT_FDCWD, m_link.c_str(), RENAME_EXCHANGE);
-        if (fs::is_symlink(m_link))
-            fs::remove(m_link);
-        else
-            fs::remove_all(m_link);
+        for (const auto& entry : fs::directory_iterator(m_project)) {
+            if (entry.path().filename().string().rfind(m_base, 0) == 0)
+                fs::remove_all(entry.path());
+        }
     }
 
 private:
+    void newLink()
+    {
+        m_link = m_project + m_base + "-" + std::to_string(++m_links);
+        fs::create_symlink(m_target, m_link);
+    }
+
+    std::string m_project;
     std::string m_swapped;
+    std::string m_base;
+    std::string m_target;
     std::string m_link;
+    int m_links = 0;
     std::atomic<bool> m_stop{false};
-    std::atomic<long> m_swaps{0};
     std::thread m_thread;
 };
 
