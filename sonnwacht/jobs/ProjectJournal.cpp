@@ -2,11 +2,13 @@
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/ErrorText.h"
+#include "platform/HeldFolder.h"
 #include "platform/JournalKey.h"
 #include "platform/MessageService.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -14,18 +16,17 @@ namespace {
 // A project's batches change only its folder and its project file beside it; a journal that
 // names anything else did not come from them (a copied or restored folder). Our journals are
 // sealed with the user's own key, which no received project brings along.
-platform::AtomicFileBatch::JournalScope scopeOf(const std::string& projectPath, const platform::JournalKey::Found& key)
+platform::AtomicFileBatch::JournalScope scopeOf(const std::shared_ptr<const platform::HeldFolder>& project,
+                                                const platform::JournalKey::Found& key)
 {
-    std::string folder = projectPath;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return {folder, {folder + ".xmk"}, key.key, key.path};
+    const std::string& folder = project->path();
+    return {folder, {folder + ".xmk"}, key.key, key.path, project};
 }
 
-bool isThere(const std::string& path)
+bool isThere(const platform::HeldFolder& project, const char* name)
 {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return ::fstatat(project.folder().fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -37,7 +38,7 @@ std::string ProjectJournal::Path()
 
 bool ProjectJournal::Attach(platform::AtomicFileBatch& batch)
 {
-    return batch.setJournal(Path(), scopeOf(SonnwachtContext::project().ProjectPath, platform::JournalKey::forSealing()));
+    return batch.setJournal(Path(), scopeOf(SonnwachtContext::projectFolder(), platform::JournalKey::forSealing()));
 }
 
 std::string ProjectJournal::KeyFailureText()
@@ -61,14 +62,21 @@ std::string ProjectJournal::WaitingText()
 
 bool ProjectJournal::Recover()
 {
-    return RecoverIn(SonnwachtContext::project().ProjectPath);
+    // No project open (the record's default path): no project folder to finish anything in.
+    if (!SonnwachtContext::projectPathIsUsable())
+        return true;
+    return RecoverIn(SonnwachtContext::projectFolder());
+}
+
+bool ProjectJournal::IsLeftIn(const platform::HeldFolder& project)
+{
+    // Whatever stands there, also a link that leads nowhere: recovery judges it.
+    return project.isOpen() && (isThere(project, "Batch.journal") || isThere(project, "Batch.journal.pending"));
 }
 
 bool ProjectJournal::IsLeftIn(const std::string& projectPath)
 {
-    const std::string journal = projectPath + "Batch.journal";
-    // Whatever stands there, also a link that leads nowhere: recovery judges it.
-    return !projectPath.empty() && (isThere(journal) || isThere(journal + ".pending"));
+    return !projectPath.empty() && IsLeftIn(*SonnwachtContext::openProjectFolder(projectPath));
 }
 
 namespace {
@@ -126,11 +134,16 @@ bool ProjectJournal::RecoverIn(const std::string& projectPath)
 {
     if (projectPath.empty())
         return true;
+    return RecoverIn(SonnwachtContext::openProjectFolder(projectPath));
+}
+
+bool ProjectJournal::RecoverIn(const std::shared_ptr<const platform::HeldFolder>& project)
+{
     // The key is only read here, never made: a journal sealed with a key that is lost waits for
     // that key, which a fresh one in its place would make unverifiable for good.
     const platform::JournalKey::Found key = platform::JournalKey::forChecking();
-    const platform::AtomicFileBatch::JournalScope scope = scopeOf(projectPath, key);
-    const Recovery recovery = platform::AtomicFileBatch::recover(projectPath + "Batch.journal", scope);
+    const platform::AtomicFileBatch::JournalScope scope = scopeOf(project, key);
+    const Recovery recovery = platform::AtomicFileBatch::recover(scope.folder + "/Batch.journal", scope);
     report(recovery, scope.folder.substr(scope.folder.find_last_of('/') + 1), key);
     return recovery.outcome != Recovery::Outcome::Failed && recovery.outcome != Recovery::Outcome::KeyMissing;
 }

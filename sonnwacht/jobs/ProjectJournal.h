@@ -3,10 +3,12 @@
 // that a kill interrupted is finished (or, when its journal never became durable, its
 // temporaries removed) before the project is used again: when it is opened and before any job.
 
+#include <memory>
 #include <string>
 
 namespace platform {
 class AtomicFileBatch;
+class HeldFolder;
 }
 
 class ProjectJournal {
@@ -17,7 +19,8 @@ public:
     // The journal's path for the open project.
     static std::string Path();
     // Journals the batch at the open project's journal, within the project (its folder and its
-    // project file beside it): the batch then stages only what a recovery will finish. Its journal
+    // project file beside it): the batch then stages only what a recovery will finish, and stages
+    // it through the project folder held (SonnwachtContext::projectFolder). Its journal
     // is sealed with the user's key (made when there is none); without a usable key, a file behind
     // a link leading out of the project is refused (ENOKEY), so nothing is staged there.
     static bool Attach(platform::AtomicFileBatch& batch);
@@ -34,9 +37,13 @@ public:
     // or looked for under another HOME): it waits for that key. A journal that names anything outside
     // the project's folder and its project file (or a folder, or that is no readable file) is set
     // aside untouched, with a message (true).
+    // Acts only through the project folder held, never by its path.
     static bool Recover();
-    // The same for the project whose folder (ending with "/") is given.
+    // The same for the project whose folder is held (its path() the project's folder).
+    static bool RecoverIn(const std::shared_ptr<const platform::HeldFolder>& project);
+    // The same for the project whose folder (ending with "/") is given, opened here once.
     static bool RecoverIn(const std::string& projectPath);
     // True when an interrupted batch left its journal or its list of temporaries there.
+    static bool IsLeftIn(const platform::HeldFolder& project);
     static bool IsLeftIn(const std::string& projectPath);
 };

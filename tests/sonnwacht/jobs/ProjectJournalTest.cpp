@@ -222,8 +222,8 @@ TEST_F(ProjectJournalTest, AJournalThatIsNoFileIsSetAsideUnread)
 
 // "Ertrag" moved to another disk and linked back by the user: our own journal of a batch staged
 // through the link, sealed with the user's key and naming where each folder behind the link lay,
-// is finished. An earlier version's journal names no places: a removal behind the link is then
-// not carried out, since the link may lead elsewhere now, and the journal is set aside. A path that
+// is finished. An earlier version's journal names no places: nothing behind the link is then
+// carried out, since the link may lead elsewhere now, and the journal is set aside. A path that
 // climbs back out after a link, or an unsealed journal behind such a link, is refused (see the
 // hostile journals).
 TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinishedWhereItsPlacesAreNamed)
@@ -285,7 +285,8 @@ TEST_F(ProjectJournalTest, AJournalSealedWithAKeyNotAtHandWaitsForIt)
     const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
     DataTestProject::writeFile(temporary, "new yield");
     const std::string key(64, 'd');
-    const std::string body = "R\t" + temporary + "\t" + yield + "\n";
+    const std::string body = "R\t" + temporary + "\t" + yield + "\nP\t" + a() + "/Ertrag/2005\t"
+        + fs::canonical(elsewhere + "/2005").string() + "\n";
     const std::string lines =
         body + "S\t" + platform::JournalKey::seal(key, body) + "\t" + platform::JournalKey::idOf(key) + "\nEND\n";
     DataTestProject::writeFile(journal(), lines);

@@ -27,6 +27,10 @@ class CSonnwachtDoc;
 class CSonnwachtView;
 class QWidget;
 
+namespace platform {
+class HeldFolder;
+}
+
 class CSonnwachtApp {
 public:
     static constexpr const char* AppName = "Sonnwacht";
@@ -132,10 +136,12 @@ private:
     void OpenFromCommandLine(const QStringList& arguments);
     std::string AskForProjectFile() const;
     bool ReadProjectFile(const std::string& fileName, CProjectParameters& record) const;
-    // Takes the lock of the project to open into next (left empty when the open project holds
-    // that folder's lock already); false after the message when another program has it open or
-    // its lock file is no lock file of ours.
-    bool LockProject(const CProjectParameters& record, ProjectLock& next);
+    // Opens the project folder to hold (folder) and takes its lock into next (left empty when
+    // the open project holds that folder's lock already: folder is then the one held since);
+    // false after the message when another program has it open or its lock file is no lock
+    // file of ours.
+    bool LockProject(const CProjectParameters& record, ProjectLock& next,
+                     std::shared_ptr<const platform::HeldFolder>& folder);
     void ShowOpenedDocument(const std::string& path);
     void InitGraficManagement();
 
