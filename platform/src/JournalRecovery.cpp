@@ -74,7 +74,9 @@ bool isHex(std::string_view text, std::size_t length)
 std::string setAside(const std::string& path)
 {
     for (int n = 1; n <= 1000; ++n) {
-        const std::string aside = path + ".rejected" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::string aside = path + ".rejected";
+        if (n > 1)
+            aside.append("-").append(std::to_string(n));
         const int error = WriteCalls::renameWithoutReplacing(path, aside);
         if (error == 0)
             return aside;
