@@ -7,6 +7,7 @@
 #include "PageShapes.h"
 #include "PageWire.h"
 #include "ParsedPage.h"
+#include "ProcessMemory.h"
 
 #include <QTextDocument>
 
@@ -291,6 +292,30 @@ TEST(PageWire, AnythingButAValidTreeIsRefused)
     }
     PageDocument document;
     EXPECT_TRUE(PageWire::read(valid, document));
+}
+
+// An answer may announce any number of attributes: beyond the bound it is refused before room is
+// made for them, whether the attributes follow or not.
+TEST(PageWire, AttributesBeyondTheBoundAreRefusedBeforeRoomIsMade)
+{
+    Message written = header(1).element(1, "p", PageDocument::kMaxAttributes + 1);
+    for (std::size_t i = 0; i <= PageDocument::kMaxAttributes; ++i)
+        written.text("a" + std::to_string(i)).text("1");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"2^32 - 1 announced", header(1).element(1, "p", 0xFFFFFFFFu).raw("ENDE").bytes()},
+        {"one beyond the bound written out", written.raw("ENDE").bytes()},
+    };
+    for (const auto& c : cases) {
+        resetPeak();
+        const long before = memoryMb("VmHWM:");
+        PageDocument document;
+        EXPECT_FALSE(PageWire::read(c.bytes, document)) << c.what;
+        EXPECT_TRUE(document.isEmpty()) << c.what;
+        EXPECT_LT(memoryMb("VmHWM:") - before, 16) << c.what;
+    }
 }
 
 } // namespace
