@@ -7,7 +7,7 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char lower(char c)
+char lowerLetter(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
@@ -18,7 +18,7 @@ bool hasWordAt(std::string_view html, std::size_t p, std::string_view word)
     if (p + word.size() > html.size())
         return false;
     for (std::size_t k = 0; k < word.size(); ++k)
-        if (lower(html[p + k]) != word[k])
+        if (lowerLetter(html[p + k]) != word[k])
             return false;
     return true;
 }
@@ -97,7 +97,7 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
     token.begin = m_pos;
     std::size_t p = m_pos + (isEnd ? 2 : 1);
     for (; p < m_html.size() && !isSpace(m_html[p]) && m_html[p] != '/' && m_html[p] != '>'; ++p)
-        token.name += lower(m_html[p]);
+        token.name += lowerLetter(m_html[p]);
 
     enum class State { BeforeName, Name, AfterName, BeforeValue, DoubleQuoted, SingleQuoted, Unquoted, AfterQuoted,
                        SelfClosing };

@@ -468,18 +468,18 @@ TEST_P(AdjustmentWriteFailure, NamesTheFolderAndTheCauseAndChangesNothing)
     EXPECT_EQ(project.snapshot(), before);
 }
 
-using WriteOperation = platform::AtomicFileBatch::WriteFault::Operation;
+using FileOperation = platform::AtomicFileBatch::WriteFault::Operation;
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdjustmentWriteFailure, ::testing::Values(
-    AdjustmentWriteFault{"EioOnALoggerFile", WriteOperation::Write, "WrData/2007/int_kwr_070605.txt", EIO,
+    AdjustmentWriteFault{"EioOnALoggerFile", FileOperation::Write, "WrData/2007/int_kwr_070605.txt", EIO,
                          "Ein-/Ausgabefehler"},
-    AdjustmentWriteFault{"EaccesOnADayYieldFile", WriteOperation::Write, "Ertrag/2007/12_6_2007.yek", EACCES,
+    AdjustmentWriteFault{"EaccesOnADayYieldFile", FileOperation::Write, "Ertrag/2007/12_6_2007.yek", EACCES,
                          "Keine Berechtigung"},
-    AdjustmentWriteFault{"ErofsOnResultZab", WriteOperation::Write, "Result.zab", EROFS,
+    AdjustmentWriteFault{"ErofsOnResultZab", FileOperation::Write, "Result.zab", EROFS,
                          "Der Datenträger ist nur lesbar eingebunden"},
-    AdjustmentWriteFault{"EdquotSyncingALoggerFile", WriteOperation::Sync, "WrData/2007/int_kwr_070601.txt", EDQUOT,
+    AdjustmentWriteFault{"EdquotSyncingALoggerFile", FileOperation::Sync, "WrData/2007/int_kwr_070601.txt", EDQUOT,
                          "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
-    AdjustmentWriteFault{"EnospcSyncingADayYieldFile", WriteOperation::Sync, "Ertrag/2007/10_6_2007.yek", ENOSPC,
+    AdjustmentWriteFault{"EnospcSyncingADayYieldFile", FileOperation::Sync, "Ertrag/2007/10_6_2007.yek", ENOSPC,
                          "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"}),
     [](const auto& info) { return std::string(info.param.name); });
 
