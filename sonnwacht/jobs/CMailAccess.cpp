@@ -34,6 +34,7 @@ namespace {
 
 constexpr const char* kUnreadText = "Durchsuche ungelesene Mails nach Tagesfiles - Bitte warten...";
 constexpr const char* kAllText = "Durchsuche alle Mails nach Tagesfiles - Bitte warten...";
+constexpr const char* kFetchText = "Rufe neue Mails vom Mailserver ab - Bitte warten...";
 constexpr const char* kNotSaved = "Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden.";
 constexpr const char* kYieldError = "Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.";
 constexpr const char* kDownloadError = "Fehler beim Herunterladen der Mails vom Server!";
@@ -639,10 +640,13 @@ bool CMailAccess::DialupCouldHelp()
 
 int CMailAccess::DownloadMails(CPostfach_PARAMETERS& record)
 {
+    // A fetch may take a minute or two: the wait box and the wait cursor show it for its whole
+    // length (a dial before it asks for the normal cursor and gives the wait cursor back).
     auto download = [this, &record] {
-        m_ui.requestCursor(1);
-        const int result = Postfach_DownloadMails(&record);
+        m_ui.showProgress(kFetchText);
         m_ui.requestCursor(2);
+        const int result = Postfach_DownloadMails(&record);
+        m_ui.hideProgress();
         return result;
     };
     auto hangUpAndRedial = [this, &download] {

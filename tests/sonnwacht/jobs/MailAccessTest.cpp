@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -238,6 +240,20 @@ TEST_F(MailAccessTest, AMailThatCannotBeReadIsNamedWithItsCause)
                                   + "\nGrund: Keine Berechtigung.\n\nEnthält sie Tagesfiles, fehlt ihr Tag, bis sie "
                                     "gelesen werden kann: Bitte prüfen Sie die Zugriffsrechte der Datei.",
                               kDone, "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\nint_kwr_051210.txt\n"}));
+}
+
+// The fetch shows the job's wait box and keeps the wait cursor from its start to its end.
+TEST_F(MailAccessTest, TheFetchShowsTheWaitBoxAndTheWaitCursorThroughout)
+{
+    platform::Settings("Postfach").setString(kProfile, "FetchCommand", "sleep 0.2");
+    runJob();
+
+    const std::vector<std::string> events = m_ui.events();
+    const auto shown = std::find(events.begin(), events.end(), "progress Rufe neue Mails vom Mailserver ab - Bitte warten...");
+    ASSERT_NE(shown, events.end());
+    const auto hidden = std::find(shown, events.end(), "progress hidden");
+    ASSERT_NE(hidden, events.end());
+    EXPECT_EQ(std::vector<std::string>(shown + 1, hidden), (std::vector<std::string>{"cursor 2"}));
 }
 
 TEST_F(MailAccessTest, TheMessageAboutAnUnreadableMailIsLegible)
