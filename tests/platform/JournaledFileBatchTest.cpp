@@ -326,8 +326,8 @@ TEST_F(JournaledBatch, OnlyASealedPendingLineRemovesThroughALinkLeadingOut)
     } cases[] = {
         {"unsealed", kKey, "", Outcome::Refused},
         {"any third field", kKey, "\t0123abcd", Outcome::Refused},
-        {"sealed with another key", kKey, "\t" + JournalKey::seal(std::string(64, 'f'), line), Outcome::Refused},
-        {"half of our seal", kKey, "\t" + ours.substr(0, 32), Outcome::Refused},
+        {"sealed with another key", kKey, std::string("\t").append(JournalKey::seal(std::string(64, 'f'), line)), Outcome::Refused},
+        {"half of our seal", kKey, std::string("\t").append(ours, 0, 32), Outcome::Refused},
         {"an empty seal where no key is", "", "\t", Outcome::Refused},
         {"our seal where no key is", "", "\t" + ours, Outcome::KeyMissing},
         {"our seal and identifier where no key is", "", "\t" + ours + "\t" + id, Outcome::KeyMissing},

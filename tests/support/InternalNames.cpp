@@ -107,7 +107,8 @@ private:
             m_at = m_source.size();
             return;
         }
-        const std::string end = ")" + std::string(m_source.substr(m_at + 1, open - m_at - 1)) + "\"";
+        std::string end = ")";
+        end.append(m_source.substr(m_at + 1, open - m_at - 1)).append("\"");
         m_at = open + 1;
         passUntil(end, true);
     }

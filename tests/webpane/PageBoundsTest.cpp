@@ -105,7 +105,7 @@ TEST(PageParser, ElementsKeepAtMostTheBoundsAttributes)
         ASSERT_NE(element, nullptr) << c.what;
         ASSERT_EQ(element->attributes.size(), c.kept) << c.what;
         EXPECT_EQ(element->attributes.front().first, "a0") << c.what;
-        EXPECT_EQ(element->attributes.back().first, "a" + std::to_string(c.kept - 1)) << c.what;
+        EXPECT_EQ(element->attributes.back().first, std::string("a").append(std::to_string(c.kept - 1))) << c.what;
     }
 }
 
@@ -300,7 +300,7 @@ TEST(PageWire, AttributesBeyondTheBoundAreRefusedBeforeRoomIsMade)
 {
     Message written = header(1).element(1, "p", PageDocument::kMaxAttributes + 1);
     for (std::size_t i = 0; i <= PageDocument::kMaxAttributes; ++i)
-        written.text("a" + std::to_string(i)).text("1");
+        written.text(std::string("a").append(std::to_string(i))).text("1");
     const struct {
         const char* what;
         std::string bytes;
