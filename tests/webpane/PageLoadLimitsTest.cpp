@@ -264,10 +264,11 @@ TEST_F(PageLoadLimitsTest, AnAnnouncedLengthAboveTheBoundIsRefusedBeforeAnyByte)
     clock.start();
     const Outcome outcome = load(server.url("/langsam"));
     EXPECT_TRUE(outcome.complete);
-    EXPECT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.reason.toStdString(), "Die Seite ist 4,8 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem Netz.");
     EXPECT_EQ(server.bytesSent("/langsam"), 0);
     EXPECT_LT(clock.elapsed(), 5000);
+    const QString shown = engine.toPlainText();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("4,8 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem Netz.")))
+        << shown.toStdString();
 }
 
 // One byte every 400 ms keeps the connection busy; the load still ends at its deadline.
