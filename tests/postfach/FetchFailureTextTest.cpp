@@ -64,6 +64,7 @@ TEST(FetchFailureText, NoCharacterBetweenItsLettersKeepsThePasswordReadable)
         {"paragraph separator U+2029", "\xE2\x80\xA9"},
         // Format characters that are not default-ignorable; Qt draws U+FFF9-FFFB with no width.
         {"interlinear annotation anchor U+FFF9 (Cf)", "\xEF\xBF\xB9"},
+        {"interlinear annotation separator U+FFFA (Cf)", "\xEF\xBF\xBA"},
         {"interlinear annotation terminator U+FFFB (Cf)", "\xEF\xBF\xBB"},
         {"Arabic number sign U+0600 (Cf)", "\xD8\x80"},
         {"Arabic end of ayah U+06DD (Cf)", "\xDB\x9D"},
