@@ -238,6 +238,8 @@ void PageEngine::start(const QUrl& url, HistoryMove move)
     m_reply = reply;
     m_body.clear();
     m_deadline->start(m_timeoutMs);
+    // The headers alone may refuse the page (an announced length beyond the bound).
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, generation] { takeBytes(reply, generation); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] { takeBytes(reply, generation); });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, move, generation] { finishReply(reply, move, generation); });

@@ -266,6 +266,21 @@ std::string htmlTagsOfAttributes(std::size_t bytes)
     return html;
 }
 
+// The attributes on an end tag, which gumbo compares as it does a start tag's.
+std::string endTagOfAttributes(std::size_t bytes)
+{
+    std::string html = "<p>x</p";
+    for (std::size_t i = 0; html.size() < bytes; ++i)
+        html += " a" + std::to_string(i) + "=1";
+    return html + ">";
+}
+
+// One tag of attributes in an SVG style sheet, which SVG reads as markup and HTML as text.
+std::string svgStyleOfAttributes(std::size_t bytes)
+{
+    return "<svg><style>" + oneTagOfAttributes(bytes) + "</style></svg>";
+}
+
 void AttributeShape(benchmark::State& state, std::string (*shape)(std::size_t))
 {
     const std::size_t bytes = std::size_t(state.range(0)) << 10;
@@ -290,5 +305,7 @@ void AttributeShape(benchmark::State& state, std::string (*shape)(std::size_t))
 }
 BENCHMARK_CAPTURE(AttributeShape, one_tag, oneTagOfAttributes)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(AttributeShape, html_tags, htmlTagsOfAttributes)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AttributeShape, end_tag, endTagOfAttributes)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AttributeShape, svg_style, svgStyleOfAttributes)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -116,7 +116,9 @@ std::string JournalRecovery::setAside(const std::string& path)
         return {};
     const std::string name(JournalPathRule::nameOf(path));
     for (int n = 1; n <= 1000; ++n) {
-        const std::string suffix = ".rejected" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::string suffix = ".rejected";
+        if (n > 1)
+            suffix.append("-").append(std::to_string(n));
         const int error = WriteCalls::renameWithoutReplacingAt(m_journalFolder.fd(), name, name + suffix);
         if (error == 0)
             return path + suffix;

@@ -41,6 +41,15 @@ bool ProjectJournal::Attach(platform::AtomicFileBatch& batch)
     return batch.setJournal(Path(), scopeOf(SonnwachtContext::projectFolder(), platform::JournalKey::forSealing()));
 }
 
+namespace {
+
+// Where the user reads what to do: the manual's section (Hilfe › Dokumentation) and the README's.
+constexpr const char* kKeyHelp =
+    "Was zu tun ist, beschreibt die Dokumentation (Hilfe › Dokumentation, Abschnitt \"Das Journal und sein "
+    "Schlüssel\"; in der README unter \"The journal key\").";
+
+} // namespace
+
 std::string ProjectJournal::KeyFailureText()
 {
     const platform::JournalKey::Found key = platform::JournalKey::forSealing();
@@ -48,7 +57,7 @@ std::string ProjectJournal::KeyFailureText()
         + (key.problem.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : key.problem)
         + ".\n\nOhne diesen Schlüssel wird nichts über eine Verknüpfung außerhalb des Projektes geschrieben "
           "(etwa in einen verknüpften Ordner \"Ertrag\"), weil eine unterbrochene Änderung dort sonst nicht "
-          "zu Ende geführt werden könnte.";
+          "zu Ende geführt werden könnte.\n\n" + std::string(kKeyHelp);
 }
 
 std::string ProjectJournal::WaitingText()

@@ -24,8 +24,8 @@ public:
     // is sealed with the user's key (made when there is none); without a usable key, a file behind
     // a link leading out of the project is refused (ENOKEY), so nothing is staged there.
     static bool Attach(platform::AtomicFileBatch& batch);
-    // For a batch refused for want of the key: "Schlüsseldatei: <path>\nGrund: <why>." and what
-    // that means, for the job's message.
+    // For a batch refused for want of the key: "Schlüsseldatei: <path>\nGrund: <why>.", what
+    // that means and where the manual and the README say what to do, for the job's message.
     static std::string KeyFailureText();
     // For a batch refused because the journal of another waits to be finished: "Ordner: <project
     // folder>\nGrund: <that>.", for the job's message.

@@ -355,8 +355,8 @@ TEST_F(JournaledBatch, OnlyASealedPendingLineRemovesThroughALinkLeadingOut)
     } cases[] = {
         {"unsealed", kKey, "", "", Outcome::Refused},
         {"any third field", kKey, home, "\t0123abcd", Outcome::Refused},
-        {"sealed with another key", kKey, home, "\t" + JournalKey::seal(std::string(64, 'f'), line), Outcome::Refused},
-        {"half of our seal", kKey, home, "\t" + ours.substr(0, 32), Outcome::Refused},
+        {"sealed with another key", kKey, home, std::string("\t").append(JournalKey::seal(std::string(64, 'f'), line)), Outcome::Refused},
+        {"half of our seal", kKey, home, std::string("\t").append(ours, 0, 32), Outcome::Refused},
         {"an empty seal where no key is", "", home, "\t", Outcome::Refused},
         {"our seal where no key is", "", home, "\t" + ours, Outcome::KeyMissing},
         {"our seal and identifier where no key is", "", home, "\t" + ours + "\t" + id, Outcome::KeyMissing},

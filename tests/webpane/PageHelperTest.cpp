@@ -74,6 +74,10 @@ const HostilePage kPages[] = {
     {"one_tag_of_attributes", [] { return oneTagOfAttributes(500000); }, false, {kRead}},
     {"html_tags_of_attributes", [] { return tagsOfOneAttribute("html", 500000); }, false, {kRead}},
     {"body_tags_of_attributes", [] { return "<body>" + tagsOfOneAttribute("body", 500000); }, false, {kRead}},
+    {"end_tag_of_attributes", [] { return "<p>x</p" + attributes(50000) + ">"; }, false, {kRead}},
+    {"tag_cut_off_by_the_end", [] { return "<p" + attributes(50000); }, false, {kRead}},
+    {"svg_style_of_attributes", [] { return "<svg><style>" + oneTagOfAttributes(500000) + "</style>"; }, false, {kRead}},
+    {"svg_style_left_open", [] { return "<svg><style>" + oneTagOfAttributes(500000); }, false, {kRead}},
     {"one_tag_of_attributes_5mb", [] { return oneTagOfAttributes(5000000); }, true, {kRead}},
     {"html_tags_of_attributes_5mb", [] { return tagsOfOneAttribute("html", 5000000); }, true, {kElements}},
     // Elements by the million.

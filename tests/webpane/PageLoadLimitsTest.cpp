@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -270,6 +271,25 @@ TEST_F(PageLoadLimitsTest, PagesAboveTheirBoundAreRefusedWithTheirSize)
     EXPECT_TRUE(outcome.complete);
     EXPECT_FALSE(outcome.error) << outcome.reason.toStdString();
     EXPECT_EQ(engine.page().elements().size(), 4u);
+}
+
+// The announced length alone refuses a page: a server that announces 5 MB and then sends one byte
+// every 5 s has sent none of them when the page is refused.
+TEST_F(PageLoadLimitsTest, AnAnnouncedLengthAboveTheBoundIsRefusedBeforeAnyByte)
+{
+    HttpTestServer::Route slow{200, "text/html", std::string(5000000, 'x')};
+    slow.dripMs = 5000;
+    server.route("/langsam", slow);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = load(server.url("/langsam"));
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(server.bytesSent("/langsam"), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    const QString shown = engine.toPlainText();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("4,8 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem Netz.")))
+        << shown.toStdString();
 }
 
 // One byte every 400 ms keeps the connection busy; the load still ends at its deadline.

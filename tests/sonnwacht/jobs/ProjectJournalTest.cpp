@@ -436,4 +436,19 @@ TEST_F(ProjectJournalTest, ARecoveryThatCannotFinishKeepsItsJournalUntilTheFolde
     EXPECT_EQ(messages->count(), 0u);
 }
 
+// The box about an unusable key file points to the manual's and the README's sections on the key:
+// both exist under the names it gives.
+TEST(ProjectJournalKeyText, PointsToSectionsTheManualAndTheReadmeHave)
+{
+    const std::string text = ProjectJournal::KeyFailureText();
+    EXPECT_NE(text.find("Abschnitt \"Das Journal und sein Schlüssel\""), std::string::npos) << text;
+    EXPECT_NE(text.find("README unter \"The journal key\""), std::string::npos) << text;
+    const std::string source = SW_SOURCE_DIR;
+    // The manual is Windows-1252, as every file of the program.
+    EXPECT_NE(DataTestProject::readFile(source + "/templates/bin/Dokumentation/Sonnwacht_Manual_D.htm")
+                  .find(">Das Journal und sein Schl\xFCssel<"),
+              std::string::npos);
+    EXPECT_NE(DataTestProject::readFile(source + "/README.md").find("\n### The journal key\n"), std::string::npos);
+}
+
 } // namespace
