@@ -20,7 +20,7 @@ platform::AtomicFileBatch::JournalScope scopeOf(const std::shared_ptr<const plat
                                                 const platform::JournalKey::Found& key)
 {
     const std::string& folder = project->path();
-    return {folder, {folder + ".xmk"}, key.key, key.path, project};
+    return {folder, {folder + ".xmk"}, key.key, key.path, project, key.problem};
 }
 
 bool isThere(const platform::HeldFolder& project, const char* name)
@@ -41,11 +41,12 @@ bool ProjectJournal::Attach(platform::AtomicFileBatch& batch)
     return batch.setJournal(Path(), scopeOf(SonnwachtContext::projectFolder(), platform::JournalKey::forSealing()));
 }
 
-std::string ProjectJournal::KeyFailureText()
+std::string ProjectJournal::KeyFailureText(const platform::AtomicFileBatch::Failure& failure)
 {
-    const platform::JournalKey::Found key = platform::JournalKey::forSealing();
-    return "Schlüsseldatei: " + key.path + "\nGrund: "
-        + (key.problem.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : key.problem)
+    // The cause the batch met: a key looked for again now may well be there (a placement that
+    // failed once, say), and would tell nothing.
+    return "Schlüsseldatei: " + failure.path + "\nGrund: "
+        + (failure.cause.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : failure.cause)
         + ".\n\nOhne diesen Schlüssel wird nichts über eine Verknüpfung außerhalb des Projektes geschrieben "
           "(etwa in einen verknüpften Ordner \"Ertrag\"), weil eine unterbrochene Änderung dort sonst nicht "
           "zu Ende geführt werden könnte.";
