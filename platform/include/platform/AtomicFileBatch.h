@@ -152,8 +152,13 @@ public:
         // KeyMissing: the journal (or its list of temporaries) that waits.
         std::string place;
         bool keptInPlace = false;
-        // Failed when a folder could not be synced: the system's error (else 0).
+        // Failed: the system's error of the step that failed (0 where there was none to give).
         int error = 0;
+        // Failed: the step that failed was the sync of a folder (else a replacement or removal).
+        bool syncFailed = false;
+        // Failed: files of the batch were replaced or removed (or its journal removed) before the
+        // failure; what is left waits for the next recovery with the journal.
+        bool partlyDone = false;
     };
     // Finishes a journaled batch left by a killed process (or by a commit that could not finish),
     // or removes its temporaries when its journal never became durable. A step that fails leaves
