@@ -104,6 +104,18 @@ protected:
         for (const auto& [path, bytes] : after)
             EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
     }
+    // The job stopped before anything changed, every mail unread, with one message naming the key
+    // file and why it could not be used.
+    void expectRefusedForWantOfKey(const std::map<std::string, std::string>& before, const std::string& file,
+                                   const std::string& problem)
+    {
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(unreadCount(), 10u);
+        EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find("Schlüsseldatei: " + file + "\nGrund: " + problem + "."), std::string::npos)
+            << messages()[0];
+    }
     // The ten days entered by one uninterrupted run (its files kept in uninterrupted), then
     // everything as before it with the ten mails delivered again.
     void runUninterruptedThenStartAgain(std::map<std::string, std::string>& uninterrupted)
@@ -419,12 +431,7 @@ TEST_F(KilledMailEntryBase, WithoutAUsableKeyNothingIsWrittenThroughTheLink)
         c.make(config, file);
         m_boxes->clear();
         runJob();
-        EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(unreadCount(), 10u);
-        EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
-        ASSERT_EQ(messages().size(), 1u);
-        EXPECT_NE(messages()[0].find("Schlüsseldatei: " + file + "\nGrund: " + c.problem + "."), std::string::npos)
-            << messages()[0];
+        expectRefusedForWantOfKey(before, file, c.problem);
     }
 }
 
@@ -471,12 +478,7 @@ TEST_F(KilledMailEntryBase, AKeyThatCannotBePlacedIsToldWithItsCause)
         platform::AtomicFileBatch::setWriteFaultForTesting(fault);
         runJob();
         platform::AtomicFileBatch::setWriteFaultForTesting({});
-        EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(unreadCount(), 10u);
-        EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
-        ASSERT_EQ(messages().size(), 1u);
-        EXPECT_NE(messages()[0].find("Schlüsseldatei: " + file + "\nGrund: " + c.problem + "."), std::string::npos)
-            << messages()[0];
+        expectRefusedForWantOfKey(before, file, c.problem);
         ASSERT_EQ(fs::exists(fs::symlink_status(file)), c.keyStays);
         std::string placed;
         if (c.keyStays)
