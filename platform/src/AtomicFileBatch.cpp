@@ -227,6 +227,12 @@ bool AtomicFileBatch::fail(int error, const std::string& path)
     return false;
 }
 
+bool AtomicFileBatch::failForWantOfKey()
+{
+    m_failure = {ENOKEY, m_scope.keyFile, m_scope.keyProblem};
+    return false;
+}
+
 AtomicFileBatch::~AtomicFileBatch()
 {
     discard();
@@ -303,7 +309,7 @@ bool AtomicFileBatch::stageFile(const FolderRef& folder, const std::string& name
                                 std::string_view bytes, const std::string& scratch)
 {
     if (!m_journal.empty() && !sealable(*folder))
-        return fail(ENOKEY, m_scope.keyFile);
+        return failForWantOfKey();
     const int at = folder->handle.fd();
     struct stat old {};
     const bool existed = ::fstatat(at, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -398,7 +404,7 @@ bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
     if (::fstatat(folder->handle.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT || fail(errno, path);
     if (!m_journal.empty() && !sealable(*folder))
-        return fail(ENOKEY, m_scope.keyFile);
+        return failForWantOfKey();
     if (S_ISDIR(info.st_mode))
         return fail(EISDIR, path);
     if (S_ISLNK(info.st_mode))

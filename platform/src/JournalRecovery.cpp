@@ -49,11 +49,11 @@ bool isHex(std::string_view text, std::size_t length)
     return true;
 }
 
-// The first failing step of a recovery names where it failed.
-void noteFailure(Recovery& result, const std::string& folder, int error)
+// The first failing step of a recovery names where it failed, and why.
+void noteFailure(Recovery& result, const std::string& folder, int error, bool syncFailed)
 {
     if (result.outcome == Recovery::Outcome::Done)
-        result = {Recovery::Outcome::Failed, folder, false, error};
+        result = {Recovery::Outcome::Failed, folder, false, error, syncFailed};
 }
 
 } // namespace
@@ -308,23 +308,33 @@ Recovery JournalRecovery::finishLines()
 {
     Recovery result;
     std::set<std::string> folders;
+    bool changed = false; // a file of the batch replaced or removed here
     for (const std::string& line : m_lines) {
         const std::vector<std::string> fields = fieldsOf(line);
         if (fields.size() == 3 && fields[0] == "R") {
             // A temporary already moved in its place is gone.
-            if (m_folders.holds(fields[1]) && m_folders.moveOver(fields[1], fields[2]) != 0)
-                noteFailure(result, folderOf(fields[2]), 0);
+            if (m_folders.holds(fields[1])) {
+                const int error = m_folders.moveOver(fields[1], fields[2]);
+                if (error != 0)
+                    noteFailure(result, folderOf(fields[2]), error, false);
+                changed = changed || error == 0;
+            }
             folders.insert(folderOf(fields[2]));
         } else if (fields.size() == 2 && fields[0] == "D") {
-            if (m_folders.remove(fields[1]) != 0)
-                noteFailure(result, folderOf(fields[1]), 0);
+            const bool there = m_folders.holds(fields[1]);
+            const int error = m_folders.remove(fields[1]);
+            if (error != 0)
+                noteFailure(result, folderOf(fields[1]), error, false);
+            changed = changed || (there && error == 0);
             folders.insert(folderOf(fields[1]));
         }
     }
     for (const std::string& folder : folders) {
         if (const int error = m_folders.sync(folder))
-            noteFailure(result, folder, error);
+            noteFailure(result, folder, error, true);
     }
+    result.partlyDone = result.outcome == Recovery::Outcome::Failed && changed;
+    m_changed = changed;
     return result;
 }
 
@@ -334,26 +344,30 @@ Recovery JournalRecovery::removeTemporaries()
     Recovery result;
     for (const std::string& line : m_pending) {
         const std::vector<std::string> fields = fieldsOf(line);
-        if (fields[0] == "T" && m_folders.remove(fields[1]) != 0)
-            noteFailure(result, folderOf(fields[1]), 0);
+        if (fields[0] != "T")
+            continue;
+        if (const int error = m_folders.remove(fields[1]))
+            noteFailure(result, folderOf(fields[1]), error, false);
     }
     return result;
 }
 
 Recovery JournalRecovery::removeJournal()
 {
+    // The batch's files replaced or removed so far: the change is done but for its journal.
+    const bool done = m_changed;
     if (!journalFolderOpen())
-        return {Recovery::Outcome::Failed, folderOf(m_journal), false, m_journalFolder.error()};
+        return {Recovery::Outcome::Failed, folderOf(m_journal), false, m_journalFolder.error(), false, done};
     const int folder = m_journalFolder.fd();
     const std::string name(JournalPathRule::nameOf(m_journal));
-    if (WriteCalls::removeFileAt(folder, name, m_journal) != 0)
-        return {Recovery::Outcome::Failed, folderOf(m_journal)};
+    if (const int error = WriteCalls::removeFileAt(folder, name, m_journal))
+        return {Recovery::Outcome::Failed, folderOf(m_journal), false, error, false, done};
     WriteCalls::removeFileAt(folder, name + ".new", unfinishedPath(m_journal));
     WriteCalls::removeFileAt(folder, name + ".pending", pendingPath(m_journal));
     // Also with nothing left: the end of the last batch (its journal removed) becomes durable
     // here, and a folder that cannot be synced now will not take the next batch either.
     if (const int error = WriteCalls::syncFolderAt(folder, folderOf(m_journal)))
-        return {Recovery::Outcome::Failed, folderOf(m_journal), false, error};
+        return {Recovery::Outcome::Failed, folderOf(m_journal), false, error, true, done || m_journalThere};
     return {};
 }
 

@@ -83,6 +83,7 @@ private:
     std::vector<std::string> m_lines;   // the journal's, when it is there
     std::vector<std::string> m_pending; // the list of temporaries, when it is not
     std::map<std::string, std::string> m_places; // the journal's (or list's) "P" lines
+    bool m_changed = false; // finishLines replaced or removed a file of the batch
 };
 
 } // namespace platform

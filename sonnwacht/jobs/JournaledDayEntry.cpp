@@ -90,7 +90,7 @@ std::string JournaledDayEntry::FailureText(const Failure& failure)
     if (failure.path.empty() || failure.error == 0)
         return {};
     if (failure.error == ENOKEY)
-        return ProjectJournal::KeyFailureText();
+        return ProjectJournal::KeyFailureText(failure);
     if (failure.error == EEXIST && failure.path == ProjectJournal::Path())
         return ProjectJournal::WaitingText();
     // The failure names a file, or a folder (one that could not be made or synced).

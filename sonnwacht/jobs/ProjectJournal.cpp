@@ -20,7 +20,7 @@ platform::AtomicFileBatch::JournalScope scopeOf(const std::shared_ptr<const plat
                                                 const platform::JournalKey::Found& key)
 {
     const std::string& folder = project->path();
-    return {folder, {folder + ".xmk"}, key.key, key.path, project};
+    return {folder, {folder + ".xmk"}, key.key, key.path, project, key.problem};
 }
 
 bool isThere(const platform::HeldFolder& project, const char* name)
@@ -50,11 +50,12 @@ constexpr const char* kKeyHelp =
 
 } // namespace
 
-std::string ProjectJournal::KeyFailureText()
+std::string ProjectJournal::KeyFailureText(const platform::AtomicFileBatch::Failure& failure)
 {
-    const platform::JournalKey::Found key = platform::JournalKey::forSealing();
-    return "Schlüsseldatei: " + key.path + "\nGrund: "
-        + (key.problem.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : key.problem)
+    // The cause the batch met: a key looked for again now may well be there (a placement that
+    // failed once, say), and would tell nothing.
+    return "Schlüsseldatei: " + failure.path + "\nGrund: "
+        + (failure.cause.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : failure.cause)
         + ".\n\nOhne diesen Schlüssel wird nichts über eine Verknüpfung außerhalb des Projektes geschrieben "
           "(etwa in einen verknüpften Ordner \"Ertrag\"), weil eine unterbrochene Änderung dort sonst nicht "
           "zu Ende geführt werden könnte.\n\n" + std::string(kKeyHelp);
@@ -92,6 +93,14 @@ namespace {
 
 using Recovery = platform::AtomicFileBatch::Recovery;
 
+// A recovery that failed after it had replaced or removed files of the change: said as it is, not
+// as a change that did not happen.
+std::string partlyDoneText()
+{
+    return "Ein Teil der unterbrochenen Änderung wurde dabei schon ausgeführt. Der Rest wartet und wird zu Ende "
+           "geführt, sobald das möglich ist: beim nächsten Öffnen des Projektes und vor jeder weiteren Änderung.";
+}
+
 // Tells the user what became of the interrupted change of the project `name`.
 void report(const Recovery& recovery, const std::string& name, const platform::JournalKey::Found& key)
 {
@@ -123,17 +132,20 @@ void report(const Recovery& recovery, const std::string& name, const platform::J
                              + "\n\nkann nicht zu Ende geführt werden: ihr Journal nennt Dateien außerhalb des "
                                "Projektes. Es wurde nichts davon ausgeführt; das Journal liegt nun unter\n\n"
                              + recovery.place);
-    } else if (recovery.outcome == Recovery::Outcome::Failed && recovery.error != 0) {
+    } else if (recovery.outcome == Recovery::Outcome::Failed && recovery.syncFailed) {
         // The folder cannot be made durable: no change of the project may start.
         platform::messageBox("Fehler!\n\nIm Projekt\n\n" + name
                              + "\n\nkann nichts sicher gespeichert werden.\n\n"
-                             + platform::ErrorText::folderAndCause(recovery.place, recovery.error)
-                             + "\n\nEs wurde nichts geändert.");
+                             + platform::ErrorText::folderAndCause(recovery.place, recovery.error) + "\n\n"
+                             + (recovery.partlyDone ? partlyDoneText() : std::string("Es wurde nichts geändert.")));
     } else if (recovery.outcome == Recovery::Outcome::Failed) {
         platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
                              + "\n\nkann nicht zu Ende geführt werden, weil im Ordner\n\n" + recovery.place
                              + "\n\nnicht geschrieben werden kann. Das Projekt wird erst wieder verwendet, wenn "
-                               "die Änderung zu Ende geführt ist.");
+                               "die Änderung zu Ende geführt ist."
+                             + (recovery.error != 0 ? "\n\nGrund: " + platform::ErrorText::german(recovery.error) + "."
+                                                    : std::string())
+                             + (recovery.partlyDone ? "\n\n" + partlyDoneText() : std::string()));
     }
 }
 

@@ -3,11 +3,12 @@
 // that a kill interrupted is finished (or, when its journal never became durable, its
 // temporaries removed) before the project is used again: when it is opened and before any job.
 
+#include "platform/AtomicFileBatch.h"
+
 #include <memory>
 #include <string>
 
 namespace platform {
-class AtomicFileBatch;
 class HeldFolder;
 }
 
@@ -24,9 +25,10 @@ public:
     // is sealed with the user's key (made when there is none); without a usable key, a file behind
     // a link leading out of the project is refused (ENOKEY), so nothing is staged there.
     static bool Attach(platform::AtomicFileBatch& batch);
-    // For a batch refused for want of the key: "Schlüsseldatei: <path>\nGrund: <why>.", what
-    // that means and where the manual and the README say what to do, for the job's message.
-    static std::string KeyFailureText();
+    // For a batch refused for want of the key (failure: ENOKEY with the key file and why there was
+    // none): "Schlüsseldatei: <path>\nGrund: <why>.", what that means and where the manual and the
+    // README say what to do, for the job's message.
+    static std::string KeyFailureText(const platform::AtomicFileBatch::Failure& failure);
     // For a batch refused because the journal of another waits to be finished: "Ordner: <project
     // folder>\nGrund: <that>.", for the job's message.
     static std::string WaitingText();

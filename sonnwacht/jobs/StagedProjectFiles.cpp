@@ -89,8 +89,13 @@ bool StagedProjectFiles::commit(std::vector<platform::AtomicFileBatch::Failure>*
             std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignoredError);
         const bool staged = bytes ? batch.stage(path, *bytes) : batch.stageRemoval(path);
         if (!staged && m_optional.count(path) != 0) {
-            if (leftOut)
-                leftOut->push_back({batch.lastFailure().error, path});
+            if (leftOut) {
+                // The file gone without; for want of the key, the key file (as the failure names it).
+                platform::AtomicFileBatch::Failure left = batch.lastFailure();
+                if (left.error != ENOKEY)
+                    left.path = path;
+                leftOut->push_back(left);
+            }
             continue;
         }
         if (!staged) {

@@ -157,8 +157,6 @@ YieldFolderSwap::YieldFolderSwap(std::shared_ptr<const platform::HeldFolder> pro
     : m_held(std::move(project))
     , m_project(m_held->path() + "/")
     , m_yieldPath(m_project + kYield)
-    , m_old(m_project + kOld)
-    , m_givenUp(m_project + kGivenUp)
     , m_marker(m_yieldPath + "/" + kMarker)
     , m_result(m_project + kResult)
 {
@@ -187,6 +185,32 @@ bool YieldFolderSwap::failed(const std::string& what, int error) const
     return false;
 }
 
+// The recalculation's own folders beside "Ertrag" (".Ertrag.alt", ".Ertrag.weg") are hidden: the
+// owner is told of the folder they keep, "Ertrag", what the step was for, and the cause of the call
+// that failed.
+bool YieldFolderSwap::keepingFailed(int error) const
+{
+    return hiddenFailed("kann nicht neu berechnet werden: Vor der Neuberechnung wird sein bisheriger Stand im "
+                        "Projektordner gesichert, und das ist nicht möglich. Es wurde nichts geändert.",
+                        error);
+}
+
+bool YieldFolderSwap::finishingFailed(int error) const
+{
+    return hiddenFailed("kann nach einer abgebrochenen Neuberechnung nicht in Ordnung gebracht werden: Sein im "
+                        "Projektordner gesicherter bisheriger Stand kann dort nicht umbenannt oder entfernt werden. "
+                        "Das wird beim nächsten Öffnen des Projektes und vor der nächsten Neuberechnung wieder "
+                        "versucht.",
+                        error);
+}
+
+bool YieldFolderSwap::hiddenFailed(const std::string& what, int error) const
+{
+    platform::messageBox("Fehler!\n\nDer Ordner\n\n" + m_yieldPath + "\n\n" + what + "\n\nGrund: "
+                         + platform::ErrorText::german(error) + ".");
+    return false;
+}
+
 bool YieldFolderSwap::replaced(const std::string& folder) const
 {
     platform::messageBox("Fehler!\n\nDer Ordner\n\n" + folder
@@ -212,7 +236,7 @@ bool YieldFolderSwap::finishLeftOver() const
     else if (project.kindOf(kOld) == FolderHandle::Kind::Folder)
         done = bringBackOld(project) && done;
     if (const int error = project.removeTree(kGivenUp))
-        done = failed(m_givenUp, error);
+        done = finishingFailed(error);
     removeResultScratch(project);
     return done;
 }
@@ -234,7 +258,7 @@ bool YieldFolderSwap::placeResult(const FolderHandle& project, const FolderHandl
     if (resultLeadsOut())
         return false;
     if (const int error = project.removeTree(kOld))
-        return failed(m_old, error);
+        return finishingFailed(error);
     platform::WholeFile bytes;
     if (!bytes.read(marker))
         return failed(m_marker, bytes.error());
@@ -265,13 +289,13 @@ bool YieldFolderSwap::resultLeadsOut() const
 bool YieldFolderSwap::bringBackOld(const FolderHandle& project) const
 {
     if (const int error = project.removeTree(kGivenUp))
-        return failed(m_givenUp, error);
+        return finishingFailed(error);
     if (project.kindOf(kYield) != FolderHandle::Kind::Missing
         && ::renameat(project.fd(), kYield, project.fd(), kGivenUp) != 0)
-        return failed(m_yieldPath, errno);
+        return finishingFailed(errno);
     step("givenUp");
     if (::renameat(project.fd(), kOld, project.fd(), kYield) != 0)
-        return failed(m_yieldPath, errno);
+        return finishingFailed(errno);
     return true;
 }
 
@@ -293,7 +317,7 @@ bool YieldFolderSwap::keepOld()
     if (!project.isOpen())
         return failed(m_yieldPath, project.error());
     if (const int error = project.removeTree(kGivenUp))
-        return failed(m_givenUp, error);
+        return keepingFailed(error);
     // Kept, changed and pruned, the folder a link leads to would be changed wherever it lies: the
     // user's own linked "Ertrag" (followed when the project was opened) as much as a link now.
     if (m_held->followed(kYield) || project.kindOf(kYield) == FolderHandle::Kind::Link) {
@@ -317,7 +341,7 @@ bool YieldFolderSwap::keepOld()
     if (error != 0) {
         project.removeTree(kGivenUp);
         m_yield = FolderHandle();
-        return failed(m_old, error);
+        return keepingFailed(error);
     }
     // The run writes and reads only real folders and files: a link (a year folder leading out of
     // the project, say) goes, as the kept folder keeps it should the run be undone.
@@ -406,7 +430,7 @@ bool YieldFolderSwap::commit(const std::string& resultBytes) const
     }
     step("committed");
     if (const int error = m_held->folder().removeTree(kOld))
-        return failed(m_old, error);
+        return finishingFailed(error);
     step("oldRemoved");
     if (!result.commit())
         return failed(m_result, result.lastFailure().error);

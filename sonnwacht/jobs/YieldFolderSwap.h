@@ -81,13 +81,17 @@ private:
     // The message for what, with the folder and the cause (the errno of the call that failed,
     // carried from there); false.
     bool failed(const std::string& what, int error) const;
+    // The message for a step on the hidden folders that keep the old "Ertrag" (".Ertrag.alt",
+    // ".Ertrag.weg"), naming "Ertrag" itself with the cause: keeping the old state before a run, or
+    // finishing or undoing a run a kill or a failure interrupted; false.
+    bool keepingFailed(int error) const;
+    bool finishingFailed(int error) const;
+    bool hiddenFailed(const std::string& what, int error) const;
     bool replaced(const std::string& folder) const;
 
     std::shared_ptr<const platform::HeldFolder> m_held;
     std::string m_project;
     std::string m_yieldPath;
-    std::string m_old;
-    std::string m_givenUp;
     std::string m_marker;
     std::string m_result;
     platform::FolderHandle m_yield;            // the run's "Ertrag", from keepOld on

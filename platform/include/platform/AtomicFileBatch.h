@@ -57,7 +57,8 @@ public:
     // user's own link to a folder on another disk does, or one planted in a received folder) is
     // carried out only from a journal sealed with it. Without a key nothing is sealed, and a
     // batch refuses to stage such a line (its recovery could not carry it out): the failure is
-    // ENOKEY with `keyFile`, where the key was looked for.
+    // ENOKEY with `keyFile`, where the key was looked for, and `keyProblem`, why there was none
+    // (JournalKey::Found::problem), carried as the failure's cause.
     // `held`: the folder as its owner holds it (its path is `folder`); the batch then opens the
     // folders below it from there (see above), and recover() reads and acts through it too, never
     // by the folder's name. None: the folder is opened by its name, once per batch or recovery.
@@ -67,6 +68,7 @@ public:
         std::string key = {};
         std::string keyFile = {};
         std::shared_ptr<const HeldFolder> held = {};
+        std::string keyProblem = {};
     };
 
     AtomicFileBatch() = default;
@@ -128,6 +130,9 @@ public:
     struct Failure {
         int error = 0;
         std::string path;
+        // ENOKEY: why the key could not be used, as the scope was given it (keyProblem); the key
+        // is not looked for again to tell it, since a second look may well find one.
+        std::string cause = {};
     };
     const Failure& lastFailure() const { return m_failure; }
 
@@ -147,8 +152,13 @@ public:
         // KeyMissing: the journal (or its list of temporaries) that waits.
         std::string place;
         bool keptInPlace = false;
-        // Failed when a folder could not be synced: the system's error (else 0).
+        // Failed: the system's error of the step that failed (0 where there was none to give).
         int error = 0;
+        // Failed: the step that failed was the sync of a folder (else a replacement or removal).
+        bool syncFailed = false;
+        // Failed: files of the batch were replaced or removed (or its journal removed) before the
+        // failure; what is left waits for the next recovery with the journal.
+        bool partlyDone = false;
     };
     // Finishes a journaled batch left by a killed process (or by a commit that could not finish),
     // or removes its temporaries when its journal never became durable. A step that fails leaves
@@ -219,6 +229,8 @@ private:
     };
     void discard();
     bool fail(int error, const std::string& path);
+    // ENOKEY with the key file and why there is no key (see JournalScope).
+    bool failForWantOfKey();
     const HeldFolder* heldFolder() const;
     // The folder of path's folder text, opened once (made, below a held folder, when make).
     // Null, with the failure noted, when it cannot be opened.

@@ -16,6 +16,7 @@
 #include "ProjectJournal.h"
 #include "YieldFolderSwap.h"
 
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Trace.h"
 
@@ -51,9 +52,9 @@ public:
 // As before every job: a change that a kill or a failed write left waiting, and a recalculation
 // left unfinished, are finished (or undone) first, so that a copy holds the project whole. False
 // while that cannot be done; the recovery has said why.
-bool finishWaitingChange(const std::string& projectPath)
+bool finishWaitingChange(const std::shared_ptr<const platform::HeldFolder>& project)
 {
-    return ProjectJournal::RecoverIn(projectPath) && YieldFolderSwap(projectPath).finishLeftOver();
+    return ProjectJournal::RecoverIn(project) && YieldFolderSwap(project).finishLeftOver();
 }
 
 // The address lists as the project file holds them: unused entries are "-1".
@@ -112,9 +113,12 @@ void CProjectCommands::OnFileSaveAs()
         return;
     Layoutor_ShowUserInterface(false, 0);
     const CProjectParameters old = app->ProjectParameters();
+    // The project as the open holds it: finished, copied and locked through that folder only,
+    // whatever stands at its name by now.
+    const std::shared_ptr<const platform::HeldFolder> source = app->ProjectFolderHeld();
     // Before the dialog, which may delete a project in the way of the copy: a refusal never
     // follows a deletion.
-    if (!finishWaitingChange(old.ProjectPath)) {
+    if (!source || !finishWaitingChange(source)) {
         Layoutor_ShowUserInterface(true, 0);
         updateCommands(*app);
         return;
@@ -136,7 +140,7 @@ void CProjectCommands::OnFileSaveAs()
     bool copied = false;
     {
         const WaitCursor wait;
-        copied = CProjectFolders::Copy(old, copy);
+        copied = CProjectFolders::Copy(old, copy, *source);
     }
     sourceLock.reset();
     if (!copied) {

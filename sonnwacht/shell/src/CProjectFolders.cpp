@@ -13,6 +13,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FolderCopy.h"
 #include "platform/FolderHandle.h"
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,14 +174,6 @@ bool renameNewAt(const platform::FolderHandle& from, const platform::FolderHandl
     return ::renameat(from.fd(), name.c_str(), to.fd(), name.c_str()) == 0;
 }
 
-// The same by paths.
-bool renameNew(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    return errno == EINVAL && !standsThere(to) && ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 CProjectFolders::StepHook g_stepHook = nullptr;
 CProjectFolders::RenameFault g_renameFault;
 
@@ -212,9 +206,30 @@ bool copyFailed(const std::string& where, int error)
     return false;
 }
 
-// A hidden folder ".Kopie.XXXXXX" in "Projekte" (opened from there, projectsPath) in which a
-// copy is made; held (flock) while the copy runs, so a second program does not take it for a
-// left-over, and removed with what is left in it when it goes.
+// A new folder of a name of its own (prefix and six letters, as mkdtemp names one) made in the
+// folder opened, mode 0700; its name, or empty with errno set.
+std::string madeUniqueIn(const platform::FolderHandle& folder, const std::string& prefix)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char bytes[6] = {};
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+            return {};
+        std::string name = prefix;
+        for (const unsigned char byte : bytes)
+            name += letters[byte % (sizeof letters - 1)];
+        if (::mkdirat(folder.fd(), name.c_str(), S_IRWXU) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// A hidden folder ".Kopie.XXXXXX" in "Projekte" (made and opened through the opened "Projekte")
+// in which a copy is made; held (flock) while the copy runs, so a second program does not take it
+// for a left-over, and removed with what is left in it when it goes.
 class TemporaryCopyFolder {
 public:
     TemporaryCopyFolder(const platform::FolderHandle& projects, const std::string& projectsPath)
@@ -224,13 +239,12 @@ public:
             m_error = projects.error();
             return;
         }
-        std::string pattern = platform::Paths::join(projectsPath, std::string(kPrefix) + "XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        m_name = madeUniqueIn(projects, kPrefix);
+        if (m_name.empty()) {
             m_error = errno;
             return;
         }
-        m_path = pattern;
-        m_name = pattern.substr(pattern.find_last_of('/') + 1);
+        m_path = platform::Paths::join(projectsPath, m_name);
         m_folder = projects.child(m_name);
         if (m_folder.isOpen())
             ::flock(m_folder.fd(), LOCK_EX);
@@ -251,50 +265,44 @@ public:
     const std::string& path() const { return m_path; }
     const platform::FolderHandle& folder() const { return m_folder; }
 
-    // A folder (not a link) named like one, and no project: no project file beside it.
-    static bool isOne(const std::string& path)
+    // A folder (not a link) in projects named like one, and no project: no project file beside it.
+    static bool isOne(const platform::FolderHandle& projects, const std::string& name)
     {
-        const std::string name = path.substr(path.find_last_of('/') + 1);
-        struct stat info {};
         return name.size() == std::strlen(kPrefix) + 6 && name.compare(0, std::strlen(kPrefix), kPrefix) == 0
-            && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && !standsThere(path + ".xmk");
+            && projects.kindOf(name) == platform::FolderHandle::Kind::Folder
+            && projects.kindOf(name + ".xmk") == platform::FolderHandle::Kind::Missing;
     }
 
     // A copy killed before its folder was in place is removed; one killed between the folder and
     // its project file gets the project file, which names the folder beside it. Skipped while
-    // the copy that made it still runs.
-    static void finishLeftOver(const std::string& path)
+    // the copy that made it still runs. Through the folders opened only, never by a path.
+    static void finishLeftOver(const platform::FolderHandle& projects, const std::string& name)
     {
-        const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (lock < 0)
+        const platform::FolderHandle hidden = projects.child(name);
+        if (!hidden.isOpen() || ::flock(hidden.fd(), LOCK_EX | LOCK_NB) != 0)
             return;
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            placeProjectFile(path);
-            std::error_code error;
-            fs::remove_all(path, error);
-        }
-        ::close(lock);
+        placeProjectFile(projects, hidden);
+        // Only the folder locked, should another have been put at its name meanwhile.
+        if (projects.holdsAt(name, hidden))
+            projects.removeTree(name);
     }
 
 private:
     // The folder holds only "<name>.xmk" while "Projekte/<name>" stands without a project file.
-    static void placeProjectFile(const std::string& path)
+    static void placeProjectFile(const platform::FolderHandle& projects, const platform::FolderHandle& hidden)
     {
-        std::error_code error;
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-            entries.push_back(it->path());
-        if (error || entries.size() != 1 || entries[0].extension() != ".xmk")
+        std::vector<std::string> entries;
+        if (hidden.list(entries) != 0 || entries.size() != 1)
             return;
-        const std::string file = entries[0].filename().string();
-        const std::string name = file.substr(0, file.size() - 4);
-        const std::string projects = path.substr(0, path.find_last_of('/'));
-        struct stat info {};
-        const std::string folder = platform::Paths::join(projects, name);
-        if (!CProjectParameters::IsProjectName(name) || ::lstat(entries[0].c_str(), &info) != 0 || !S_ISREG(info.st_mode)
-            || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        const std::string& file = entries[0];
+        const std::string extension = ".xmk";
+        if (file.size() <= extension.size() || file.compare(file.size() - extension.size(), extension.size(), extension) != 0)
             return;
-        renameNew(entries[0].string(), folder + ".xmk");
+        const std::string name = file.substr(0, file.size() - extension.size());
+        if (!CProjectParameters::IsProjectName(name) || hidden.kindOf(file) != platform::FolderHandle::Kind::File
+            || projects.kindOf(name) != platform::FolderHandle::Kind::Folder)
+            return;
+        renameNewAt(hidden, projects, file);
     }
 
     static constexpr const char* kPrefix = ".Kopie.";
@@ -304,6 +312,18 @@ private:
     platform::FolderHandle m_folder;
     int m_error = 0;
 };
+
+// CProjectFolders::FinishLeftOverCopies in the "Projekte" opened.
+void finishLeftOverCopiesIn(const platform::FolderHandle& projects)
+{
+    std::vector<std::string> names;
+    if (projects.list(names) != 0)
+        return;
+    for (const std::string& name : names) {
+        if (TemporaryCopyFolder::isOne(projects, name))
+            TemporaryCopyFolder::finishLeftOver(projects, name);
+    }
+}
 
 } // namespace
 
@@ -366,24 +386,32 @@ bool CProjectFolders::Create(const CProjectParameters& record)
     return true;
 }
 
-bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParameters& to)
+bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParameters& to,
+                           const platform::HeldFolder& source)
 {
     const std::string projects = ProjectsFolder();
     if (!namesAreFine(from) || !namesAreFine(to) || from.ProjectName == to.ProjectName)
         return false;
-    const std::string source = platform::Paths::join(projects, from.ProjectName);
+    const std::string sourcePath = platform::Paths::join(projects, from.ProjectName);
     const std::string destination = platform::Paths::join(projects, to.ProjectName);
     const std::string newFile = platform::Paths::join(projects, to.ProjectFileName);
     // A "Projekte" that cannot be written (by its mode or its disk) is told as every later step.
     if (const int refusal = creationRefusal(projects))
         return copyFailed(destination, refusal);
-    FinishLeftOverCopies();
-    if (standsThere(destination) || standsThere(newFile))
-        return copyFailed(standsThere(destination) ? destination : newFile, EEXIST);
-    // The project folder is opened once; everything of it is read through that folder.
-    const platform::FolderHandle sourceFolder = platform::FolderHandle::open(source);
-    if (!sourceFolder.isOpen())
-        return copyFailed(source, sourceFolder.error());
+    // "Projekte" is opened once; the hidden folder, the copy and its project file are made, placed
+    // and cleaned up only through it.
+    const platform::FolderHandle projectsFolder = platform::FolderHandle::open(projects);
+    if (!projectsFolder.isOpen())
+        return copyFailed(destination, projectsFolder.error());
+    finishLeftOverCopiesIn(projectsFolder);
+    for (const std::string& name : {to.ProjectName, to.ProjectFileName}) {
+        if (projectsFolder.kindOf(name) != platform::FolderHandle::Kind::Missing)
+            return copyFailed(platform::Paths::join(projects, name), EEXIST);
+    }
+    // The project folder as its open holds it; everything of it is read through that folder, never
+    // through what stands at its name by now.
+    if (!source.isOpen())
+        return copyFailed(sourcePath, source.error());
     // The new project file: the old one with the new name, made before anything is copied.
     CProjectParameters scratch = to;
     std::string projectFile;
@@ -395,7 +423,6 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
 
     // Everything is made in a hidden folder of its own, held while this copy runs: a kill
     // leaves nothing that could be opened, and FinishLeftOverCopies() clears it away.
-    const platform::FolderHandle projectsFolder = platform::FolderHandle::open(projects);
     TemporaryCopyFolder temporary(projectsFolder, projects);
     if (!temporary.made())
         return copyFailed(destination, temporary.error());
@@ -406,14 +433,15 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
         return copyFailed(destination, made.error());
     // A failure names the file as the owner knows it: in the source, or at the copy's place.
     platform::FolderCopy folders(&belongsToTheSourceOnly);
-    if (!folders.copy(sourceFolder, made)) {
+    if (!folders.copy(source.folder(), made)) {
         const platform::FolderCopy::Failure& failure = folders.failure();
-        const std::string& root = failure.atSource ? source : destination;
+        const std::string& root = failure.atSource ? sourcePath : destination;
         return copyFailed(failure.relative.empty() ? root : root + "/" + failure.relative, failure.error);
     }
+    // Written into the hidden folder opened, whatever stands at its path by now.
     const std::string fileCopy = platform::Paths::join(temporary.path(), to.ProjectFileName);
     platform::AtomicFileBatch file;
-    if (!file.stage(fileCopy, projectFile))
+    if (!file.stageIn(temporary.folder(), to.ProjectFileName, fileCopy, projectFile))
         return copyFailed(newFile, file.lastFailure().error);
     step("fileStaged");
     if (!file.commit()) {
@@ -441,16 +469,9 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
 
 void CProjectFolders::FinishLeftOverCopies()
 {
-    const std::string projects = ProjectsFolder();
-    std::error_code error;
-    std::vector<std::string> leftOver;
-    for (fs::directory_iterator it(projects, error), end; !error && it != end; it.increment(error)) {
-        const std::string path = it->path().string();
-        if (TemporaryCopyFolder::isOne(path))
-            leftOver.push_back(path);
-    }
-    for (const std::string& path : leftOver)
-        TemporaryCopyFolder::finishLeftOver(path);
+    const platform::FolderHandle projects = platform::FolderHandle::open(ProjectsFolder());
+    if (projects.isOpen())
+        finishLeftOverCopiesIn(projects);
 }
 
 void CProjectFolders::setStepHookForTesting(StepHook hook)

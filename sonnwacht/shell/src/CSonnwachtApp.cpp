@@ -506,6 +506,16 @@ std::unique_ptr<ProjectLock> CSonnwachtApp::CloseProjectKeepingLock()
     return kept;
 }
 
+std::shared_ptr<const platform::HeldFolder> CSonnwachtApp::ProjectFolderHeld() const
+{
+    if (!ProjectOpen)
+        return nullptr;
+    const std::shared_ptr<const platform::HeldFolder> held = SonnwachtContext::projectFolder();
+    if (!m_projectLock->isHeld())
+        return held;
+    return m_projectLock->holds(*held) ? m_projectLock->folder() : nullptr;
+}
+
 void CSonnwachtApp::RefreshCharts(bool resetSetup)
 {
     if (Charts)

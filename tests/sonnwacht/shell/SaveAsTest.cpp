@@ -25,10 +25,12 @@
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/HeldFolder.h"
 #include "platform/TextFile.h"
 
 #include <QLineEdit>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -242,7 +244,7 @@ TEST_F(SaveAs, ACopyLeavesOutWhatBelongsToTheSourceOnly)
     CProjectParameters to = from;
     to.ProjectName = "Kopie";
     ASSERT_TRUE(to.SetPaths());
-    ASSERT_TRUE(CProjectFolders::Copy(from, to));
+    ASSERT_TRUE(CProjectFolders::Copy(from, to, *SonnwachtContext::projectFolder()));
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(treeOf(kopie()), expected);
     EXPECT_TRUE(hiddenCopies().empty());
@@ -266,6 +268,38 @@ TEST_F(SaveAs, TheUsersLinkedErtragStaysALink)
     EXPECT_EQ(fs::read_symlink(kopie() + "/Ertrag").string(), disk);
     EXPECT_EQ(treeOf(kopie()), treeOf(demo()));
     EXPECT_TRUE(DataTestProject::snapshotOf(disk) == onTheDisk);
+    EXPECT_TRUE(m_app->ProjectOpen);
+    EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Kopie");
+}
+
+// "Projekte/Demo" swapped for a link to the project beside it after the open took the folder (others
+// may write to "Projekte", a shared folder): save-as finishes, copies and keeps locked the folder
+// the open holds, now at another name, and the sibling is neither copied nor changed, though it
+// holds a journal and a recalculation's kept folder that a finishing through the name would act on.
+TEST_F(SaveAs, CopiesTheHeldProjectNeverTheSiblingItsNameNowLeadsTo)
+{
+    const std::string sibling = projects() + "/Nachbar";
+    const std::string taken = projects() + "/Demo.genommen";
+    for (const char* name : {"Result.zab", "Ertrag/2005/1_12_2005.yek", ".Ertrag.alt/2005/1_12_2005.yek"}) {
+        fs::create_directories(fs::path(sibling + "/" + name).parent_path());
+        ASSERT_TRUE(platform::TextFile::replaceAtomically(sibling + "/" + name, "vom Nachbarn\r\n")) << name;
+    }
+    ASSERT_TRUE(platform::TextFile::replaceAtomically(sibling + "/Batch.journal", "D\t" + sibling + "/Result.zab\nEND\n"));
+    fs::create_directory_symlink("Nachbar", taken);
+    const std::map<std::string, Entry> siblingBefore = treeOf(sibling);
+    openThroughDialog(m_demoPath);
+    ASSERT_TRUE(m_app->ProjectOpen);
+    ASSERT_EQ(::renameat2(AT_FDCWD, demo().c_str(), AT_FDCWD, taken.c_str(), RENAME_EXCHANGE), 0);
+    ASSERT_TRUE(fs::is_symlink(demo()));
+    const std::map<std::string, Entry> held = treeOf(taken);
+
+    EXPECT_EQ(saveAsKopie(), 1);
+
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(treeOf(kopie()), held);
+    EXPECT_EQ(treeOf(taken), held);
+    EXPECT_EQ(treeOf(sibling), siblingBefore);
+    EXPECT_TRUE(hiddenCopies().empty());
     EXPECT_TRUE(m_app->ProjectOpen);
     EXPECT_EQ(m_app->ProjectParameters().ProjectName, "Kopie");
 }

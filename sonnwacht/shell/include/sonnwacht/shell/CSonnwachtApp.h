@@ -67,6 +67,10 @@ public:
     // Closes it the same way but hands its lock to the caller, who lets it go when done: no other
     // program opens the project meanwhile (save-as copies it closed). Empty without a lock.
     std::unique_ptr<ProjectLock> CloseProjectKeepingLock();
+    // The open project's folder as the open holds it: the folder whose lock this program holds
+    // (or, where no lock could be taken, the one the open took). nullptr with no project open, or
+    // where the folder held for the project is not the one whose lock is held.
+    std::shared_ptr<const platform::HeldFolder> ProjectFolderHeld() const;
     // Lets all eight chart objects recompute and show their data.
     void RefreshCharts(bool resetSetup);
     // A chart window's command, through the view.
