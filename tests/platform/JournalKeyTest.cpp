@@ -266,8 +266,9 @@ TEST_P(KeyPlacement, FailingGivesNoKeyAndSaysWhy)
     const JournalKey::Found later = JournalKey::foundIn(folder, true);
     EXPECT_EQ(later.key.size(), 64u);
     EXPECT_EQ(later.problem, "");
-    if (c.keyStays)
+    if (c.keyStays) {
         EXPECT_EQ(later.key, placed);
+    }
 }
 
 using KeyWrite = platform::AtomicFileBatch::WriteFault::Operation;

@@ -488,7 +488,8 @@ TEST_F(KilledMailEntryBase, AKeyThatCannotBePlacedIsToldWithItsCause)
         runJob();
         EXPECT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
         EXPECT_EQ(unreadCount(), 0u);
-        if (c.keyStays)
+        if (c.keyStays) {
             EXPECT_EQ(DataTestProject::readFile(file), placed);
+        }
     }
 }

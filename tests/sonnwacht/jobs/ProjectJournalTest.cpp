@@ -543,8 +543,9 @@ TEST_P(RecoveryStepFailure, TellsTheCauseAndWhatWasDone)
     EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
     EXPECT_FALSE(fs::exists(yieldTemporary));
     EXPECT_FALSE(fs::exists(resultTemporary));
-    if (!c.pendingOnly)
+    if (!c.pendingOnly) {
         EXPECT_EQ(DataTestProject::readFile(result), "new result");
+    }
     EXPECT_EQ(DataTestProject::readFile(yield), c.wholeChange && !c.pendingOnly ? "new yield" : "A 1.12.");
     EXPECT_EQ(fs::exists(a() + "/payload"), !c.wholeChange || c.pendingOnly);
 }
