@@ -72,11 +72,11 @@ public:
     // Copies (MoveFolder: moves) the folder source with all its content.
     // THE DESTINATION RULE: when destination is an existing folder, the source lands inside it
     // under its own name (destination/<name of source>); when destination does not exist, it
-    // is created (with missing parents) as the copy itself. Save-as and the recalculation rely
-    // on this. An existing destination/<name> is merged into: files of the same name are
-    // replaced, after one Yes/No question unless noConfirmation is set. Refused before anything
-    // is written: a folder meeting a file or link of the same name (either way round), and a
-    // copy that would be the source itself, lie inside it or contain it.
+    // is created (with missing parents) as the copy itself. An existing destination/<name> is
+    // merged into: files of the same name are replaced, after one Yes/No question unless
+    // noConfirmation is set. Refused before anything is written: a folder meeting a file or link
+    // of the same name (either way round), and a copy that would be the source itself, lie
+    // inside it or contain it.
     // A move across file systems copies and then deletes. Links are copied as links, never
     // followed. One trailing "\" or "/" (and blanks after it) is cut from each path; silent is
     // accepted for compatibility (no progress box is ever shown).

@@ -192,7 +192,7 @@ bool codecForName(const std::string& name, Codec& codec)
     return false;
 }
 
-const char* germanReason(int status)
+const char* parseFailureReason(int status)
 {
     switch (status) {
     case pugi::status_file_not_found: return "Die Datei wurde nicht gefunden oder kann nicht geöffnet werden.";
@@ -500,7 +500,7 @@ struct XmlDocument::Impl {
         error.path = path;
         error.errorCode = status;
         error.line = line;
-        error.reason = germanReason(status);
+        error.reason = parseFailureReason(status);
         error.sourceText = std::move(sourceText);
     }
     void reset();

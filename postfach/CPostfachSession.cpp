@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/ChildProcess.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/ScratchFolder.h"
@@ -20,6 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace postfach;
 namespace fs = std::filesystem;
@@ -351,10 +355,24 @@ std::unique_ptr<MailMessage> CPostfachSession::openMail(CPostfach_PARAMETERS* re
     auto message = MailMessage::read(entry.path);
     if (!message) {
         PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
+        noteUnreadable(rec, entry.path);
         return nullptr;
     }
     markReadUnlessPeek(rec, entry);
     return message;
+}
+
+void CPostfachSession::noteUnreadable(CPostfach_PARAMETERS* rec, const std::string& path)
+{
+    // The reading itself says no more than that it failed: opening the file again tells why.
+    std::string cause = "Ihr Inhalt ist keine lesbare Mail";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        cause = platform::ErrorText::german(errno);
+    else
+        ::close(fd);
+    rec->astrUnreadablePaths.push_back(path);
+    rec->astrUnreadableCauses.push_back(cause);
 }
 
 bool CPostfachSession::ReadMail(CPostfach_PARAMETERS* rec)
@@ -399,13 +417,17 @@ bool CPostfachSession::ReadHeaderData(CPostfach_PARAMETERS* rec)
         PLATFORM_TRACE("No messages.\n");
         return false;
     }
+    bool listed = false;
     for (MaildirEntry& entry : *entries) {
-        rec->strMessageID = entry.id;
         const auto message = MailMessage::readHeaders(entry.path);
         if (!message) {
+            // One mail that cannot be read keeps no other from being found.
             PLATFORM_TRACE("Error retrieving message %s\r\n", entry.id.c_str());
-            return false;
+            noteUnreadable(rec, entry.path);
+            continue;
         }
+        rec->strMessageID = entry.id;
+        listed = true;
         markReadUnlessPeek(rec, entry);
         if (entry.id.empty())
             platform::messageBox("Fehler!\n\nMessage-ID der Mail kann nicht ermittelt werden");
@@ -414,7 +436,7 @@ bool CPostfachSession::ReadHeaderData(CPostfach_PARAMETERS* rec)
         rec->astrHeaderFrom.push_back(message->sender());
         rec->astrHeaderSubject.push_back(message->subject());
     }
-    return true;
+    return listed;
 }
 
 bool CPostfachSession::storeAttachment(const std::string& folder, const std::string& scratchName,

@@ -60,8 +60,10 @@ private:
     bool findMail(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
     std::optional<std::vector<postfach::MaildirEntry>> searchable(CPostfach_PARAMETERS* rec, bool& failed);
     void markReadUnlessPeek(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
+    // A mail file that could not be read, named with its cause in the record.
+    static void noteUnreadable(CPostfach_PARAMETERS* rec, const std::string& path);
     // The mail the record names, read whole and then marked read unless peeked; null when it is
-    // not there or cannot be read.
+    // not there or cannot be read (then noted).
     std::unique_ptr<postfach::MailMessage> openMail(CPostfach_PARAMETERS* rec, postfach::MaildirEntry& entry);
     bool storeAttachment(const std::string& folder, const std::string& scratchName, const std::string& bytes,
                          const std::string& target);

@@ -52,4 +52,6 @@ public:
     std::vector<std::string> astrHeaderSize;     // POP3 only
     std::vector<std::string> astrHeaderRest;     // POP3 only
     std::string strErrorText;                    // out of DownloadMails: why it failed, in German ("" on success)
+    std::vector<std::string> astrUnreadablePaths;  // out of the searches and ReadMail: mail files that could not be read
+    std::vector<std::string> astrUnreadableCauses; // why, in German (entry k for path k)
 };

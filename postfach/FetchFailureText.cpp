@@ -153,8 +153,10 @@ std::string theServer(const UnreachableServer& unreachable, const std::string& p
 {
     // The name may have come from the fetch program's output: it is shown as a line of that output is.
     const std::string server = FetchFailureText::withoutPasswords(unreachable.server(), password);
-    return "Der Mailserver "
-           + (server.empty() ? std::string() : "\"" + cutAt(server, FetchFailureText::kLineBytes) + "\" ");
+    std::string text = "Der Mailserver ";
+    if (!server.empty())
+        text.append("\"").append(cutAt(server, FetchFailureText::kLineBytes)).append("\" ");
+    return text;
 }
 
 } // namespace

@@ -7,9 +7,10 @@
 //
 // No password reaches the text: the profile's password, the value after "password =",
 // "passwd:" or "Passwort=" and everything after a "PASS " command are replaced by "***". Each
-// line is made visible first (VisibleText: no control, invisible or combining character, every
-// space a blank), and the password is hidden also where blanks or replacement characters stand
-// between its characters, so no character a server puts into it keeps it readable.
+// line is made visible first (VisibleText: no control, format, invisible or combining character,
+// every space and every character drawn blank a blank, one the font alone draws U+FFFD), and the
+// password is hidden also where blanks or replacement characters stand between its characters,
+// so no character a server puts into it keeps it readable.
 
 #include "MailProfile.h"
 #include "UnreachableServer.h"

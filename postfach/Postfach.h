@@ -47,7 +47,9 @@ bool Postfach_SendMail(CPostfach_PARAMETERS* rec);
 // the mail is marked read.
 bool Postfach_ReadMail(CPostfach_PARAMETERS* rec);
 // Appends id, delivery time, sender and subject of every unread (Complete: every) mail to the
-// header lists; bUnreadOnly is left as it was. False when no mail is found.
+// header lists; bUnreadOnly is left as it was. False when no mail is found. A mail whose file
+// cannot be read is left out of the header lists and appended to astrUnreadablePaths with its
+// cause in astrUnreadableCauses (ReadMail does so for the mail it cannot read).
 bool Postfach_ReadHeaderDataUnread(CPostfach_PARAMETERS* rec);
 bool Postfach_ReadHeaderDataComplete(CPostfach_PARAMETERS* rec);
 // Writes the mail's text, bytes as sent, to strBodyFileName (replaced in one step).

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -175,36 +176,38 @@ std::vector<std::string> rcFilesOf(const std::vector<std::string>& arguments)
     return optionValues(arguments, "-r", "--rcfile");
 }
 
-// The rc file of the failed retrieval: the only one named, or of several the one whose base name
-// begins the error line ("<name>: ..."), as getmail writes it; none when that is not one of them.
-std::optional<std::string> failedRcFile(const std::vector<std::string>& rcFiles, const std::string& causeLine)
+// The rc files the failed retrieval may have read: the only one named, or of several those
+// whose base name begins the error line ("<name>: ..."), as getmail writes it (two files of one
+// name in different folders both); none when that is not one of them.
+std::vector<std::string> failedRcFiles(const std::vector<std::string>& rcFiles, const std::string& causeLine)
 {
     if (rcFiles.size() == 1)
-        return rcFiles.front();
+        return rcFiles;
     const std::size_t colon = causeLine.find(": ");
     if (colon == std::string::npos || colon == 0)
-        return std::nullopt;
+        return {};
     const std::string name = causeLine.substr(0, colon);
-    std::optional<std::string> failed;
-    for (const std::string& rcFile : rcFiles) {
-        if (rcFile.substr(rcFile.rfind('/') + 1) != name)
-            continue;
-        if (failed && *failed != rcFile)
-            return std::nullopt; // two files of that name in different folders
-        failed = rcFile;
-    }
+    std::vector<std::string> failed;
+    std::copy_if(rcFiles.begin(), rcFiles.end(), std::back_inserter(failed),
+                 [&](const std::string& rcFile) { return rcFile.substr(rcFile.rfind('/') + 1) == name; });
     return failed;
 }
 
+// The server of the failed retrieval's rc file; of several it may have been, the server they all
+// name, else none (the error line cannot tell them apart).
 std::string serverOfRcFile(const std::vector<std::string>& arguments, const std::vector<std::string>& rcFiles,
                            const std::string& causeLine)
 {
-    const std::optional<std::string> rcFile = failedRcFile(rcFiles, causeLine);
-    if (!rcFile)
-        return std::string();
     const std::vector<std::string> folders = optionValues(arguments, "-g", "--getmaildir");
     const std::string folder = folders.empty() ? defaultGetmailFolder() : expandedHome(folders.back());
-    return serverLineOf(rcFile->rfind('/', 0) == 0 ? *rcFile : folder + "/" + *rcFile);
+    std::optional<std::string> server;
+    for (const std::string& rcFile : failedRcFiles(rcFiles, causeLine)) {
+        const std::string named = serverLineOf(rcFile.rfind('/', 0) == 0 ? rcFile : folder + "/" + rcFile);
+        if (server && *server != named)
+            return std::string();
+        server = named;
+    }
+    return server.value_or(std::string());
 }
 
 } // namespace

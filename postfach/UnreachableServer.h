@@ -9,8 +9,9 @@
 // ("error resolving name <name>", "no address for <name>"), else from the
 // "<Retriever>:<user>@<server>:<port>:" prefix of getmail's warnings, else from the [retriever]
 // section of the getmail rc file the fetch command names. getmail runs its rc files one after the
-// other and begins each error line with the failed file's name: with several rc files that line
-// picks the file, and a warning (which may be another file's) is not taken.
+// other and begins each error line with the failed file's base name: with several rc files that
+// line picks the file (of two files of that name in different folders, the server both name, else
+// none), and a warning (which may be another file's) is not taken.
 
 #include <string>
 #include <vector>

@@ -21,17 +21,26 @@ bool VisibleText::isRemoved(char32_t c)
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || isDefaultIgnorable(c))
         return true;
     const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-        || category == QChar::Mark_Enclosing;
+    return category == QChar::Other_Format || category == QChar::Mark_NonSpacing
+        || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
 }
 
 bool VisibleText::isBlank(char32_t c)
 {
-    if (c == '\t')
+    // Besides the spaces: the letters and symbols whose glyph is blank by their definition.
+    if (c == '\t' || c == 0x2800 || c == 0x1D159 || c == 0xFFFC)
         return true;
     const QChar::Category category = QChar::category(c);
     return category == QChar::Separator_Space || category == QChar::Separator_Line
         || category == QChar::Separator_Paragraph;
+}
+
+bool VisibleText::isReplaced(char32_t c)
+{
+    // No glyph is defined for them; a font may draw one blank.
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse
+        || category == QChar::Other_Surrogate;
 }
 
 std::string VisibleText::line(std::string_view bytes)
@@ -44,7 +53,7 @@ std::string VisibleText::line(std::string_view bytes)
         if (isBlank(c))
             shown += U' ';
         else if (!isRemoved(c))
-            shown += c;
+            shown += isReplaced(c) ? U'\uFFFD' : c;
     }
     const auto first = shown.find_first_not_of(U' ');
     if (first == std::u32string::npos)

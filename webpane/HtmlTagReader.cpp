@@ -7,7 +7,7 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char lower(char c)
+char lowerLetter(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
@@ -18,7 +18,7 @@ bool hasWordAt(std::string_view html, std::size_t p, std::string_view word)
     if (p + word.size() > html.size())
         return false;
     for (std::size_t k = 0; k < word.size(); ++k)
-        if (lower(html[p + k]) != word[k])
+        if (lowerLetter(html[p + k]) != word[k])
             return false;
     return true;
 }
@@ -48,11 +48,13 @@ bool HtmlTagReader::next(Token& token)
             if (readTag(token, c == '/'))
                 return true;
             m_pos = m_html.size(); // a tag cut off by the end of the page
+            m_cutOff = true;
             return false;
         }
         if (c == '/') {
             if (lt + 2 >= m_html.size()) {
                 m_pos = m_html.size();
+                m_cutOff = true; // "</" at the end: what follows would decide
                 return false;
             }
             m_pos = lt + 2;
@@ -91,10 +93,11 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
     token.name.clear();
     token.attributeStarts.clear();
     token.selfClosing = false;
+    token.cutOff = false;
     token.begin = m_pos;
     std::size_t p = m_pos + (isEnd ? 2 : 1);
     for (; p < m_html.size() && !isSpace(m_html[p]) && m_html[p] != '/' && m_html[p] != '>'; ++p)
-        token.name += lower(m_html[p]);
+        token.name += lowerLetter(m_html[p]);
 
     enum class State { BeforeName, Name, AfterName, BeforeValue, DoubleQuoted, SingleQuoted, Unquoted, AfterQuoted,
                        SelfClosing };
@@ -166,8 +169,11 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
         }
         break; // at the tag's '>'
     }
-    if (p >= m_html.size())
+    if (p >= m_html.size()) {
+        token.cutOff = true;
+        token.end = m_html.size();
         return false;
+    }
     token.end = m_pos = p + 1;
     return true;
 }
@@ -175,12 +181,14 @@ bool HtmlTagReader::readTag(Token& token, bool isEnd)
 void HtmlTagReader::passBogusComment()
 {
     const std::size_t close = m_html.find('>', m_pos);
+    m_cutOff = m_cutOff || close == std::string_view::npos;
     m_pos = close == std::string_view::npos ? m_html.size() : close + 1;
 }
 
 void HtmlTagReader::passCdata()
 {
     const std::size_t close = m_html.find("]]>", m_pos);
+    m_cutOff = m_cutOff || close == std::string_view::npos;
     m_pos = close == std::string_view::npos ? m_html.size() : close + 3;
 }
 
@@ -205,6 +213,7 @@ void HtmlTagReader::passComment()
         case State::EndBang: state = c == '-' ? State::EndDash : State::Comment; break;
         }
     }
+    m_cutOff = true;
 }
 
 // Whether html at p (after "</") holds the element's name and then what ends a tag's name.

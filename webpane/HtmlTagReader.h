@@ -21,11 +21,13 @@ public:
         std::string name;                         // lower case (ASCII letters only)
         std::vector<std::size_t> attributeStarts; // where each attribute's name starts in the page
         bool selfClosing = false;                 // ends in "/>" as the tokenizer reads it
+        bool cutOff = false;                      // the page ends in it (end is the page's size)
         std::size_t begin = 0;                    // of the '<'
         std::size_t end = 0;                      // after the '>' (after "<![CDATA[" for its opener)
     };
 
-    explicit HtmlTagReader(std::string_view html) : m_html(html) {}
+    // Reads html from the position from on, in the tokenizer's data state.
+    explicit HtmlTagReader(std::string_view html, std::size_t from = 0) : m_html(html), m_pos(from) {}
 
     // HTML's white space (space, tab, LF, CR, FF), and a text without it at both ends.
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -33,8 +35,12 @@ public:
 
     // The next tag (or "<![CDATA[", whose reading the caller decides: passCdata() or
     // passBogusComment()); false at the end of the page. A tag cut off by the end of the page is
-    // no tag (the tokenizer drops it).
+    // no tag (the tokenizer drops it, once it has read its attributes): next() returns false, and
+    // token holds what was read of it, marked cutOff.
     bool next(Token& token);
+    // Whether the reading ran into the end of the page inside a tag, a comment, a declaration or
+    // a CDATA section (a '<' that ends the page is text).
+    bool cutOff() const { return m_cutOff; }
 
     // After a CDATA opener: its section up to "]]>".
     void passCdata();
@@ -53,4 +59,5 @@ private:
 
     std::string_view m_html;
     std::size_t m_pos = 0;
+    bool m_cutOff = false;
 };

@@ -4,10 +4,10 @@
 
 namespace {
 
-PageNode* element(PageNode* parent, const char* tag)
+PageNode* element(PageNode* parent, std::string tag)
 {
     auto node = std::make_unique<PageNode>();
-    node->tag = tag;
+    node->tag = std::move(tag);
     return parent->appendChild(std::move(node));
 }
 

@@ -175,10 +175,84 @@ void plainText(const PageNode& node, std::string& out)
     }
 }
 
-// The inner texts of a subtree in one walk: an element's text is what the walk wrote while
-// inside it, trimmed. Elements whose contents are no page text (head, script, template...)
-// are walked on their own, so what they hold does not reach the text around them. The depth of
-// the tree is bounded (kMaxDepth), so the walk may recurse.
+// The plain text of hidden plain-text elements (title, script, style, template) and of what they
+// hold, each text node once. Such an element's own text is a stretch of it: the text nodes
+// inside an element follow each other in document order, so a plain-text element nested in
+// another one takes a part of the outer one's stretch instead of collecting its subtree again.
+// The stretches of <script>, <style> and <template> are kept as written (CR as LF); a <title>'s
+// white space collapses, taken from one collapsed copy of the store (collapsed()).
+class PlainTexts {
+public:
+    void append(const std::string& text)
+    {
+        for (char c : text)
+            m_store += c == '\r' ? '\n' : c;
+    }
+    std::size_t size() const { return m_store.size(); }
+    const std::string& store() const { return m_store; }
+
+    // [begin, end) of the store without the white space at both ends.
+    std::pair<std::size_t, std::size_t> kept(std::size_t begin, std::size_t end) const
+    {
+        while (begin < end && HtmlTagReader::isSpace(m_store[begin]))
+            ++begin;
+        while (end > begin && HtmlTagReader::isSpace(m_store[end - 1]))
+            --end;
+        return {begin, end};
+    }
+
+    // The store with its white space collapsed as a text outside <pre> collapses (runs to one
+    // blank, none at the ends), and for each stretch [begin, end) of the store (begins in
+    // ascending order) the stretch's own collapsed text as a part of it: a stretch's words are
+    // the collapsed store's between its first and its last letter.
+    std::string collapsed(const std::vector<std::pair<std::size_t, std::size_t>>& stretches,
+                          std::vector<std::pair<std::size_t, std::size_t>>& parts) const
+    {
+        parts.assign(stretches.size(), {0, 0});
+        std::vector<std::pair<std::size_t, std::size_t>> ends; // end, stretch
+        ends.reserve(stretches.size());
+        for (std::size_t k = 0; k < stretches.size(); ++k)
+            ends.emplace_back(stretches[k].second, k);
+        std::sort(ends.begin(), ends.end());
+        std::string out;
+        std::size_t begun = 0;   // stretches whose begin was passed
+        std::size_t placed = 0;  // of those, the ones whose first letter was met
+        std::size_t ended = 0;
+        bool pendingBlank = false;
+        for (std::size_t i = 0;; ++i) {
+            for (; ended < ends.size() && ends[ended].first <= i; ++ended)
+                parts[ends[ended].second].second = out.size();
+            for (; begun < stretches.size() && stretches[begun].first <= i; ++begun) {
+            }
+            if (i == m_store.size())
+                break;
+            const char c = m_store[i];
+            if (HtmlTagReader::isSpace(c)) {
+                pendingBlank = !out.empty();
+                continue;
+            }
+            if (pendingBlank)
+                out += ' ';
+            pendingBlank = false;
+            for (; placed < begun; ++placed)
+                parts[placed].first = out.size();
+            out += c;
+        }
+        for (; placed < stretches.size(); ++placed)
+            parts[placed].first = out.size();
+        for (auto& part : parts)
+            part.second = std::max(part.first, part.second);
+        return out;
+    }
+
+private:
+    std::string m_store;
+};
+
+// The inner texts of a subtree in one walk, each text node written once: an element's text is
+// what the walk wrote while inside it, trimmed. Elements whose contents are no page text (head,
+// script, template...) are walked on their own, so what they hold does not reach the text
+// around them. The depth of the tree is bounded (kMaxDepth), so the walk may recurse.
 class TextWalk {
 public:
     // Walks element and everything inside it; preformatted and hidden tell what the elements
@@ -189,18 +263,18 @@ public:
             skip(element);
             return;
         }
-        const std::size_t context = newContext();
         if (isPlainTextElement(element.tag)) {
-            std::string raw;
-            plainText(element, raw);
-            m_builders[context].text(raw, element.tag != "title");
-            const std::string& out = m_builders[context].out();
-            const std::string_view own = HtmlTagReader::trimmed(out);
-            m_spans.push_back({context, std::size_t(own.data() - out.data()), std::size_t(own.data() - out.data()) + own.size()});
+            // Its own text is the stretch of plain text its subtree writes while walked.
+            const std::size_t index = m_spans.size();
+            const Source source = element.tag == "title" ? Source::Title : Source::Plain;
+            m_spans.push_back({source, m_plain.size(), 0});
+            ++m_insidePlain;
             walkChildren(element, newContext(), preformatted || isPreformatting(element.tag));
+            --m_insidePlain;
+            m_spans[index].end = m_plain.size();
             return;
         }
-        visit(element, context, preformatted || isPreformatting(element.tag));
+        visit(element, newContext(), preformatted || isPreformatting(element.tag));
     }
 
     PageDocument::ElementTexts finish()
@@ -211,24 +285,55 @@ public:
             base.push_back(texts.store.size());
             texts.store += builder.out();
         }
+        const std::size_t plainBase = texts.store.size();
+        texts.store += m_plain.store();
+        std::vector<std::pair<std::size_t, std::size_t>> titles;
+        for (const Span& span : m_spans)
+            if (span.source == Source::Title)
+                titles.emplace_back(span.context, span.end);
+        std::vector<std::pair<std::size_t, std::size_t>> titleParts;
+        const std::size_t titleBase = texts.store.size();
+        if (!titles.empty())
+            texts.store += m_plain.collapsed(titles, titleParts);
+
         texts.spans.reserve(m_spans.size());
+        std::size_t title = 0;
         for (const Span& span : m_spans) {
-            if (span.context == kNoContext) {
+            switch (span.source) {
+            case Source::None:
                 texts.spans.emplace_back(0, 0);
-                continue;
+                break;
+            case Source::Plain: {
+                const auto [begin, end] = m_plain.kept(span.context, span.end);
+                texts.spans.emplace_back(plainBase + begin, end - begin);
+                break;
             }
-            const auto [begin, end] = m_builders[span.context].trim(span.begin, span.end);
-            texts.spans.emplace_back(base[span.context] + begin, end - begin);
+            case Source::Title: {
+                const auto [begin, end] = titleParts[title++];
+                texts.spans.emplace_back(titleBase + begin, end - begin);
+                break;
+            }
+            case Source::Builder: {
+                const auto [begin, end] = m_builders[span.context].trim(span.begin, span.end);
+                texts.spans.emplace_back(base[span.context] + begin, end - begin);
+                break;
+            }
+            }
         }
         return texts;
     }
 
 private:
-    static constexpr std::size_t kNoContext = std::size_t(-1);
+    // Where an element's text lies: nowhere (not shown), in a builder's text, in the plain text
+    // as written or collapsed (a title).
+    enum class Source { None, Builder, Plain, Title };
     struct Span {
-        std::size_t context;
+        Source source;
+        std::size_t context; // Builder: the builder; Plain, Title: the begin in the plain text
         std::size_t begin;
         std::size_t end;
+        Span(Source s, std::size_t b, std::size_t e) : source(s), context(b), begin(b), end(e) {}
+        Span(std::size_t c, std::size_t b, std::size_t e) : source(Source::Builder), context(c), begin(b), end(e) {}
     };
 
     std::size_t newContext()
@@ -240,9 +345,15 @@ private:
     void visit(const PageNode& element, std::size_t context, bool preformatted)
     {
         const std::size_t index = m_spans.size();
-        m_spans.push_back({context, m_builders[context].size(), 0});
+        m_spans.push_back(Span(context, m_builders[context].size(), 0));
         walkChildren(element, context, preformatted);
         m_spans[index].end = m_builders[context].size();
+    }
+
+    void addPlain(const std::string& text)
+    {
+        if (m_insidePlain > 0)
+            m_plain.append(text);
     }
 
     void walkChildren(const PageNode& node, std::size_t context, bool preformatted)
@@ -252,6 +363,7 @@ private:
             TextBuilder& builder = m_builders[context];
             if (child->kind == PageNode::Kind::Text) {
                 builder.text(child->text, preformatted);
+                addPlain(child->text);
                 continue;
             }
             if (!child->isElement())
@@ -283,17 +395,23 @@ private:
         }
     }
 
-    // An element not shown, with everything inside it: empty texts.
+    // An element not shown, with everything inside it: empty texts. What it holds is still part
+    // of the plain text of a plain-text element around it.
     void skip(const PageNode& element)
     {
-        m_spans.push_back({kNoContext, 0, 0});
-        for (const auto& child : element.children)
-            if (child->isElement())
+        m_spans.push_back(Span(Source::None, 0, 0));
+        for (const auto& child : element.children) {
+            if (child->kind == PageNode::Kind::Text)
+                addPlain(child->text);
+            else if (child->isElement())
                 skip(*child);
+        }
     }
 
     std::deque<TextBuilder> m_builders;
     std::vector<Span> m_spans;
+    PlainTexts m_plain;
+    std::size_t m_insidePlain = 0; // plain-text elements around the walk's place
 };
 
 enum class Escape { Text, Attribute };

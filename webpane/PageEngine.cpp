@@ -25,6 +25,8 @@
 #include <QTextTable>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <utility>
 
@@ -184,6 +186,8 @@ bool PageEngine::stop()
     if (!m_loading)
         return false;
     ++m_generation;
+    // The page's helper, if it runs, ends at once.
+    m_reader.cancel();
     abandonReply();
     m_loading = false;
     emit downloadEnded();
@@ -241,18 +245,30 @@ void PageEngine::start(const QUrl& url, HistoryMove move)
     m_reply = reply;
     m_body.clear();
     m_deadline->start(m_timeoutMs);
+    // The headers alone may refuse the page (an announced length beyond the bound).
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, generation] { takeBytes(reply, generation); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] { takeBytes(reply, generation); });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, move, generation] { finishReply(reply, move, generation); });
 }
 
-QString PageEngine::tooLargeForNetwork(qint64 size)
+std::string PageEngine::tooLarge(qint64 size, qint64 bound, const char* kind)
 {
-    const QString bound = QString::number(kMaxNetworkPageBytes >> 20) + QStringLiteral(" MB");
-    if (size <= kMaxNetworkPageBytes)
-        return QStringLiteral("Die Seite ist größer als %1, die Grenze für Seiten aus dem Netz.").arg(bound);
-    return QStringLiteral("Die Seite ist %1 groß, mehr als die Grenze von %2 für Seiten aus dem Netz.")
-        .arg(megabytes(size), bound);
+    const QString boundText = QString::number(bound >> 20) + QStringLiteral(" MB");
+    if (size <= bound)
+        return QStringLiteral("sie ist größer als %1, die Grenze für %2").arg(boundText, QString::fromUtf8(kind)).toStdString();
+    return QStringLiteral("sie ist %1 groß, mehr als die Grenze von %2 für %3")
+        .arg(megabytes(size), boundText, QString::fromUtf8(kind))
+        .toStdString();
+}
+
+void PageEngine::refuseTooLarge(const QUrl& url, qint64 size)
+{
+    const bool local = url.isLocalFile();
+    const std::string cause = local ? tooLarge(size, kMaxPageBytes, "lokale Seiten")
+                                    : tooLarge(size, kMaxNetworkPageBytes, "Seiten aus dem Netz");
+    PLATFORM_TRACE("Seite %s nicht gelesen: %s\n", displayAddress(url).toUtf8().constData(), cause.c_str());
+    showMessage(url, unreadablePage(url, cause));
 }
 
 void PageEngine::takeBytes(QNetworkReply* reply, quint64 generation)
@@ -268,7 +284,7 @@ void PageEngine::takeBytes(QNetworkReply* reply, quint64 generation)
     }
     const QUrl url = reply->request().url();
     abandonReply();
-    fail(url, tooLargeForNetwork(announced));
+    refuseTooLarge(url, announced);
 }
 
 void PageEngine::onDeadline()
@@ -292,13 +308,19 @@ void PageEngine::loadLocal(const QUrl& url, HistoryMove move, quint64 generation
         return;
     }
     const QString path = url.toLocalFile();
+    // A page above the bound is refused with its size before it is read.
+    struct stat status;
+    if (::stat(path.toStdString().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > kMaxPageBytes) {
+        refuseTooLarge(url, qint64(status.st_size));
+        return;
+    }
     platform::WholeFile file;
     if (!file.read(path.toStdString())) {
         fail(url, QStringLiteral("Die Datei wurde nicht gefunden."));
         return;
     }
     if (qint64(file.bytes().size()) > kMaxPageBytes) {
-        fail(url, QStringLiteral("Die Seite ist größer als 16 MB."));
+        refuseTooLarge(url, qint64(file.bytes().size()));
         return;
     }
     const QByteArray bytes = QByteArray::fromRawData(file.bytes().data(), qsizetype(file.bytes().size()));
@@ -339,7 +361,7 @@ void PageEngine::finishReply(QNetworkReply* reply, HistoryMove move, quint64 gen
     }
     bytes += reply->read(kMaxNetworkPageBytes + 1 - bytes.size());
     if (bytes.size() > kMaxNetworkPageBytes) {
-        fail(url, tooLargeForNetwork(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()));
+        refuseTooLarge(url, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         return;
     }
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

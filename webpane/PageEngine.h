@@ -4,13 +4,16 @@
 // process of its own (PageReader) and shows it in a QTextBrowser. No script runs.
 //
 // A navigation error is a network error, an HTTP status of 400 or more, a missing local file,
-// a local page larger than kMaxPageBytes or one from the network larger than
-// kMaxNetworkPageBytes (refused before it is parsed), a load not finished within the timeout
-// (counted from the request, however slowly the bytes trickle in) or a TLS error; the engine then
-// shows a German error page. A page that came but could not be read (the page helper failed,
-// timed out or ran out of memory on it) is no navigation error: the engine shows instead "Die
-// Seite konnte nicht gelesen werden: <cause>" and completes the navigation as usual. Loading
-// stays asynchronous throughout: the GUI thread never waits for the parser.
+// a load not finished within the timeout (counted from the request, however slowly the bytes
+// trickle in) or a TLS error; the engine then shows a German error page. A page that came but
+// could not be read is no navigation error: the engine shows instead "Die Seite konnte nicht
+// gelesen werden: <cause>" and completes the navigation as usual. So is a page larger than
+// kMaxPageBytes from the disk or kMaxNetworkPageBytes from the network, refused before it is
+// parsed (and from the network as soon as its announced length or its bytes pass the bound),
+// with its size where it is known; and so is a page the helper failed on, timed out or ran out
+// of memory on. Loading stays asynchronous throughout: the GUI thread never waits for the
+// parser, and a page's helper still running when a navigation stops or another begins is ended
+// at once (PageReader).
 //
 // Local files: only pages that are local files themselves load pictures and style sheets, and
 // only from local files; a page from the network loads none at all (whatever its names say:
@@ -138,7 +141,11 @@ private:
     void fail(const QUrl& url, const QString& reason);
     // A page of the engine's own in place of the page at url.
     void showMessage(const QUrl& url, PageDocument page);
-    static QString tooLargeForNetwork(qint64 announcedSize);
+    // Why a page above its bound is not read: its size where known (announced by the server, or
+    // the file's), else that it passed the bound.
+    static std::string tooLarge(qint64 size, qint64 bound, const char* kind);
+    // A page above its bound: not read, and shown as a page that could not be read.
+    void refuseTooLarge(const QUrl& url, qint64 size);
     void finishLoad();
     // Shows the page (ShownPage, within its budget).
     void render();

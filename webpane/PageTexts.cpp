@@ -11,12 +11,20 @@ std::size_t codePoints(std::string_view utf8)
     return n;
 }
 
-// The text as the caller's buffer can hold it: empty when over-long.
+// The text as the caller's buffer can hold it: empty when over-long. Characters are counted
+// only where the bytes could be too many: the nested elements of a page share long texts.
 std::string_view bounded(std::string_view text)
 {
-    if (text.size() >= PageTexts::kBufferBytes || codePoints(text) > PageTexts::kMaxTextChars)
+    if (text.size() >= PageTexts::kBufferBytes
+        || (text.size() > PageTexts::kMaxTextChars && codePoints(text) > PageTexts::kMaxTextChars))
         return {};
     return text;
+}
+
+// Nested elements of the same text have the same part of the shared text: equal at once.
+bool sameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a.data() == b.data() || a == b);
 }
 
 } // namespace
@@ -33,7 +41,7 @@ void PageTexts::build(const PageDocument* document)
     m_texts = document->innerTexts();
     for (std::size_t i = 0; i < m_texts.size(); ++i) {
         const std::string_view text = bounded(m_texts.text(i));
-        if (!text.empty() && (m_counted.empty() || m_counted.back() != text))
+        if (!text.empty() && (m_counted.empty() || !sameText(m_counted.back(), text)))
             m_counted.push_back(text);
         m_lastElementText = text;
     }

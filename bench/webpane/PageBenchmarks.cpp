@@ -12,9 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -91,6 +96,41 @@ void ReadPage(benchmark::State& state, bool nested)
 BENCHMARK_CAPTURE(ReadPage, nested, true)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadPage, flat, false)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The page's texts as today's yield reads them (the counted-text list made anew) of a logger
+// page and of 512 nested <template> around 1 MB of text, whose depth multiplied its text when
+// each element's text was made anew; the anchor is parsing the same page in this process.
+// Counters: anchor_ms (the parse), ratio (texts / parse).
+void PageTextsAgainstParse(benchmark::State& state, std::string (*page)())
+{
+    const std::string html = page();
+    const PageDocument doc = PageParser::parse(html).document;
+    double anchorMs = 0;
+    double textsMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(PageParser::parse(html));
+        anchorMs += millisecondsSince(start);
+        state.ResumeTiming();
+        start = Clock::now();
+        PageTexts texts;
+        benchmark::DoNotOptimize(texts.quantity(&doc, "x"));
+        textsMs += millisecondsSince(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["anchor_ms"] = anchorMs / n;
+    state.counters["ratio"] = anchorMs > 0 ? textsMs / anchorMs : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
+}
+BENCHMARK_CAPTURE(PageTextsAgainstParse, logger_50_inverters, [] { return loggerPage(50); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PageTextsAgainstParse, template_512_deep_1mb, [] {
+    std::string html;
+    for (int i = 0; i < 512; ++i)
+        html += "<template>";
+    return html + std::string(1024000, 'x');
+})->Unit(benchmark::kMillisecond);
+
 struct OrdinaryPage {
     const char* name;
     std::string html;
@@ -137,7 +177,8 @@ void HelperAgainstInProcess(benchmark::State& state)
 BENCHMARK(HelperAgainstInProcess)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a start costs: /bin/true through the child-process runner (fork, exec, the death signal,
-// the limits, collecting it), and the helper on an empty page.
+// the limits, the group's watcher, collecting it), and the helper on an empty page. The anchor:
+// /bin/true started bare (posix_spawn, waitpid) in the same iteration. Counters: anchor_ms, ratio.
 void StartTrue(benchmark::State& state)
 {
     platform::ChildProcess::Spec spec;
@@ -145,8 +186,25 @@ void StartTrue(benchmark::State& state)
     spec.limits.cpuTime = PageReader::kCpuTime;
     spec.limits.addressSpace = PageReader::kAddressSpace;
     spec.limits.coreDump = false;
-    for (auto _ : state)
+    char program[] = "/bin/true";
+    char* const argv[] = {program, nullptr};
+    double anchorMs = 0;
+    double runMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clock::time_point start = Clock::now();
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) == 0)
+            ::waitpid(pid, nullptr, 0);
+        anchorMs += millisecondsSince(start);
+        state.ResumeTiming();
+        start = Clock::now();
         benchmark::DoNotOptimize(platform::ChildProcess::run(spec));
+        runMs += millisecondsSince(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["anchor_ms"] = anchorMs / n;
+    state.counters["ratio"] = anchorMs > 0 ? runMs / anchorMs : 0;
 }
 BENCHMARK(StartTrue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -176,6 +234,21 @@ std::string htmlTagsOfAttributes(std::size_t bytes)
     return html;
 }
 
+// The attributes on an end tag, which gumbo compares as it does a start tag's.
+std::string endTagOfAttributes(std::size_t bytes)
+{
+    std::string html = "<p>x</p";
+    for (std::size_t i = 0; html.size() < bytes; ++i)
+        html += " a" + std::to_string(i) + "=1";
+    return html + ">";
+}
+
+// One tag of attributes in an SVG style sheet, which SVG reads as markup and HTML as text.
+std::string svgStyleOfAttributes(std::size_t bytes)
+{
+    return "<svg><style>" + oneTagOfAttributes(bytes) + "</style></svg>";
+}
+
 void AttributeShape(benchmark::State& state, std::string (*shape)(std::size_t))
 {
     const std::size_t bytes = std::size_t(state.range(0)) << 10;
@@ -200,5 +273,7 @@ void AttributeShape(benchmark::State& state, std::string (*shape)(std::size_t))
 }
 BENCHMARK_CAPTURE(AttributeShape, one_tag, oneTagOfAttributes)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(AttributeShape, html_tags, htmlTagsOfAttributes)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AttributeShape, end_tag, endTagOfAttributes)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AttributeShape, svg_style, svgStyleOfAttributes)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "platform/AtomicFileBatch.h"
 
-#include "platform/Paths.h"
-
+#include "platform/FolderHandle.h"
+#include "platform/HeldFolder.h"
 #include "platform/JournalKey.h"
+#include "platform/Paths.h"
 
 #include "JournalPathRule.h"
 #include "JournalRecovery.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 
@@ -75,18 +77,44 @@ std::string followLinks(std::string path)
 
 // Read-only is a property of the file, not of who runs the program: a file without any
 // write bit is never replaced, not even by root, who passes every access() check.
-bool isReadOnly(const std::string& path, const struct stat& info)
+bool isReadOnly(int folder, const std::string& name, const struct stat& info)
 {
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::faccessat(folder, name.c_str(), W_OK, 0) != 0;
 }
 
 // A prescribed scratch name is never followed: whatever stands there (a left-over file or a
 // link planted in its place) is removed and the scratch file is created afresh.
-int createScratch(const std::string& scratch)
+int createScratch(int folder, const std::string& name, const std::string& path)
 {
-    if (::unlink(scratch.c_str()) != 0 && errno != ENOENT)
+    if (const int error = WriteCalls::removeFileAt(folder, name, path)) {
+        errno = error;
         return -1;
-    return ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// A new file of a name of its own ("." + base + "." + six letters) in folder, as mkstemp makes
+// one; the name it got in name.
+int createUnique(int folder, const std::string& base, std::string& name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned long> counter{0};
+    unsigned long value = static_cast<unsigned long>(::getpid()) * 2654435761UL ^ static_cast<unsigned long>(::time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        value = value * 6364136223846793005UL + 1442695040888963407UL + ++counter;
+        std::string suffix(6, 'X');
+        unsigned long bits = value >> 16;
+        for (char& c : suffix) {
+            c = letters[bits % (sizeof letters - 1)];
+            bits /= sizeof letters - 1;
+        }
+        name = "." + base + "." + suffix;
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 std::string folderOf(const std::string& path)
@@ -95,29 +123,18 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
-// Replaces and removes the batch's targets; 0 or the error of the failing call.
-int moveOver(const std::string& from, const std::string& to)
+std::string nameOf(const std::string& path)
 {
-    if (const int refused = WriteCalls::unwritableForTesting(folderOf(to)))
-        return refused;
-    if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::Rename, to))
-        return injected;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-int removeTarget(const std::string& path)
-{
-    if (const int refused = WriteCalls::unwritableForTesting(folderOf(path)))
-        return refused;
-    return WriteCalls::removeFile(path);
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Appends to the list of temporaries, never through a link planted in its place.
-int appendText(const std::string& path, const std::string& text)
+int appendText(int folder, const std::string& name, const std::string& path, const std::string& text)
 {
     if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::ReadOnlyDisk, path))
         return injected;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     const int error = WriteCalls::writeAll(fd, text) ? 0 : errno;
@@ -152,25 +169,6 @@ std::string normalized(const std::string& path)
     return result.empty() ? std::string("/") : result;
 }
 
-// Where a folder lies, every link followed, when that is outside the place of the scope's folder
-// and of its files' folders (a link on the way leads out); empty where it lies inside, and where
-// the folder is not there (nothing in it to act on).
-std::string placeOutside(const std::string& folder, const JournalPathRule& rule)
-{
-    const std::string place = Paths::physical(folder);
-    if (place.empty())
-        return {};
-    const std::string scopePlace = Paths::physical(rule.folder());
-    if (!scopePlace.empty() && Paths::isAtOrBelow(place, scopePlace))
-        return {};
-    // Beside one of the scope's files by its text too: a link into that folder stays out.
-    for (const std::string& file : rule.files()) {
-        if (folder == folderOf(file) && place == Paths::physical(folderOf(file)))
-            return {};
-    }
-    return place;
-}
-
 struct LinkConfinement {
     std::mutex mutex;
     std::string folder;
@@ -195,6 +193,13 @@ bool endsInside(const std::string& final, const std::string& folder)
 }
 
 } // namespace
+
+// A folder the batch works in: opened once, at the first file staged there, and from then on
+// written, replaced, removed in and synced only through its descriptor.
+struct AtomicFileBatch::Folder {
+    std::string path;
+    FolderHandle handle;
+};
 
 void AtomicFileBatch::setStepHookForTesting(StepHook hook)
 {
@@ -222,21 +227,54 @@ bool AtomicFileBatch::fail(int error, const std::string& path)
     return false;
 }
 
+bool AtomicFileBatch::failForWantOfKey()
+{
+    m_failure = {ENOKEY, m_scope.keyFile, m_scope.keyProblem};
+    return false;
+}
+
 AtomicFileBatch::~AtomicFileBatch()
 {
     discard();
 }
 
+const HeldFolder* AtomicFileBatch::heldFolder() const
+{
+    return m_journal.empty() ? nullptr : m_scope.held.get();
+}
+
+AtomicFileBatch::FolderRef AtomicFileBatch::openFolder(const std::string& folder, bool make, const std::string& failurePath)
+{
+    const auto found = m_folders.find(folder);
+    if (found != m_folders.end() && (found->second->handle.isOpen() || !make))
+        return found->second->handle.isOpen() ? found->second : (fail(found->second->handle.error(), failurePath), nullptr);
+    auto opened = std::make_shared<Folder>();
+    opened->path = folder;
+    std::string failedAt = failurePath;
+    const HeldFolder* held = heldFolder();
+    if (held && held->contains(folder))
+        opened->handle = held->folderAt(folder, make, &failedAt);
+    else
+        opened->handle = FolderHandle::open(folder);
+    m_folders[folder] = opened;
+    if (!opened->handle.isOpen()) {
+        fail(opened->handle.error(), failedAt);
+        return nullptr;
+    }
+    return opened;
+}
+
 bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes, const std::string& scratch)
 {
-    std::string path;
-    if (!resolveTarget(givenPath, path))
+    // Below a folder held, a link at the file's own name is never followed either.
+    const HeldFolder* held = heldFolder();
+    const bool inHeld = held && held->contains(folderOf(normalized(givenPath)));
+    std::string path = inHeld ? normalized(givenPath) : std::string();
+    if (!inHeld && !resolveTarget(givenPath, path))
         return fail(0, givenPath);
     std::string temporary = scratch;
     if (!m_journal.empty() && !journaled(path))
         return fail(EINVAL, path);
-    if (!m_journal.empty() && !sealable(path))
-        return fail(ENOKEY, m_scope.keyFile);
     // A journal only ever names a file's own scratch sibling as its temporary.
     if (!m_journal.empty() && !temporary.empty()) {
         temporary = JournalPathRule::plain(temporary);
@@ -245,33 +283,74 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     }
     if (!journalIsFree())
         return false;
+    const FolderRef folder = openFolder(folderOf(path), true, path);
+    if (!folder)
+        return false;
+    return stageFile(folder, nameOf(path), path, bytes, temporary);
+}
+
+bool AtomicFileBatch::stageIn(const FolderHandle& folder, const std::string& name, const std::string& path,
+                              std::string_view bytes)
+{
+    std::string written = path;
+    if (!m_journal.empty() && !journaled(written))
+        return fail(EINVAL, path);
+    if (!journalIsFree())
+        return false;
+    auto given = std::make_shared<Folder>();
+    given->path = folderOf(written);
+    given->handle = folder.duplicate();
+    if (!given->handle.isOpen())
+        return fail(given->handle.error(), path);
+    return stageFile(given, name, written, bytes, {});
+}
+
+bool AtomicFileBatch::stageFile(const FolderRef& folder, const std::string& name, const std::string& path,
+                                std::string_view bytes, const std::string& scratch)
+{
+    if (!m_journal.empty() && !sealable(*folder))
+        return failForWantOfKey();
+    const int at = folder->handle.fd();
     struct stat old {};
-    const bool existed = ::stat(path.c_str(), &old) == 0;
+    const bool existed = ::fstatat(at, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!existed && errno != ENOENT)
+        return fail(errno, path);
     if (existed && S_ISDIR(old.st_mode))
         return fail(EISDIR, path);
+    // Replaced by renaming over its name: what a link there leads to is never written.
+    if (existed && S_ISLNK(old.st_mode))
+        return fail(ELOOP, path);
     // A file the user made read-only stays as it is: renaming over it would ignore that.
-    if (existed && isReadOnly(path, old))
+    if (existed && isReadOnly(at, name, old))
         return fail((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : errno, path);
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    FolderRef temporaryFolder = folder;
+    std::string temporaryName;
+    std::string temporary;
     int fd = -1;
-    if (temporary.empty() && !m_journal.empty()) {
+    if (scratch.empty() && !m_journal.empty()) {
         // Named before it exists, so the pending list knows it even if the process dies now.
         static std::atomic<unsigned> serial{0};
-        temporary = folder + "/." + name + ".batch-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-        if (const int error = notePending(temporary))
+        temporaryName = "." + name + ".batch-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        temporary = folder->path + "/" + temporaryName;
+        if (const int error = notePending(*folder, temporary))
             return fail(error, JournalRecovery::pendingPath(m_journal));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } else if (temporary.empty()) {
-        temporary = folder + "/." + name + ".XXXXXX";
-        fd = ::mkstemp(temporary.data());
+        fd = ::openat(at, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } else if (scratch.empty()) {
+        fd = createUnique(at, name, temporaryName);
+        temporary = folder->path + "/" + temporaryName;
     } else {
+        temporary = scratch;
+        temporaryName = nameOf(scratch);
+        if (folderOf(scratch) != folder->path) {
+            temporaryFolder = openFolder(folderOf(scratch), false, path);
+            if (!temporaryFolder)
+                return false;
+        }
         if (!m_journal.empty()) {
-            if (const int error = notePending(temporary))
+            if (const int error = notePending(*temporaryFolder, temporary))
                 return fail(error, JournalRecovery::pendingPath(m_journal));
         }
-        fd = createScratch(temporary);
+        fd = createScratch(temporaryFolder->handle.fd(), temporaryName, temporary);
     }
     if (fd < 0)
         return fail(errno, path);
@@ -287,10 +366,10 @@ bool AtomicFileBatch::stage(const std::string& givenPath, std::string_view bytes
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed) {
         const int cause = ok ? errno : error;
-        ::unlink(temporary.c_str());
+        ::unlinkat(temporaryFolder->handle.fd(), temporaryName.c_str(), 0);
         return fail(cause, path);
     }
-    m_staged.push_back({std::move(temporary), path});
+    m_staged.push_back({temporaryFolder, temporaryName, folder, name, temporary, path});
     return true;
 }
 
@@ -303,23 +382,36 @@ bool AtomicFileBatch::syncFile(const std::string& path)
 
 bool AtomicFileBatch::stageRemoval(const std::string& givenPath)
 {
-    std::string path;
-    if (!resolveTarget(givenPath, path))
+    const HeldFolder* held = heldFolder();
+    const bool inHeld = held && held->contains(folderOf(normalized(givenPath)));
+    std::string path = inHeld ? normalized(givenPath) : std::string();
+    if (!inHeld && !resolveTarget(givenPath, path))
         return fail(0, givenPath);
     if (!m_journal.empty() && !journaled(path))
         return fail(EINVAL, path);
     if (!journalIsFree())
         return false;
+    const FolderRef folder = openFolder(folderOf(path), false, path);
+    // A folder that is not there holds nothing to remove.
+    if (!folder && m_failure.error == ENOENT) {
+        m_failure = {};
+        return true;
+    }
+    if (!folder)
+        return false;
+    const std::string name = nameOf(path);
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::fstatat(folder->handle.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT || fail(errno, path);
-    if (!m_journal.empty() && !sealable(path))
-        return fail(ENOKEY, m_scope.keyFile);
+    if (!m_journal.empty() && !sealable(*folder))
+        return failForWantOfKey();
     if (S_ISDIR(info.st_mode))
         return fail(EISDIR, path);
-    if (isReadOnly(path, info))
+    if (S_ISLNK(info.st_mode))
+        return fail(ELOOP, path);
+    if (isReadOnly(folder->handle.fd(), name, info))
         return fail((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : errno, path);
-    m_removals.push_back(path);
+    m_removals.push_back({folder, name, path});
     return true;
 }
 
@@ -329,9 +421,11 @@ bool AtomicFileBatch::setJournal(const std::string& journalPath, const JournalSc
         return false;
     m_journal = journalPath;
     m_scope = scope;
+    m_journalFolder = nullptr;
     m_journalDurable = false;
     m_journalChecked = false;
     m_pendingNoted = false;
+    m_pendingPlaces.clear();
     return true;
 }
 
@@ -339,11 +433,14 @@ bool AtomicFileBatch::journalIsFree()
 {
     if (m_journal.empty() || m_journalChecked)
         return true;
+    m_journalFolder = openFolder(folderOf(m_journal), false, m_journal);
+    if (!m_journalFolder)
+        return false;
     // A journal (or a list of temporaries) that stands belongs to a batch still to be finished:
     // one more batch beside it could only lose it, or have its own lost.
     for (const std::string& path : {m_journal, JournalRecovery::pendingPath(m_journal)}) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0)
+        if (::fstatat(m_journalFolder->handle.fd(), nameOf(path).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
             return fail(EEXIST, m_journal);
         if (errno != ENOENT)
             return fail(errno, m_journal);
@@ -358,17 +455,46 @@ bool AtomicFileBatch::journaled(std::string& path) const
     return JournalPathRule(m_scope).allowsTarget(path);
 }
 
-bool AtomicFileBatch::sealable(const std::string& path) const
+std::string AtomicFileBatch::placeOutside(const Folder& folder) const
 {
-    return !m_scope.key.empty() || placeOutside(folderOf(path), JournalPathRule(m_scope)).empty();
+    const std::string place = folder.handle.place();
+    if (place.empty())
+        return {};
+    const std::string scopePlace = m_scope.held ? m_scope.held->folder().place() : Paths::physical(m_scope.folder);
+    if (!scopePlace.empty() && Paths::isAtOrBelow(place, scopePlace))
+        return {};
+    // Beside one of the scope's files by its text too: a link into that folder stays out.
+    for (const std::string& file : m_scope.files) {
+        if (folder.path == folderOf(file) && place == Paths::physical(folderOf(file)))
+            return {};
+    }
+    return place;
 }
 
-int AtomicFileBatch::notePending(const std::string& temporary)
+bool AtomicFileBatch::sealable(const Folder& folder) const
 {
-    const std::string line = "T\t" + temporary;
-    const std::string seal = JournalKey::seal(m_scope.key, line);
-    const int error = appendText(JournalRecovery::pendingPath(m_journal),
-                                 line + (seal.empty() ? "" : "\t" + seal + "\t" + JournalKey::idOf(m_scope.key)) + "\n");
+    return !m_scope.key.empty() || placeOutside(folder).empty();
+}
+
+int AtomicFileBatch::notePending(const Folder& folder, const std::string& temporary)
+{
+    const auto sealed = [this](const std::string& line) {
+        const std::string seal = JournalKey::seal(m_scope.key, line);
+        return line + (seal.empty() ? "" : "\t" + seal + "\t" + JournalKey::idOf(m_scope.key)) + "\n";
+    };
+    std::string text;
+    // Where a folder behind a link leading out lies, as the journal names it: the recovery
+    // removes the temporaries there only while it does.
+    if (m_pendingPlaces.count(folder.path) == 0) {
+        const std::string place = placeOutside(folder);
+        if (!place.empty())
+            text += sealed("P\t" + folder.path + "\t" + place);
+    }
+    text += sealed("T\t" + temporary);
+    const std::string pending = JournalRecovery::pendingPath(m_journal);
+    const int error = appendText(m_journalFolder->handle.fd(), nameOf(pending), pending, text);
+    if (error == 0)
+        m_pendingPlaces.insert(folder.path);
     m_pendingNoted = m_pendingNoted || error == 0;
     return error;
 }
@@ -376,21 +502,20 @@ int AtomicFileBatch::notePending(const std::string& temporary)
 std::string AtomicFileBatch::journalText() const
 {
     std::string text;
-    std::set<std::string> folders;
+    std::map<std::string, const Folder*> folders;
     for (const Staged& staged : m_staged) {
         text += "R\t" + staged.temporary + "\t" + staged.target + "\n";
-        folders.insert(folderOf(staged.target));
+        folders.emplace(staged.folder->path, staged.folder.get());
     }
-    for (const std::string& removal : m_removals) {
-        text += "D\t" + removal + "\n";
-        folders.insert(folderOf(removal));
+    for (const Removal& removal : m_removals) {
+        text += "D\t" + removal.path + "\n";
+        folders.emplace(removal.folder->path, removal.folder.get());
     }
     // Where a folder behind a link leading out lies: the recovery acts there only while it does.
-    const JournalPathRule rule(m_scope);
-    for (const std::string& folder : folders) {
-        const std::string place = placeOutside(folder, rule);
+    for (const auto& [path, folder] : folders) {
+        const std::string place = placeOutside(*folder);
         if (!place.empty())
-            text += "P\t" + folder + "\t" + place + "\n";
+            text += "P\t" + path + "\t" + place + "\n";
     }
     const std::string seal = JournalKey::seal(m_scope.key, text);
     if (!seal.empty())
@@ -402,13 +527,15 @@ AtomicFileBatch::JournalWritten AtomicFileBatch::writeJournal()
 {
     const std::string text = journalText();
     const std::string unfinished = JournalRecovery::unfinishedPath(m_journal);
+    const int folder = m_journalFolder->handle.fd();
+    const std::string unfinishedName = nameOf(unfinished);
     // Whatever stands at the name (a killed writer's, or a link planted there) goes first; the
     // journal is then made new, never written through a link.
-    if (const int error = WriteCalls::removeFile(unfinished))
+    if (const int error = WriteCalls::removeFileAt(folder, unfinishedName, unfinished))
         return {error, false};
     if (const int injected = WriteCalls::injectedFault(WriteFault::Operation::ReadOnlyDisk, unfinished))
         return {injected, false};
-    const int fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat(folder, unfinishedName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return {errno, false};
     int error = WriteCalls::writeAll(fd, text) ? 0 : errno;
@@ -422,16 +549,45 @@ AtomicFileBatch::JournalWritten AtomicFileBatch::writeJournal()
     // The rename is the moment the batch becomes certain to happen; never over a journal that
     // stands, whose batch would be lost.
     if (error == 0)
-        error = WriteCalls::renameWithoutReplacing(unfinished, m_journal);
+        error = WriteCalls::renameWithoutReplacingAt(folder, unfinishedName, nameOf(m_journal));
     if (error != 0) {
-        ::unlink(unfinished.c_str());
+        ::unlinkat(folder, unfinishedName.c_str(), 0);
         return {error, false};
     }
-    return {WriteCalls::syncFolder(folderOf(m_journal)), true};
+    return {WriteCalls::syncFolderAt(folder, m_journalFolder->path), true};
 }
+
+namespace {
+
+// Replaces and removes the batch's targets through their folders; 0 or the error of the failing
+// call.
+int moveOver(const FolderHandle& from, const std::string& fromName, const FolderHandle& to, const std::string& toName,
+             const std::string& folderPath, const std::string& path)
+{
+    if (const int refused = WriteCalls::unwritableForTesting(folderPath))
+        return refused;
+    if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::Rename, path))
+        return injected;
+    return ::renameat(from.fd(), fromName.c_str(), to.fd(), toName.c_str()) == 0 ? 0 : errno;
+}
+
+int removeTarget(const FolderHandle& folder, const std::string& name, const std::string& folderPath,
+                 const std::string& path)
+{
+    if (const int refused = WriteCalls::unwritableForTesting(folderPath))
+        return refused;
+    return WriteCalls::removeFileAt(folder.fd(), name, path);
+}
+
+} // namespace
 
 bool AtomicFileBatch::commitJournaled()
 {
+    // A batch that staged nothing has not looked at its journal's folder yet.
+    if (!journalIsFree()) {
+        discard();
+        return false;
+    }
     if (!syncStaged())
         return false;
     const JournalWritten written = writeJournal();
@@ -443,18 +599,22 @@ bool AtomicFileBatch::commitJournaled()
     m_journalDurable = true;
     bool ok = written.error == 0 || fail(written.error, m_journal);
     if (ok) {
-        std::set<std::string> folders;
+        std::map<std::string, FolderRef> folders;
         for (std::size_t i = 0; i < m_staged.size(); ++i) {
-            ok = noted(moveOver(m_staged[i].temporary, m_staged[i].target), ok, m_staged[i].target);
-            folders.insert(folderOf(m_staged[i].target));
+            const Staged& staged = m_staged[i];
+            ok = noted(moveOver(staged.temporaryFolder->handle, staged.temporaryName, staged.folder->handle, staged.name,
+                                staged.folder->path, staged.target),
+                       ok, staged.target);
+            folders.emplace(staged.folder->path, staged.folder);
             WriteCalls::step("replaced", static_cast<int>(i) + 1);
         }
-        for (const std::string& removal : m_removals) {
-            ok = noted(removeTarget(removal), ok, removal);
-            folders.insert(folderOf(removal));
+        for (const Removal& removal : m_removals) {
+            ok = noted(removeTarget(removal.folder->handle, removal.name, removal.folder->path, removal.path), ok,
+                       removal.path);
+            folders.emplace(removal.folder->path, removal.folder);
         }
-        for (const std::string& folder : folders)
-            ok = noted(WriteCalls::syncFolder(folder), ok, folder);
+        for (const auto& [path, folder] : folders)
+            ok = noted(WriteCalls::syncFolderAt(folder->handle.fd(), path), ok, path);
     }
     m_staged.clear();
     m_removals.clear();
@@ -467,9 +627,11 @@ bool AtomicFileBatch::commitJournaled()
         return true;
     }
     WriteCalls::step("done", 0);
-    WriteCalls::removeFile(m_journal);
-    WriteCalls::removeFile(JournalRecovery::pendingPath(m_journal));
-    WriteCalls::syncFolder(folderOf(m_journal));
+    const int folder = m_journalFolder->handle.fd();
+    WriteCalls::removeFileAt(folder, nameOf(m_journal), m_journal);
+    const std::string pending = JournalRecovery::pendingPath(m_journal);
+    WriteCalls::removeFileAt(folder, nameOf(pending), pending);
+    WriteCalls::syncFolderAt(folder, m_journalFolder->path);
     return true;
 }
 
@@ -517,8 +679,10 @@ mode_t AtomicFileBatch::modeForNewFiles()
 bool AtomicFileBatch::commitWithoutSync()
 {
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        if (const int error = moveOver(m_staged[i].temporary, m_staged[i].target)) {
-            fail(error, m_staged[i].target);
+        const Staged& staged = m_staged[i];
+        if (const int error = moveOver(staged.temporaryFolder->handle, staged.temporaryName, staged.folder->handle,
+                                       staged.name, staged.folder->path, staged.target)) {
+            fail(error, staged.target);
             m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
             discard();
             return false;
@@ -526,8 +690,9 @@ bool AtomicFileBatch::commitWithoutSync()
     }
     m_staged.clear();
     bool removed = true;
-    for (const std::string& removal : m_removals)
-        removed = noted(WriteCalls::removeFile(removal), removed, removal);
+    for (const Removal& removal : m_removals)
+        removed = noted(WriteCalls::removeFileAt(removal.folder->handle.fd(), removal.name, removal.path), removed,
+                        removal.path);
     m_removals.clear();
     return removed;
 }
@@ -541,16 +706,16 @@ bool AtomicFileBatch::commit()
     if (!syncStaged())
         return false;
     // A rename is durable only once its folder is.
-    std::set<std::string> folders;
+    std::map<std::string, FolderRef> folders;
     for (const Staged& staged : m_staged)
-        folders.insert(folderOf(staged.target));
-    for (const std::string& removal : m_removals)
-        folders.insert(folderOf(removal));
+        folders.emplace(staged.folder->path, staged.folder);
+    for (const Removal& removal : m_removals)
+        folders.emplace(removal.folder->path, removal.folder);
     if (!commitWithoutSync())
         return false;
     bool ok = true;
-    for (const std::string& folder : folders)
-        ok = noted(WriteCalls::syncFolder(folder), ok, folder);
+    for (const auto& [path, folder] : folders)
+        ok = noted(WriteCalls::syncFolderAt(folder->handle.fd(), path), ok, path);
     return ok;
 }
 
@@ -558,8 +723,13 @@ bool AtomicFileBatch::syncStaged()
 {
     for (const Staged& staged : m_staged) {
         int error = WriteCalls::injectedFault(WriteFault::Operation::Sync, staged.target);
-        if (error == 0)
-            error = WriteCalls::syncFile(staged.temporary);
+        if (error == 0) {
+            const int fd = ::openat(staged.temporaryFolder->handle.fd(), staged.temporaryName.c_str(),
+                                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            error = fd < 0 ? errno : WriteCalls::sync(fd, staged.temporary, false);
+            if (fd >= 0 && ::close(fd) != 0 && error == 0)
+                error = errno;
+        }
         if (error != 0) {
             fail(error, staged.target);
             discard();
@@ -580,12 +750,14 @@ bool AtomicFileBatch::noted(int stepError, bool allDone, const std::string& path
 void AtomicFileBatch::discard()
 {
     for (const Staged& staged : m_staged)
-        ::unlink(staged.temporary.c_str());
+        ::unlinkat(staged.temporaryFolder->handle.fd(), staged.temporaryName.c_str(), 0);
     m_staged.clear();
     m_removals.clear();
     // Only the list this batch began: one that stood before belongs to a batch still to be finished.
-    if (!m_journal.empty() && !m_journalDurable && m_pendingNoted)
-        WriteCalls::removeFile(JournalRecovery::pendingPath(m_journal));
+    if (!m_journal.empty() && !m_journalDurable && m_pendingNoted && m_journalFolder) {
+        const std::string pending = JournalRecovery::pendingPath(m_journal);
+        WriteCalls::removeFileAt(m_journalFolder->handle.fd(), nameOf(pending), pending);
+    }
     m_pendingNoted = false;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/ChildProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -14,8 +17,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -148,13 +155,25 @@ struct Launch {
     ChildProcess::Use outputUse = ChildProcess::Use::Discard;
     ChildProcess::Use errorsUse = ChildProcess::Use::Discard;
     ChildProcess::Limits limits;
-    int report = -1;                // the errno of a failed start is written here
+    int report = -1;                // the watcher's pid and the errno of a failed start
+    int watch = -1;                 // the watcher's end of its socket
 };
+
+// What the child reports before the program starts; the pipe closes when it starts.
+struct Report {
+    enum What : int { Failed, WatcherPid } what;
+    int value; // Failed: the errno; WatcherPid: the watcher's pid
+};
+
+void report(const Launch& launch, Report::What what, int value)
+{
+    const Report record{what, value};
+    [[maybe_unused]] const ssize_t written = ::write(launch.report, &record, sizeof record);
+}
 
 [[noreturn]] void failInChild(const Launch& launch)
 {
-    const int error = errno;
-    [[maybe_unused]] const ssize_t written = ::write(launch.report, &error, sizeof error);
+    report(launch, Report::Failed, errno);
     ::_exit(127);
 }
 
@@ -175,8 +194,8 @@ bool setStream(int target, ChildProcess::Use use, int source, int nullMode)
     return copied;
 }
 
-// Closes every descriptor from `from` on but keep.
-void closeFrom(int from, int keep)
+// Closes every descriptor from `from` on but the two kept (keepLow <= keepHigh, both >= from).
+void closeFrom(int from, int keepLow, int keepHigh)
 {
     const auto closeRange = [](unsigned first, unsigned last) {
         if (first > last)
@@ -191,8 +210,42 @@ void closeFrom(int from, int keep)
         for (unsigned fd = first; fd <= last && fd < top; ++fd)
             ::close(static_cast<int>(fd));
     };
-    closeRange(static_cast<unsigned>(from), static_cast<unsigned>(keep) - 1);
-    closeRange(static_cast<unsigned>(keep) + 1, ~0u);
+    if (keepLow > from)
+        closeRange(static_cast<unsigned>(from), static_cast<unsigned>(keepLow) - 1);
+    closeRange(static_cast<unsigned>(keepLow) + 1, static_cast<unsigned>(keepHigh) - 1);
+    closeRange(static_cast<unsigned>(keepHigh) + 1, ~0u);
+}
+
+// The watcher of the program's group, in that group: it waits on its socket for run()'s word
+// that the program is collected (one byte), and when the socket closes without it (the starting
+// process ended, whatever ended it) it ends the whole group, itself with it. Its own group
+// cannot go before it, so the signal never reaches another one. Only SIGKILL ends it early: a
+// SIGTERM to the group (the time limit's, the program's own "kill 0") leaves it watching.
+[[noreturn]] void watchGroup(int watch)
+{
+    for (const int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(s, &ignore, nullptr);
+    }
+    closeFrom(0, watch, watch);
+    char word = 0;
+    ssize_t got;
+    while ((got = ::read(watch, &word, 1)) < 0 && errno == EINTR) {
+    }
+    if (got != 1)
+        ::kill(0, SIGKILL);
+    ::_exit(0);
+}
+
+// Starts the watcher as a child of the starting process (CLONE_PARENT): run() reaps it, and the
+// program never finds a child it did not start. Its pid, or -1.
+pid_t startWatcher(int watch)
+{
+    const long pid = ::syscall(SYS_clone, static_cast<unsigned long>(CLONE_PARENT | SIGCHLD), 0UL, 0UL, 0UL, 0UL);
+    if (pid == 0)
+        watchGroup(watch);
+    return static_cast<pid_t>(pid);
 }
 
 // Lowers a limit; one that is lower already (a hard limit we were given) stays.
@@ -248,14 +301,41 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard)
     if (!input || !setStream(STDOUT_FILENO, launch.outputUse, launch.output, O_WRONLY)
         || !setStream(STDERR_FILENO, launch.errorsUse, launch.errors, O_WRONLY))
         failInChild(launch);
-    closeFrom(3, launch.report);
+    closeFrom(3, std::min(launch.report, launch.watch), std::max(launch.report, launch.watch));
+    const pid_t watcher = startWatcher(launch.watch);
+    if (watcher < 0)
+        failInChild(launch);
+    report(launch, Report::WatcherPid, watcher);
     ::execve(launch.path, launch.argv, launch.envp);
     failInChild(launch);
 }
 
+// The watcher of a started program's group (see watchGroup): our end of its socket and its pid.
+// Released once the program is collected: told to leave the group alone, and reaped.
+struct Watcher {
+    Fd ours;
+    Fd theirs;
+    pid_t pid = -1;
+
+    Watcher() = default;
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+    ~Watcher() { release(); }
+
+    int open()
+    {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            return errno;
+        return takePair(fds, ours, theirs);
+    }
+    void release();
+};
+
 // Starts the program at path in a session of its own (and so a process group whose id is its
-// own); the errno of a failed start, else 0.
-int spawn(const std::string& path, const ChildProcess::Spec& spec, const Channels& channels, pid_t& pid)
+// own) with the watcher of that group; the errno of a failed start, else 0.
+int spawn(const std::string& path, const ChildProcess::Spec& spec, const Channels& channels, pid_t& pid,
+          Watcher& watcher)
 {
     std::vector<std::string> arguments = spec.arguments;
     std::vector<std::string> environment = childEnvironment(spec);
@@ -263,6 +343,8 @@ int spawn(const std::string& path, const ChildProcess::Spec& spec, const Channel
     const std::vector<char*> envp = pointers(environment);
     Fd reportOurs, reportTheirs;
     if (const int error = makePipe(reportOurs, reportTheirs))
+        return error;
+    if (const int error = watcher.open())
         return error;
 
     Launch launch;
@@ -277,6 +359,7 @@ int spawn(const std::string& path, const ChildProcess::Spec& spec, const Channel
     launch.errorsUse = spec.errors.use;
     launch.limits = spec.limits;
     launch.report = reportTheirs.fd;
+    launch.watch = watcher.theirs.fd;
 
     // No handler of ours may run in the child before it has set the defaults.
     sigset_t all, old;
@@ -291,17 +374,28 @@ int spawn(const std::string& path, const ChildProcess::Spec& spec, const Channel
     if (pid < 0)
         return forkError;
 
-    // The report pipe closes when the program starts; before, the child writes why it did not.
+    // The report pipe closes when the program starts; before, the child names its watcher and
+    // writes why it did not start.
     reportTheirs.close();
+    watcher.theirs.close();
     int error = 0;
-    ssize_t got;
-    while ((got = ::read(reportOurs.fd, &error, sizeof error)) < 0 && errno == EINTR) {
+    for (;;) {
+        Report record{};
+        ssize_t got;
+        while ((got = ::read(reportOurs.fd, &record, sizeof record)) < 0 && errno == EINTR) {
+        }
+        if (got != static_cast<ssize_t>(sizeof record))
+            break;
+        if (record.what == Report::WatcherPid)
+            watcher.pid = record.value;
+        else
+            error = record.value != 0 ? record.value : ECHILD;
     }
-    if (got <= 0)
+    if (error == 0)
         return 0;
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return error != 0 ? error : ECHILD;
+    return error;
 }
 
 bool isProgram(const std::string& path)
@@ -349,13 +443,74 @@ void awaitEnd(pid_t pid, const Fd& endFd, Clock::time_point until)
     }
 }
 
-// Ends the whole group: the program may end itself cleanly on SIGTERM, what still runs a
-// second later gets SIGKILL. The process is not collected before, so the group id is ours.
-void endGroup(pid_t pid, const Fd& endFd)
+// Whether a process of the group runs besides the program (ended, not collected) and its
+// watcher: read from /proc; false when it cannot be read.
+bool othersRunIn(pid_t group, pid_t program, pid_t watcher)
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == program || pid == watcher)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char text[512];
+        const ssize_t got = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (got <= 0)
+            continue;
+        text[got] = '\0';
+        // "pid (name) state ppid pgrp ...": the name may hold anything but ends at the last ')'.
+        const char* close = std::strrchr(text, ')');
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (close && std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == group && state != 'Z') {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// Ends the whole group: the program and what it started may end themselves cleanly on SIGTERM,
+// what still runs a second later gets SIGKILL. The process is not collected before, so the
+// group id is ours.
+void endGroup(pid_t pid, const Fd& endFd, pid_t watcher)
 {
     ::kill(-pid, SIGTERM);
-    awaitEnd(pid, endFd, Clock::now() + kTermGrace);
+    const Clock::time_point until = Clock::now() + kTermGrace;
+    awaitEnd(pid, endFd, until);
+    while (Clock::now() < until && othersRunIn(pid, pid, watcher))
+        std::this_thread::sleep_for(kEndPoll);
     ::kill(-pid, SIGKILL);
+}
+
+void Watcher::release()
+{
+    if (ours.open()) {
+        const char word = 1;
+        [[maybe_unused]] const ssize_t sent = ::send(ours.fd, &word, 1, MSG_NOSIGNAL);
+        ours.close();
+    }
+    if (pid <= 0)
+        return;
+    // It ends at once on the word (or is gone with the group). It is our child and not yet
+    // collected, so a watcher stopped by a signal may be killed without touching another process.
+    const Fd endFd(openEndDescriptor(pid));
+    awaitEnd(pid, endFd, Clock::now() + kTermGrace);
+    if (!hasEnded(pid))
+        ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
 }
 
 void keep(std::string& kept, const ChildProcess::Stream& stream, const char* data, std::size_t size)
@@ -388,14 +543,23 @@ void writeSome(Fd& fd, std::string_view bytes, std::size_t& written)
         fd.close();
 }
 
+enum class Exchange { Ended, TimedOut, Cancelled };
+
+bool isCancelled(const ChildProcess::Spec& spec)
+{
+    return spec.cancel && spec.cancel->cancelled();
+}
+
 // Feeds the input and reads the outputs until the program has ended and its outputs are
-// closed (or a second has passed since its end). False when the time limit ran out first.
-bool exchange(pid_t pid, const Fd& endFd, Channels& channels, const ChildProcess::Spec& spec,
-              ChildProcess::Result& result)
+// closed (or a second has passed since its end), the time limit runs out or the run is
+// cancelled.
+Exchange exchange(pid_t pid, const Fd& endFd, Channels& channels, const ChildProcess::Spec& spec,
+                  ChildProcess::Result& result)
 {
     const bool limited = spec.timeLimit.count() > 0;
     const Clock::time_point deadline = Clock::now() + spec.timeLimit;
     const std::string_view input = spec.input ? std::string_view(*spec.input) : std::string_view();
+    const int cancelFd = spec.cancel ? spec.cancel->descriptor() : -1;
     std::size_t written = 0;
     if (input.empty())
         channels.input.close();
@@ -409,17 +573,19 @@ bool exchange(pid_t pid, const Fd& endFd, Channels& channels, const ChildProcess
         }
         const bool outputOpen = channels.output.open() || channels.errors.open();
         if (ended && (!outputOpen || now >= endedAt + kOutputGrace || (limited && now >= deadline)))
-            return true;
+            return Exchange::Ended;
+        if (!ended && isCancelled(spec))
+            return Exchange::Cancelled;
         if (limited && now >= deadline)
-            return false;
+            return Exchange::TimedOut;
 
         Clock::duration wait = ended ? endedAt + kOutputGrace - now : Clock::duration(std::chrono::hours(1));
         if (limited)
             wait = std::min<Clock::duration>(wait, deadline - now);
-        if (!ended && !endFd.open())
+        if (!ended && (!endFd.open() || (spec.cancel && cancelFd < 0)))
             wait = std::min<Clock::duration>(wait, kEndPoll);
 
-        pollfd fds[4];
+        pollfd fds[5];
         nfds_t n = 0;
         for (const Fd* fd : {&channels.output, &channels.errors})
             if (fd->open())
@@ -428,6 +594,8 @@ bool exchange(pid_t pid, const Fd& endFd, Channels& channels, const ChildProcess
             fds[n++] = {channels.input.fd, POLLOUT, 0};
         if (!ended && endFd.open())
             fds[n++] = {endFd.fd, POLLIN, 0};
+        if (!ended && cancelFd >= 0)
+            fds[n++] = {cancelFd, POLLIN, 0};
         if (::poll(fds, n, pollMilliseconds(wait)) <= 0)
             continue;
         for (nfds_t i = 0; i < n; ++i) {
@@ -449,7 +617,7 @@ void collect(pid_t pid, ChildProcess::Result& result)
     pid_t r;
     while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
-    if (r != pid || result.timedOut)
+    if (r != pid || result.timedOut || result.cancelled)
         return;
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
@@ -503,6 +671,24 @@ std::string ChildProcess::findProgram(const std::string& name)
     return std::string();
 }
 
+ChildProcess::Cancel::Cancel() : m_event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+ChildProcess::Cancel::~Cancel()
+{
+    if (m_event >= 0)
+        ::close(m_event);
+}
+
+void ChildProcess::Cancel::cancel()
+{
+    if (m_cancelled.exchange(true) || m_event < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_event, &one, sizeof one);
+}
+
 ChildProcess::Result ChildProcess::run(const Spec& spec)
 {
     Result result;
@@ -512,11 +698,16 @@ ChildProcess::Result ChildProcess::run(const Spec& spec)
         result.startError = ENOENT;
         return result;
     }
+    if (isCancelled(spec)) {
+        result.cancelled = true;
+        return result;
+    }
     Channels channels;
     result.startError = makeChannels(spec, channels);
     pid_t pid = -1;
+    Watcher watcher; // released after the program is collected
     if (result.startError == 0)
-        result.startError = spawn(path, spec, channels, pid);
+        result.startError = spawn(path, spec, channels, pid, watcher);
     if (result.startError != 0)
         return result;
     result.started = true;
@@ -525,9 +716,17 @@ ChildProcess::Result ChildProcess::run(const Spec& spec)
     channels.errorsTheirs.close();
 
     const Fd endFd(openEndDescriptor(pid));
-    if (!exchange(pid, endFd, channels, spec, result)) {
+    switch (exchange(pid, endFd, channels, spec, result)) {
+    case Exchange::Ended:
+        break;
+    case Exchange::TimedOut:
         result.timedOut = true;
-        endGroup(pid, endFd);
+        endGroup(pid, endFd, watcher.pid);
+        break;
+    case Exchange::Cancelled:
+        result.cancelled = true;
+        ::kill(-pid, SIGKILL); // not yet collected: the group is still ours
+        break;
     }
     collect(pid, result);
     return result;

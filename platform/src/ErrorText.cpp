@@ -23,8 +23,10 @@ std::string ErrorText::german(int error)
     case ENOTEMPTY: return "Der Ordner ist nicht leer";
     case ENAMETOOLONG: return "Der Pfad ist zu lang";
     case EBUSY: return "Die Datei oder der Ordner wird gerade verwendet";
-    case ELOOP: return "Zu viele verkettete symbolische Verknüpfungen";
+    // Every file call of the program's own opens a link's place without following it.
+    case ELOOP: return "Dort steht eine symbolische Verknüpfung, der nicht gefolgt wird";
     case EFBIG: return "Die Datei ist zu groß";
+    case ENOTSUP: return "Die Operation wird nicht unterstützt";
     case EMFILE:
     case ENFILE: return "Zu viele offene Dateien";
     default: break;

@@ -29,7 +29,8 @@ bool writeShort(int fd, std::string_view bytes, int injected)
     return false;
 }
 
-bool copyBytes(int in, int out, const std::string& destination, int& error)
+// Copies what is left to read of in to out; readFailed tells which side failed.
+bool copyBytes(int in, int out, const std::string& destination, int& error, bool& readFailed)
 {
     const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::Write, destination);
     std::vector<char> buffer(std::size_t(1) << 16);
@@ -37,6 +38,7 @@ bool copyBytes(int in, int out, const std::string& destination, int& error)
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
+        readFailed = got < 0;
         if (got < 0)
             return failWith(errno, error);
         if (got == 0)
@@ -46,6 +48,12 @@ bool copyBytes(int in, int out, const std::string& destination, int& error)
         if (!written)
             return failWith(errno, error);
     }
+}
+
+bool failBetween(int cause, bool atSource, FileCopy::Failure& failure)
+{
+    failure.atSource = atSource;
+    return failWith(cause, failure.error);
 }
 
 } // namespace
@@ -72,10 +80,36 @@ bool FileCopy::copy(const std::string& source, const std::string& destination, i
         return failWith(EINVAL, error);
     if (::ftruncate(out.get(), 0) != 0 || ::fchmod(out.get(), from.st_mode & 07777) != 0)
         return failWith(errno, error);
-    if (!copyBytes(in.get(), out.get(), destination, error))
+    bool readFailed = false;
+    if (!copyBytes(in.get(), out.get(), destination, error, readFailed))
         return false;
     if (!out.close())
         return failWith(errno, error);
+    return true;
+}
+
+bool FileCopy::copyBetween(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+                           const std::string& seamPath, Failure& failure)
+{
+    failure = {};
+    Descriptor in(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat from {};
+    if (in.get() < 0 || ::fstat(in.get(), &from) != 0)
+        return failBetween(errno, true, failure);
+    if (!S_ISREG(from.st_mode))
+        return failBetween(EINVAL, true, failure);
+    Descriptor out(::openat(toFolder, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR));
+    if (out.get() < 0)
+        return failBetween(errno, false, failure);
+    bool readFailed = false;
+    if (!copyBytes(in.get(), out.get(), seamPath, failure.error, readFailed)) {
+        failure.atSource = readFailed;
+        return false;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, from.st_mtim};
+    if (::fchmod(out.get(), from.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0 || !out.close())
+        return failBetween(errno, false, failure);
     return true;
 }
 

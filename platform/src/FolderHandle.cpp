@@ -28,26 +28,38 @@ int listNames(int fd, std::vector<std::string>& names)
     }
     // The copy shares the position of fd: a folder listed before is listed from its start.
     ::rewinddir(listing);
+    // readdir ends with null both at the end and at a failure, which only errno tells apart.
+    errno = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
+        errno = 0;
     }
+    const int error = errno;
     ::closedir(listing);
-    return 0;
+    return error;
+}
+
+// Whether anything stands at name in folder, found out without writing: a disk mounted read-only
+// refuses the unlink of a name that is not there too (EROFS before the name is looked up).
+bool stands(int folder, const std::string& name)
+{
+    struct stat info {};
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 // Removes what stands at name in folder when it is no folder; 0 when nothing stands there.
 int removeEntry(int folder, const std::string& name)
 {
-    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
+    if (!stands(folder, name) || ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
         return 0;
     return errno;
 }
 
 int removeFolder(int folder, const std::string& name)
 {
-    if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+    if (!stands(folder, name) || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
         return 0;
     return errno;
 }
@@ -172,7 +184,58 @@ FolderHandle FolderHandle::child(const std::string& name) const
     if (m_fd < 0)
         return FolderHandle(-1, m_error);
     const int fd = ::openat(m_fd, name.c_str(), kFolderFlags | O_NOFOLLOW);
+    // A link is told as one, also where O_DIRECTORY is looked at first.
+    if (fd < 0 && errno == ENOTDIR && kindOf(name) == Kind::Link)
+        return FolderHandle(-1, ELOOP);
     return FolderHandle(fd, errno);
+}
+
+FolderHandle FolderHandle::childMade(const std::string& name) const
+{
+    FolderHandle folder = child(name);
+    if (folder.isOpen() || folder.error() != ENOENT)
+        return folder;
+    if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST)
+        return FolderHandle(-1, errno);
+    return child(name);
+}
+
+FolderHandle FolderHandle::childFollowed(const std::string& name) const
+{
+    if (m_fd < 0)
+        return FolderHandle(-1, m_error);
+    const int fd = ::openat(m_fd, name.c_str(), kFolderFlags);
+    return FolderHandle(fd, errno);
+}
+
+FolderHandle FolderHandle::duplicate() const
+{
+    if (m_fd < 0)
+        return FolderHandle(-1, m_error);
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    return FolderHandle(fd, errno);
+}
+
+bool FolderHandle::holdsAt(const std::string& name, const FolderHandle& folder) const
+{
+    struct stat standing {};
+    struct stat held {};
+    return m_fd >= 0 && folder.m_fd >= 0 && ::fstatat(m_fd, name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISDIR(standing.st_mode) && ::fstat(folder.m_fd, &held) == 0 && standing.st_dev == held.st_dev
+        && standing.st_ino == held.st_ino;
+}
+
+bool FolderHandle::isSameAs(const FolderHandle& other) const
+{
+    struct stat mine {};
+    struct stat theirs {};
+    return m_fd >= 0 && other.m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::fstat(other.m_fd, &theirs) == 0
+        && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+int FolderHandle::remove(const std::string& name) const
+{
+    return m_fd < 0 ? m_error : removeEntry(m_fd, name);
 }
 
 FolderHandle::Kind FolderHandle::kindOf(const std::string& name) const
@@ -192,9 +255,20 @@ FolderHandle::Kind FolderHandle::kindOf(const std::string& name) const
 std::vector<std::string> FolderHandle::names() const
 {
     std::vector<std::string> names;
-    if (m_fd >= 0)
-        listNames(m_fd, names);
+    list(names);
     return names;
+}
+
+int FolderHandle::list(std::vector<std::string>& names) const
+{
+    if (m_fd < 0) {
+        names.clear();
+        return m_error;
+    }
+    const int error = listNames(m_fd, names);
+    if (error != 0)
+        names.clear();
+    return error;
 }
 
 std::string FolderHandle::place() const

@@ -33,8 +33,9 @@ int openComponent(int parent, const std::string& name)
 
 } // namespace
 
-JournalFolders::JournalFolders(const JournalPathRule& rule)
+JournalFolders::JournalFolders(const JournalPathRule& rule, std::shared_ptr<const HeldFolder> held)
     : m_rule(rule)
+    , m_held(std::move(held))
 {
 }
 
@@ -62,7 +63,16 @@ JournalFolders::Folder& JournalFolders::opened(const std::string& text)
         folder.error = EINVAL;
         return folder;
     }
-    folder.descriptor.reset(::open(text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The scope's folder as its owner holds it: never looked up by its name again.
+    if (m_held && text == scope && JournalPathRule::plain(m_held->path()) == scope) {
+        if (!m_held->isOpen()) {
+            folder.error = m_held->error();
+            return folder;
+        }
+        folder.descriptor.reset(::fcntl(m_held->folder().fd(), F_DUPFD_CLOEXEC, 0));
+    } else {
+        folder.descriptor.reset(::open(text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     if (folder.descriptor.get() < 0) {
         folder.error = errno;
         return folder;

@@ -7,21 +7,24 @@
 // A folder below the scope's folder is opened from the scope's folder one component at a time,
 // without following a link; a link met on the way is then followed for that one component (the
 // user's own "Ertrag" moved to another disk and linked back), and whether the folder leads out of
-// the scope's place is read from where the open folder really lies. The scope's folder itself and
-// the folders of its files are the caller's and are opened as they are named.
+// the scope's place is read from where the open folder really lies. The scope's folder is the one
+// its owner holds (JournalScope::held), or else opened as it is named; the folders of its files are
+// the caller's and are opened as they are named.
 
 #include "JournalPathRule.h"
 
 #include "platform/Descriptor.h"
+#include "platform/HeldFolder.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace platform {
 
 class JournalFolders {
 public:
-    explicit JournalFolders(const JournalPathRule& rule);
+    JournalFolders(const JournalPathRule& rule, std::shared_ptr<const HeldFolder> held);
 
     struct Folder {
         Descriptor descriptor;
@@ -51,6 +54,7 @@ private:
     void openBelow(Folder& folder, const Folder& base, const std::string& text);
 
     const JournalPathRule& m_rule;
+    std::shared_ptr<const HeldFolder> m_held;
     std::map<std::string, Folder> m_folders;
 };
 

@@ -2,6 +2,7 @@
 
 #include "WriteCalls.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 
@@ -115,17 +116,49 @@ std::string freshKey()
     return QByteArray(reinterpret_cast<const char*>(bytes), kKeyBytes).toHex().toStdString();
 }
 
-// Written to a scratch file first and linked into place: a reader never sees half a key, and a
-// key another program placed meanwhile stays. 0, or the error of the call that failed.
-int placeKey(const std::string& path, const std::string& key)
+// What placing a fresh key came to: 0, or the error of the call that failed, and whether the key
+// stands at its name all the same (only the sync of its folder failed).
+struct Placed {
+    int error = 0;
+    bool inPlace = false;
+};
+
+std::string folderOfKey(const std::string& path)
 {
+    return path.substr(0, path.find_last_of('/'));
+}
+
+// fsync of the key's folder; 0 or its error. Not told to the batch's sync seam, whose tests count
+// the syncs of batches; made to fail through its fault seam (SyncFolder) all the same.
+int syncKeyFolder(const std::string& folder)
+{
+    if (const int injected = WriteCalls::injectedFault(AtomicFileBatch::WriteFault::Operation::SyncFolder, folder))
+        return injected;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    return error != 0 ? error : closeError;
+}
+
+// Written to a scratch file first and linked into place: a reader never sees half a key, and a
+// key another program placed meanwhile stays. The writes fail through the batch's fault seam as
+// the system would fail them.
+Placed placeKey(const std::string& path, const std::string& key)
+{
+    using Operation = AtomicFileBatch::WriteFault::Operation;
     std::string scratch = path + ".XXXXXX";
     const int fd = ::mkstemp(scratch.data());
     if (fd < 0)
-        return errno;
+        return {errno, false};
     int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
     if (error == 0)
+        error = WriteCalls::injectedFault(Operation::Write, path);
+    if (error == 0)
         error = WriteCalls::writeAll(fd, key) ? 0 : errno;
+    if (error == 0)
+        error = WriteCalls::injectedFault(Operation::Sync, path);
     if (error == 0)
         error = ::fsync(fd) == 0 ? 0 : errno;
     const int closeError = ::close(fd) == 0 ? 0 : errno;
@@ -134,14 +167,16 @@ int placeKey(const std::string& path, const std::string& key)
     if (error == 0)
         error = ::link(scratch.c_str(), path.c_str()) == 0 ? 0 : errno;
     ::unlink(scratch.c_str());
+    if (error != 0)
+        return {error, false};
     // A journal sealed with the key is only as durable as the key's name.
-    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return error;
+    return {syncKeyFolder(folderOfKey(path)), true};
+}
+
+// Why a key at its name cannot seal yet: its folder cannot be made durable (see foundIn).
+std::string notDurable(int error)
+{
+    return "Der Ordner der Datei kann nicht sicher gespeichert werden: " + ErrorText::german(error);
 }
 
 // The user's folder for the key, made private where it is theirs; why not, else.
@@ -202,15 +237,17 @@ JournalKey::Found ofUserFolder(bool make)
     static std::string keptFolder;
     static JournalKey::Found kept;
     static Identity keptIdentity;
+    static bool keptSeals = false; // read for sealing: its folder synced since (see foundIn)
     const std::lock_guard<std::mutex> hold(mutex);
     const std::string path = folder + kName;
-    if (folder == keptFolder && !kept.key.empty() && identityOf(path) == keptIdentity)
+    if (folder == keptFolder && !kept.key.empty() && identityOf(path) == keptIdentity && (keptSeals || !make))
         return kept;
     const std::string problem = preparedFolder(folder, make);
     JournalKey::Found found = problem.empty() ? JournalKey::foundIn(folder, make) : JournalKey::Found{{}, path, problem};
     keptFolder = folder;
     kept = found;
     keptIdentity = identityOf(path);
+    keptSeals = make;
     return found;
 }
 
@@ -225,7 +262,16 @@ JournalKey::Found JournalKey::foundIn(const std::string& folder, bool make)
     if (::lstat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
             return {{}, path, "Dort steht keine gewöhnliche Datei"};
-        return readKey(path, S_ISLNK(info.st_mode));
+        Found found = readKey(path, S_ISLNK(info.st_mode));
+        // A key seals only once its name is durable: a journal sealed with a key that a crash took
+        // away again would wait for that key for ever. Its folder is synced once before it seals
+        // (a key another program placed a moment ago as much as one placed here before a sync
+        // failed), and while that fails it does not seal.
+        if (make && !found.key.empty()) {
+            if (const int error = syncKeyFolder(folderOfKey(path)))
+                return {{}, path, notDurable(error)};
+        }
+        return found;
     }
     if (errno != ENOENT)
         return {{}, path, "Die Datei kann nicht gelesen werden: " + ErrorText::german(errno)};
@@ -234,12 +280,17 @@ JournalKey::Found JournalKey::foundIn(const std::string& folder, bool make)
     const std::string fresh = freshKey();
     if (fresh.empty())
         return {{}, path, "Die Datei fehlt, und es kann kein neuer Schlüssel erzeugt werden"};
-    if (const int error = placeKey(path, fresh)) {
+    const Placed placed = placeKey(path, fresh);
+    // Placed, but its name not durable: it stays (another program may have read it already, and
+    // removing it could not be made durable either), and seals once its folder syncs.
+    if (placed.inPlace && placed.error != 0)
+        return {{}, path, notDurable(placed.error)};
+    if (placed.error != 0) {
         // Another program may have placed its key meanwhile.
         if (::lstat(path.c_str(), &info) != 0)
-            return {{}, path, "Die Datei fehlt und kann nicht angelegt werden: " + ErrorText::german(error)};
+            return {{}, path, "Die Datei fehlt und kann nicht angelegt werden: " + ErrorText::german(placed.error)};
     }
-    return foundIn(folder, false);
+    return foundIn(folder, !placed.inPlace);
 }
 
 std::string JournalKey::in(const std::string& folder)

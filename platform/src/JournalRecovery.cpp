@@ -2,8 +2,11 @@
 
 #include "WriteCalls.h"
 
+#include "platform/Descriptor.h"
 #include "platform/JournalKey.h"
 #include "platform/WholeFile.h"
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 
@@ -28,29 +31,6 @@ std::vector<std::string> fieldsOf(const std::string& line)
     }
 }
 
-// The lines of a journal or of its list of temporaries, read as every data file is read: a file
-// that is not there has none; false when one is there but is no regular file within WholeFile's
-// limit (a FIFO would block the open, a device would never end) or cannot be read.
-bool readLines(const std::string& path, std::vector<std::string>& lines)
-{
-    lines.clear();
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT;
-    WholeFile file;
-    if (!file.read(path))
-        return false;
-    std::string_view bytes = file.bytes();
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        lines.emplace_back(bytes.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        bytes.remove_prefix(end + 1);
-    }
-    return true;
-}
-
 // The folder part of a path ("." for a name alone: a journal's path need not be absolute).
 std::string folderOf(const std::string& path)
 {
@@ -69,26 +49,11 @@ bool isHex(std::string_view text, std::size_t length)
     return true;
 }
 
-// Moves a file out of the way under a free name of its own ("….rejected", "….rejected-2", …);
-// empty when it cannot be moved, so that it stays where it is.
-std::string setAside(const std::string& path)
-{
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string aside = path + ".rejected" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        const int error = WriteCalls::renameWithoutReplacing(path, aside);
-        if (error == 0)
-            return aside;
-        if (error != EEXIST)
-            return {};
-    }
-    return {};
-}
-
-// The first failing step of a recovery names where it failed.
-void noteFailure(Recovery& result, const std::string& folder, int error)
+// The first failing step of a recovery names where it failed, and why.
+void noteFailure(Recovery& result, const std::string& folder, int error, bool syncFailed)
 {
     if (result.outcome == Recovery::Outcome::Done)
-        result = {Recovery::Outcome::Failed, folder, false, error};
+        result = {Recovery::Outcome::Failed, folder, false, error, syncFailed};
 }
 
 } // namespace
@@ -97,8 +62,70 @@ JournalRecovery::JournalRecovery(std::string journalPath, const AtomicFileBatch:
     : m_journal(std::move(journalPath))
     , m_key(scope.key)
     , m_rule(scope)
-    , m_folders(m_rule)
+    , m_folders(m_rule, scope.held)
+    , m_held(scope.held)
 {
+}
+
+bool JournalRecovery::journalFolderOpen()
+{
+    if (!m_journalFolderTried) {
+        m_journalFolderTried = true;
+        const std::string folder = folderOf(m_journal);
+        if (m_held && m_held->isOpen() && m_held->contains(folder))
+            m_journalFolder = m_held->folderAt(folder, false);
+        else
+            m_journalFolder = FolderHandle::open(folder);
+    }
+    return m_journalFolder.isOpen();
+}
+
+bool JournalRecovery::isThere(const std::string& name) const
+{
+    struct stat info {};
+    return ::fstatat(m_journalFolder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Read as every data file is read, opened without following a link and without waiting on a FIFO
+// (a link to a device would never end).
+bool JournalRecovery::readLines(const std::string& name, std::vector<std::string>& lines)
+{
+    lines.clear();
+    struct stat info {};
+    if (::fstatat(m_journalFolder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    const Descriptor fd(::openat(m_journalFolder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    WholeFile file;
+    if (fd.get() < 0 || !file.read(fd.get()))
+        return false;
+    std::string_view bytes = file.bytes();
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        lines.emplace_back(bytes.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        bytes.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+// Under "….rejected", "….rejected-2", …; empty when it cannot be moved, so that it stays where it is.
+std::string JournalRecovery::setAside(const std::string& path)
+{
+    if (!journalFolderOpen())
+        return {};
+    const std::string name(JournalPathRule::nameOf(path));
+    for (int n = 1; n <= 1000; ++n) {
+        std::string suffix = ".rejected";
+        if (n > 1)
+            suffix.append("-").append(std::to_string(n));
+        const int error = WriteCalls::renameWithoutReplacingAt(m_journalFolder.fd(), name, name + suffix);
+        if (error == 0)
+            return path + suffix;
+        if (error != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 std::string JournalRecovery::pendingPath(const std::string& journal)
@@ -137,12 +164,15 @@ Recovery JournalRecovery::finishOwn()
 
 JournalRecovery::Verdict JournalRecovery::judge()
 {
-    struct stat info {};
-    m_journalThere = ::lstat(m_journal.c_str(), &info) == 0;
+    // No folder, no journal: nothing there to judge (the caller finds out at its end).
+    if (!journalFolderOpen())
+        return Verdict::Inside;
+    const std::string name(JournalPathRule::nameOf(m_journal));
+    m_journalThere = isThere(name);
     // A journal is only ever renamed into place complete: one without its end is no journal of ours.
     if (m_journalThere)
-        return readLines(m_journal, m_lines) ? judgeJournal() : Verdict::Foreign;
-    return readLines(pendingPath(m_journal), m_pending) ? judgePending() : Verdict::Foreign;
+        return readLines(name, m_lines) ? judgeJournal() : Verdict::Foreign;
+    return readLines(name + ".pending", m_pending) ? judgePending() : Verdict::Foreign;
 }
 
 // The seal fields[at] (and the key's identifier fields[at + 1], where written) over text: ours,
@@ -163,8 +193,9 @@ JournalRecovery::Seal JournalRecovery::sealOf(const std::vector<std::string>& fi
 
 // A line within the rule is carried out where its folder lies in the scope's place. Behind a link
 // leading out it needs our seal (one under a key not at hand waits for it), and the place the
-// journal bound the folder to, where it names one; a removal there always needs that place.
-JournalRecovery::Verdict JournalRecovery::judgeLine(bool within, const std::string& folder, bool removal, Seal seal)
+// journal bound the folder to: without one (the folder lay inside when the journal was written,
+// or an earlier version wrote it) the link may lead anywhere by now.
+JournalRecovery::Verdict JournalRecovery::judgeLine(bool within, const std::string& folder, Seal seal)
 {
     if (!within)
         return Verdict::Foreign;
@@ -176,9 +207,7 @@ JournalRecovery::Verdict JournalRecovery::judgeLine(bool within, const std::stri
     if (seal != Seal::Ours)
         return Verdict::Foreign;
     const auto bound = m_places.find(folder);
-    if (bound != m_places.end())
-        return bound->second == opened.place ? Verdict::Inside : Verdict::Foreign;
-    return removal ? Verdict::Foreign : Verdict::Inside;
+    return bound != m_places.end() && bound->second == opened.place ? Verdict::Inside : Verdict::Foreign;
 }
 
 namespace {
@@ -222,10 +251,10 @@ JournalRecovery::Verdict JournalRecovery::judgeJournal()
         if (fields.size() == 3 && fields[0] == "R") {
             const bool within = m_rule.allowsTarget(fields[2]) && JournalPathRule::allowsTemporary(fields[1], fields[2])
                 && m_folders.holdsAtMostAFile(fields[1]) && m_folders.holdsAtMostAFile(fields[2]);
-            verdict = worse(verdict, judgeLine(within, folderOf(fields[2]), false, seal));
+            verdict = worse(verdict, judgeLine(within, folderOf(fields[2]), seal));
         } else if (fields.size() == 2 && fields[0] == "D") {
             const bool within = m_rule.allowsTarget(fields[1]) && m_folders.holdsAtMostAFile(fields[1]);
-            verdict = worse(verdict, judgeLine(within, folderOf(fields[1]), true, seal));
+            verdict = worse(verdict, judgeLine(within, folderOf(fields[1]), seal));
         } else if (fields[0] != "P") {
             return Verdict::Foreign;
         }
@@ -233,16 +262,33 @@ JournalRecovery::Verdict JournalRecovery::judgeJournal()
     return verdict;
 }
 
-// Each temporary of the list likewise; one behind a link leading out carries its own seal.
+// Each temporary of the list likewise; one behind a link leading out carries its own seal, and so
+// does the place of its folder, named before its first temporary.
 JournalRecovery::Verdict JournalRecovery::judgePending()
 {
     Verdict verdict = Verdict::Inside;
     for (const std::string& line : m_pending) {
         const std::vector<std::string> fields = fieldsOf(line);
+        if (fields[0] != "P")
+            continue;
+        // A place counts only under our seal; one under a key not at hand waits for it.
+        if (fields.size() < 3 || fields.size() > 5 || !JournalPathRule::isPlain(fields[1])
+            || !(fields[2] == "/" || JournalPathRule::isPlain(fields[2])) || !m_places.emplace(fields[1], fields[2]).second)
+            return Verdict::Foreign;
+        const Seal seal = sealOf(fields, 3, "P\t" + fields[1] + "\t" + fields[2]);
+        if (seal == Seal::NotAtHand)
+            verdict = worse(verdict, Verdict::KeyMissing);
+        else if (seal != Seal::Ours)
+            return Verdict::Foreign;
+    }
+    for (const std::string& line : m_pending) {
+        const std::vector<std::string> fields = fieldsOf(line);
+        if (fields[0] == "P")
+            continue;
         if (fields.size() < 2 || fields.size() > 4 || fields[0] != "T")
             return Verdict::Foreign;
         const bool within = m_rule.allowsPendingTemporary(fields[1]) && m_folders.holdsAtMostAFile(fields[1]);
-        verdict = worse(verdict, judgeLine(within, folderOf(fields[1]), false, sealOf(fields, 2, "T\t" + fields[1])));
+        verdict = worse(verdict, judgeLine(within, folderOf(fields[1]), sealOf(fields, 2, "T\t" + fields[1])));
     }
     return verdict;
 }
@@ -262,23 +308,33 @@ Recovery JournalRecovery::finishLines()
 {
     Recovery result;
     std::set<std::string> folders;
+    bool changed = false; // a file of the batch replaced or removed here
     for (const std::string& line : m_lines) {
         const std::vector<std::string> fields = fieldsOf(line);
         if (fields.size() == 3 && fields[0] == "R") {
             // A temporary already moved in its place is gone.
-            if (m_folders.holds(fields[1]) && m_folders.moveOver(fields[1], fields[2]) != 0)
-                noteFailure(result, folderOf(fields[2]), 0);
+            if (m_folders.holds(fields[1])) {
+                const int error = m_folders.moveOver(fields[1], fields[2]);
+                if (error != 0)
+                    noteFailure(result, folderOf(fields[2]), error, false);
+                changed = changed || error == 0;
+            }
             folders.insert(folderOf(fields[2]));
         } else if (fields.size() == 2 && fields[0] == "D") {
-            if (m_folders.remove(fields[1]) != 0)
-                noteFailure(result, folderOf(fields[1]), 0);
+            const bool there = m_folders.holds(fields[1]);
+            const int error = m_folders.remove(fields[1]);
+            if (error != 0)
+                noteFailure(result, folderOf(fields[1]), error, false);
+            changed = changed || (there && error == 0);
             folders.insert(folderOf(fields[1]));
         }
     }
     for (const std::string& folder : folders) {
         if (const int error = m_folders.sync(folder))
-            noteFailure(result, folder, error);
+            noteFailure(result, folder, error, true);
     }
+    result.partlyDone = result.outcome == Recovery::Outcome::Failed && changed;
+    m_changed = changed;
     return result;
 }
 
@@ -288,22 +344,30 @@ Recovery JournalRecovery::removeTemporaries()
     Recovery result;
     for (const std::string& line : m_pending) {
         const std::vector<std::string> fields = fieldsOf(line);
-        if (m_folders.remove(fields[1]) != 0)
-            noteFailure(result, folderOf(fields[1]), 0);
+        if (fields[0] != "T")
+            continue;
+        if (const int error = m_folders.remove(fields[1]))
+            noteFailure(result, folderOf(fields[1]), error, false);
     }
     return result;
 }
 
 Recovery JournalRecovery::removeJournal()
 {
-    if (WriteCalls::removeFile(m_journal) != 0)
-        return {Recovery::Outcome::Failed, folderOf(m_journal)};
-    WriteCalls::removeFile(unfinishedPath(m_journal));
-    WriteCalls::removeFile(pendingPath(m_journal));
+    // The batch's files replaced or removed so far: the change is done but for its journal.
+    const bool done = m_changed;
+    if (!journalFolderOpen())
+        return {Recovery::Outcome::Failed, folderOf(m_journal), false, m_journalFolder.error(), false, done};
+    const int folder = m_journalFolder.fd();
+    const std::string name(JournalPathRule::nameOf(m_journal));
+    if (const int error = WriteCalls::removeFileAt(folder, name, m_journal))
+        return {Recovery::Outcome::Failed, folderOf(m_journal), false, error, false, done};
+    WriteCalls::removeFileAt(folder, name + ".new", unfinishedPath(m_journal));
+    WriteCalls::removeFileAt(folder, name + ".pending", pendingPath(m_journal));
     // Also with nothing left: the end of the last batch (its journal removed) becomes durable
     // here, and a folder that cannot be synced now will not take the next batch either.
-    if (const int error = WriteCalls::syncFolder(folderOf(m_journal)))
-        return {Recovery::Outcome::Failed, folderOf(m_journal), false, error};
+    if (const int error = WriteCalls::syncFolderAt(folder, folderOf(m_journal)))
+        return {Recovery::Outcome::Failed, folderOf(m_journal), false, error, true, done || m_journalThere};
     return {};
 }
 

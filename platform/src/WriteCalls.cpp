@@ -125,26 +125,33 @@ int WriteCalls::syncFolder(const std::string& folder)
     return openedAndSynced(folder, true);
 }
 
-int WriteCalls::removeFile(const std::string& path)
+int WriteCalls::syncFolderAt(int folder, const std::string& path)
+{
+    if (const int injected = injectedFault(Operation::SyncFolder, path))
+        return injected;
+    return sync(folder, path, true);
+}
+
+int WriteCalls::removeFileAt(int folder, const std::string& name, const std::string& path)
 {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
     if (const int injected = injectedFault(Operation::ReadOnlyDisk, path))
         return injected;
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-int WriteCalls::renameWithoutReplacing(const std::string& from, const std::string& to)
+int WriteCalls::renameWithoutReplacingAt(int folder, const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
         return errno;
     // A file system without RENAME_NOREPLACE: a hard link is never made over another file either.
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
         return errno;
-    ::unlink(from.c_str());
+    ::unlinkat(folder, from.c_str(), 0);
     return 0;
 }
 

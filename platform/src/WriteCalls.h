@@ -33,11 +33,14 @@ public:
     static int syncFile(const std::string& path);
     // The same for a folder, through the SyncFolder fault.
     static int syncFolder(const std::string& folder);
-    // Removes the file at path. Nothing there is no error, and it is found out without writing:
-    // a read-only disk refuses every unlink, also of a name that is not there.
-    static int removeFile(const std::string& path);
-    // Renames, never over whatever stands at `to` (EEXIST).
-    static int renameWithoutReplacing(const std::string& from, const std::string& to);
+    // The same for a folder held open; path names it for the fault.
+    static int syncFolderAt(int folder, const std::string& path);
+    // Removes the file name in folder (path names it for the fault). Nothing there is no error,
+    // and it is found out without writing: a read-only disk refuses every unlink, also of a name
+    // that is not there.
+    static int removeFileAt(int folder, const std::string& name, const std::string& path);
+    // Renames from to `to`, both in folder, never over whatever stands at `to` (EEXIST).
+    static int renameWithoutReplacingAt(int folder, const std::string& from, const std::string& to);
 
     // EPERM when tests made the folder unwritable, else 0.
     static int unwritableForTesting(const std::string& folder);

@@ -6,6 +6,8 @@
 #include "StagedProjectFiles.h"
 #include "YieldFolderSwap.h"
 
+#include "platform/FolderHandle.h"
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
@@ -16,8 +18,6 @@
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,13 +31,6 @@ const char* const kProgressText = "Berechne Ertrag-Dateien neu - Bitte warten...
 const char* const kWriteFailed = "Fehler beim Erstellen der Ertrag-Dateien!";
 const char* const kFirstDateAfterToday =
     "Fehler!\n\nDatum des ersten Tagesfiles liegt nach aktuellem Datum.";
-
-// Every year of the run has its folder, with or without a day-yield file in it.
-void makeYearFolder(int year)
-{
-    std::error_code ignored;
-    std::filesystem::create_directories(SonnwachtContext::project().ProjectPath + "Ertrag/" + std::to_string(year), ignored);
-}
 
 int usedInverters()
 {
@@ -99,7 +92,6 @@ public:
         m_previousYear = c.year();
     }
 
-    bool newYear(const platform::DateTime& c) const { return c.year() != m_previousYear; }
     const CErtragValues& running() const { return m_running; }
 
 private:
@@ -114,7 +106,7 @@ public:
     Run(bool silent, JobUi& ui)
         : m_silent(silent)
         , m_ui(ui)
-        , m_folders(SonnwachtContext::project().ProjectPath)
+        , m_folders(SonnwachtContext::projectFolder())
     {
     }
 
@@ -128,8 +120,8 @@ public:
         case Entering::Done: break;
         }
         // Old files of days outside the run go (before the first daily-file date, after Today).
-        m_folders.removeAllBut(dayPaths(first, last));
-        if (!m_folders.commit(CResultDataFile::FileText(&m_yields.running())))
+        if (!m_folders.removeAllBut(dayPaths(first, last))
+            || !m_folders.commit(CResultDataFile::FileText(&m_yields.running())))
             return fail();
         m_ui.hideProgress();
         if (!m_silent) {
@@ -198,8 +190,11 @@ private:
     {
         CErtragValues computed;
         bool changed = false;
-        if (m_yields.newYear(c))
-            makeYearFolder(c.year());
+        // Every year of the run has its folder, with or without a day-yield file in it; the day
+        // is written and removed only through it.
+        const platform::FolderHandle* year = m_folders.yearFolder(c.year());
+        if (!year)
+            return false;
 
         const CProjectParameters& project = SonnwachtContext::project();
         const bool dataOk = CWrDataFile::Report(loggerDay.outcome, project.WrNumber, project.Intervall);
@@ -218,10 +213,10 @@ private:
                 changed = true;
             }
             m_yields.keep(computed);
-            if (changed && !CErtragFile::Write(c, &computed))
+            if (changed && !CErtragFile::WriteIn(*year, c, &computed))
                 return false;
         } else if (fileOk) {
-            std::remove(CErtragFile::PathOf(c).c_str());
+            year->remove(CErtragFile::NameOf(c));
             ++m_count;
         }
         m_yields.endDay(c);
@@ -307,17 +302,24 @@ private:
         m_yields.endDay(c);
     }
 
-    // What the folder swap leaves behind in "Ertrag_tmp" and removes: every file below "Ertrag"
-    // that is no day of the run.
+    // What the folder swap removes: every file below "Ertrag" that is no day of the run, listed
+    // through the project folder held, without following a link.
     void removeFilesOutsideRun(const std::set<std::string>& runPaths)
     {
         const std::string folder = SonnwachtContext::project().ProjectPath + "Ertrag";
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            const std::string path = it->path().string();
-            if (it->is_regular_file(error) && runPaths.count(path) == 0)
-                m_files.remove(path);
+        removeFilesBelow(SonnwachtContext::projectFolder()->folderAt(folder, false), folder, runPaths);
+    }
+
+    void removeFilesBelow(const platform::FolderHandle& folder, const std::string& path,
+                          const std::set<std::string>& runPaths)
+    {
+        for (const std::string& name : folder.names()) {
+            const std::string below = path + "/" + name;
+            const platform::FolderHandle::Kind kind = folder.kindOf(name);
+            if (kind == platform::FolderHandle::Kind::Folder)
+                removeFilesBelow(folder.child(name), below, runPaths);
+            else if (kind == platform::FolderHandle::Kind::File && runPaths.count(below) == 0)
+                m_files.remove(below);
         }
     }
 

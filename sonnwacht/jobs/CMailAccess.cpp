@@ -34,11 +34,14 @@ namespace {
 
 constexpr const char* kUnreadText = "Durchsuche ungelesene Mails nach Tagesfiles - Bitte warten...";
 constexpr const char* kAllText = "Durchsuche alle Mails nach Tagesfiles - Bitte warten...";
+constexpr const char* kFetchText = "Rufe neue Mails vom Mailserver ab - Bitte warten...";
 constexpr const char* kNotSaved = "Fehler!\n\nTagesfiles konnten nicht korrekt gespeichert werden.";
 constexpr const char* kYieldError = "Fehler!\n\nErtrag-Dateien konnten nicht korrekt aktualisiert werden.";
 constexpr const char* kDownloadError = "Fehler beim Herunterladen der Mails vom Server!";
 // Names listed in the final message before "...weitere...".
 constexpr std::size_t kListedNames = 42;
+// Unreadable mails listed in one message before "...weitere...".
+constexpr std::size_t kListedUnreadable = 10;
 
 CProjectParameters& project() { return SonnwachtContext::project(); }
 
@@ -159,6 +162,7 @@ void CMailAccess::UpdateDailyFiles()
         m_ui.requestCursor(1);
         const bool found = Postfach_ReadHeaderDataUnread(&headers);
         m_ui.requestCursor(2);
+        ReportUnreadable(headers);
         if (found)
             ScanHeaders(headers, true, true);
         m_ui.hideProgress();
@@ -179,6 +183,7 @@ void CMailAccess::UpdateDailyFiles()
         m_ui.requestCursor(1);
         const bool found = Postfach_ReadHeaderDataUnread(&download);
         m_ui.requestCursor(2);
+        ReportUnreadable(download);
         if (found) {
             m_ui.letQueuedMessagesThrough();
             m_ui.showProgress(kUnreadText);
@@ -195,6 +200,7 @@ void CMailAccess::UpdateDailyFiles()
         m_ui.requestCursor(1);
         const bool found = Postfach_ReadHeaderDataComplete(&headers);
         m_ui.requestCursor(2);
+        ReportUnreadable(headers);
         if (found)
             ScanHeaders(headers, false, false);
         m_ui.hideProgress();
@@ -269,6 +275,29 @@ void CMailAccess::ScanHeaders(const CPostfach_PARAMETERS& headers, bool report, 
     }
 }
 
+void CMailAccess::ReportUnreadable(const CPostfach_PARAMETERS& record)
+{
+    std::vector<std::size_t> untold;
+    for (std::size_t i = 0; i < record.astrUnreadablePaths.size() && i < record.astrUnreadableCauses.size(); ++i)
+        if (m_toldUnreadable.insert(record.astrUnreadablePaths[i]).second)
+            untold.push_back(i);
+    if (untold.empty())
+        return;
+    const bool one = untold.size() == 1;
+    std::string text = one ? "Fehler!\n\nEine Mail im Mail-Ordner kann nicht gelesen werden:\n"
+                           : "Fehler!\n\n" + std::to_string(untold.size())
+                                 + " Mails im Mail-Ordner können nicht gelesen werden:\n";
+    const std::size_t listed = std::min(untold.size(), kListedUnreadable);
+    for (std::size_t k = 0; k < listed; ++k)
+        text += "\n" + record.astrUnreadablePaths[untold[k]] + "\nGrund: " + record.astrUnreadableCauses[untold[k]] + ".\n";
+    if (listed < untold.size())
+        text += "\n...weitere...\n";
+    Message(text + (one ? "\nEnthält sie Tagesfiles, fehlt ihr Tag, bis sie gelesen werden kann: Bitte prüfen Sie die "
+                          "Zugriffsrechte der Datei."
+                        : "\nEnthalten sie Tagesfiles, fehlen deren Tage, bis sie gelesen werden können: Bitte prüfen "
+                          "Sie die Zugriffsrechte der Dateien."));
+}
+
 // ---- one mail ----
 
 bool CMailAccess::EnsureTempFolder()
@@ -337,8 +366,10 @@ bool CMailAccess::ReadMail(CPostfach_PARAMETERS& mail, const std::string& messag
 CMailAccess::MailOutcome CMailAccess::FileAndEnterDay(const std::string& messageId, bool report)
 {
     CPostfach_PARAMETERS mail = mailRecord();
-    if (!ReadMail(mail, messageId, false, true))
+    if (!ReadMail(mail, messageId, false, true)) {
+        ReportUnreadable(mail);
         return MailOutcome::Skipped;
+    }
 
     if (mail.astrAttachmentNames.empty()) {
         if (report)
@@ -609,10 +640,13 @@ bool CMailAccess::DialupCouldHelp()
 
 int CMailAccess::DownloadMails(CPostfach_PARAMETERS& record)
 {
+    // A fetch may take a minute or two: the wait box and the wait cursor show it for its whole
+    // length (a dial before it asks for the normal cursor and gives the wait cursor back).
     auto download = [this, &record] {
-        m_ui.requestCursor(1);
-        const int result = Postfach_DownloadMails(&record);
+        m_ui.showProgress(kFetchText);
         m_ui.requestCursor(2);
+        const int result = Postfach_DownloadMails(&record);
+        m_ui.hideProgress();
         return result;
     };
     auto hangUpAndRedial = [this, &download] {

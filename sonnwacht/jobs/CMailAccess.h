@@ -13,7 +13,8 @@
 // A day's files are filed and the day entered in one journaled batch (JournaledDayEntry). When
 // a write of any of them fails, the day is not entered, its mail stays unread for the next run,
 // and the job stops there with one message naming the cause and the folder. A mail refused for
-// its content is told once per run.
+// its content is told once per run, and so is a mail whose file cannot be read (named with the
+// cause; the other mails are read as ever).
 
 #include "JournaledDayEntry.h"
 
@@ -99,6 +100,9 @@ private:
     };
     // Runs the header scan over one search's results; unread: the search saw only unread mails.
     void ScanHeaders(const CPostfach_PARAMETERS& headers, bool report, bool unread);
+    // Names the mail files a search or a read could not read, with their causes, once per run:
+    // whether such a mail brings a day cannot be told.
+    void ReportUnreadable(const CPostfach_PARAMETERS& record);
     // StoreDailyFilesMail without marking the mail read.
     MailOutcome FileAndEnterDay(const std::string& messageId, bool report);
     // The day's files in one journaled batch with its entry.
@@ -134,4 +138,6 @@ private:
     std::set<std::string> m_told;
     // Unread mails seen whose subject is not the project's MailSubject.
     std::set<std::string> m_otherSubjects;
+    // Mail files named as unreadable in this run.
+    std::set<std::string> m_toldUnreadable;
 };

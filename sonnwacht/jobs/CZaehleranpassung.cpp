@@ -45,7 +45,7 @@ const char* const kProjectFileNotMade = "Grund: Der neue Inhalt der Projektdatei
 std::string whyLeftOut(const platform::AtomicFileBatch::Failure& failure)
 {
     if (failure.error == ENOKEY)
-        return ProjectJournal::KeyFailureText();
+        return ProjectJournal::KeyFailureText(failure);
     // Error 0: a link leading out of the data folder, refused (and told) by the batch.
     if (failure.error == 0)
         return "Grund: Die Projektdatei ist eine symbolische Verknüpfung auf eine Datei außerhalb des Datenordners.";

@@ -23,10 +23,11 @@ bool makeFolderOf(const std::string& path, JournaledDayEntry::Failure& failure)
     return false;
 }
 
+// A batch that holds the project folder makes the missing folders itself, through it.
 bool stage(platform::AtomicFileBatch& batch, const std::string& path, std::string_view bytes,
            JournaledDayEntry::Failure& failure)
 {
-    if (!makeFolderOf(path, failure))
+    if (!batch.holdsFolders() && !makeFolderOf(path, failure))
         return false;
     if (batch.stage(path, bytes))
         return true;
@@ -55,15 +56,15 @@ bool JournaledDayEntry::Enter(const platform::DateTime& date, CErtragValues* val
         why = batch.lastFailure();
         return false;
     }
-    // A link in a file's place that leads out of the project but stays in the data folder (a
-    // file the user shares with another tool) is beyond what the project's journal may name: that
-    // file is replaced on its own once the day is in, as it always was.
+    // A link in a file's place (a file the user shares with another tool) is beyond what the
+    // project's journal may write through: that file is replaced on its own once the day is in,
+    // through the link as it always was, as long as it stays in the data folder.
     std::vector<const FiledFile*> beyondJournal;
     for (const FiledFile& file : others) {
         if (stage(batch, file.path, file.bytes, why))
             continue;
         // A refused link (error 0) was told; the day goes in without that file.
-        if (why.error == EINVAL)
+        if (why.error == EINVAL || (why.error == ELOOP && why.path == file.path))
             beyondJournal.push_back(&file);
         else if (why.error != 0)
             return false;
@@ -89,7 +90,7 @@ std::string JournaledDayEntry::FailureText(const Failure& failure)
     if (failure.path.empty() || failure.error == 0)
         return {};
     if (failure.error == ENOKEY)
-        return ProjectJournal::KeyFailureText();
+        return ProjectJournal::KeyFailureText(failure);
     if (failure.error == EEXIST && failure.path == ProjectJournal::Path())
         return ProjectJournal::WaitingText();
     // The failure names a file, or a folder (one that could not be made or synced).

@@ -39,7 +39,7 @@ public:
                       Failure* failure = nullptr);
     // "Ordner: <the failed file's folder>\nGrund: <the cause in German>." for a failed write;
     // empty when no write failed (a file could not be read) or a refused link was told already;
-    // ProjectJournal::KeyFailureText() when the user's key was wanted for a file behind a link,
+    // ProjectJournal::KeyFailureText(failure) when the user's key was wanted for a file behind a link,
     // ProjectJournal::WaitingText() when the batch of another change still waits.
     static std::string FailureText(const Failure& failure);
 };

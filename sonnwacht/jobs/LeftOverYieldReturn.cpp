@@ -1,6 +1,7 @@
 #include "LeftOverYieldReturn.h"
 
 #include "platform/ErrorText.h"
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
@@ -50,21 +51,27 @@ struct LeftOverYieldReturn::Destination {
     FolderHandle folder;
 };
 
+LeftOverYieldReturn::LeftOverYieldReturn(std::shared_ptr<const platform::HeldFolder> project)
+    : m_held(std::move(project))
+    , m_project(m_held->path() + "/")
+{
+}
+
 LeftOverYieldReturn::LeftOverYieldReturn(const std::string& projectPath)
-    : m_project(projectPath)
+    : LeftOverYieldReturn(platform::HeldFolder::open(projectPath))
 {
 }
 
 void LeftOverYieldReturn::giveBack()
 {
-    m_projectFolder = FolderHandle::open(m_project);
+    m_projectFolder = m_held->folder().duplicate();
     if (!m_projectFolder.isOpen())
         return;
     // Only a real folder "Ertrag_tmp" of the project is ours to give back.
     const FolderHandle aside = m_projectFolder.child("Ertrag_tmp");
     if (!aside.isOpen())
         return;
-    m_place = platform::Paths::physical(m_project);
+    m_place = m_projectFolder.place();
     Destination yield;
     yield.name = "Ertrag";
     yield.place = "Ertrag";

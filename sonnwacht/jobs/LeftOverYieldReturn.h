@@ -17,11 +17,19 @@
 
 #include "platform/FolderHandle.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace platform {
+class HeldFolder;
+}
+
 class LeftOverYieldReturn {
 public:
+    // The project folder as held since the project's open.
+    explicit LeftOverYieldReturn(std::shared_ptr<const platform::HeldFolder> project);
+    // The project folder at projectPath (ending with "/"), opened here once.
     explicit LeftOverYieldReturn(const std::string& projectPath);
 
     // Gives the files back and removes "Ertrag_tmp" when nothing of it stays. Tells the user once
@@ -51,6 +59,7 @@ private:
     void refuse(const std::string& place, int error);
     void tell() const;
 
+    std::shared_ptr<const platform::HeldFolder> m_held;
     std::string m_project;
     std::string m_place; // the project folder, every link followed
     platform::FolderHandle m_projectFolder;

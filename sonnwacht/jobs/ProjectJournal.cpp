@@ -2,11 +2,13 @@
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/ErrorText.h"
+#include "platform/HeldFolder.h"
 #include "platform/JournalKey.h"
 #include "platform/MessageService.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -14,18 +16,17 @@ namespace {
 // A project's batches change only its folder and its project file beside it; a journal that
 // names anything else did not come from them (a copied or restored folder). Our journals are
 // sealed with the user's own key, which no received project brings along.
-platform::AtomicFileBatch::JournalScope scopeOf(const std::string& projectPath, const platform::JournalKey::Found& key)
+platform::AtomicFileBatch::JournalScope scopeOf(const std::shared_ptr<const platform::HeldFolder>& project,
+                                                const platform::JournalKey::Found& key)
 {
-    std::string folder = projectPath;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return {folder, {folder + ".xmk"}, key.key, key.path};
+    const std::string& folder = project->path();
+    return {folder, {folder + ".xmk"}, key.key, key.path, project, key.problem};
 }
 
-bool isThere(const std::string& path)
+bool isThere(const platform::HeldFolder& project, const char* name)
 {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return ::fstatat(project.folder().fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -37,17 +38,27 @@ std::string ProjectJournal::Path()
 
 bool ProjectJournal::Attach(platform::AtomicFileBatch& batch)
 {
-    return batch.setJournal(Path(), scopeOf(SonnwachtContext::project().ProjectPath, platform::JournalKey::forSealing()));
+    return batch.setJournal(Path(), scopeOf(SonnwachtContext::projectFolder(), platform::JournalKey::forSealing()));
 }
 
-std::string ProjectJournal::KeyFailureText()
+namespace {
+
+// Where the user reads what to do: the manual's section (Hilfe › Dokumentation) and the README's.
+constexpr const char* kKeyHelp =
+    "Was zu tun ist, beschreibt die Dokumentation (Hilfe › Dokumentation, Abschnitt \"Das Journal und sein "
+    "Schlüssel\"; in der README unter \"The journal key\").";
+
+} // namespace
+
+std::string ProjectJournal::KeyFailureText(const platform::AtomicFileBatch::Failure& failure)
 {
-    const platform::JournalKey::Found key = platform::JournalKey::forSealing();
-    return "Schlüsseldatei: " + key.path + "\nGrund: "
-        + (key.problem.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : key.problem)
+    // The cause the batch met: a key looked for again now may well be there (a placement that
+    // failed once, say), and would tell nothing.
+    return "Schlüsseldatei: " + failure.path + "\nGrund: "
+        + (failure.cause.empty() ? std::string("Sie war beim Schreiben nicht verwendbar") : failure.cause)
         + ".\n\nOhne diesen Schlüssel wird nichts über eine Verknüpfung außerhalb des Projektes geschrieben "
           "(etwa in einen verknüpften Ordner \"Ertrag\"), weil eine unterbrochene Änderung dort sonst nicht "
-          "zu Ende geführt werden könnte.";
+          "zu Ende geführt werden könnte.\n\n" + std::string(kKeyHelp);
 }
 
 std::string ProjectJournal::WaitingText()
@@ -61,19 +72,34 @@ std::string ProjectJournal::WaitingText()
 
 bool ProjectJournal::Recover()
 {
-    return RecoverIn(SonnwachtContext::project().ProjectPath);
+    // No project open (the record's default path): no project folder to finish anything in.
+    if (!SonnwachtContext::projectPathIsUsable())
+        return true;
+    return RecoverIn(SonnwachtContext::projectFolder());
+}
+
+bool ProjectJournal::IsLeftIn(const platform::HeldFolder& project)
+{
+    // Whatever stands there, also a link that leads nowhere: recovery judges it.
+    return project.isOpen() && (isThere(project, "Batch.journal") || isThere(project, "Batch.journal.pending"));
 }
 
 bool ProjectJournal::IsLeftIn(const std::string& projectPath)
 {
-    const std::string journal = projectPath + "Batch.journal";
-    // Whatever stands there, also a link that leads nowhere: recovery judges it.
-    return !projectPath.empty() && (isThere(journal) || isThere(journal + ".pending"));
+    return !projectPath.empty() && IsLeftIn(*SonnwachtContext::openProjectFolder(projectPath));
 }
 
 namespace {
 
 using Recovery = platform::AtomicFileBatch::Recovery;
+
+// A recovery that failed after it had replaced or removed files of the change: said as it is, not
+// as a change that did not happen.
+std::string partlyDoneText()
+{
+    return "Ein Teil der unterbrochenen Änderung wurde dabei schon ausgeführt. Der Rest wartet und wird zu Ende "
+           "geführt, sobald das möglich ist: beim nächsten Öffnen des Projektes und vor jeder weiteren Änderung.";
+}
 
 // Tells the user what became of the interrupted change of the project `name`.
 void report(const Recovery& recovery, const std::string& name, const platform::JournalKey::Found& key)
@@ -106,17 +132,20 @@ void report(const Recovery& recovery, const std::string& name, const platform::J
                              + "\n\nkann nicht zu Ende geführt werden: ihr Journal nennt Dateien außerhalb des "
                                "Projektes. Es wurde nichts davon ausgeführt; das Journal liegt nun unter\n\n"
                              + recovery.place);
-    } else if (recovery.outcome == Recovery::Outcome::Failed && recovery.error != 0) {
+    } else if (recovery.outcome == Recovery::Outcome::Failed && recovery.syncFailed) {
         // The folder cannot be made durable: no change of the project may start.
         platform::messageBox("Fehler!\n\nIm Projekt\n\n" + name
                              + "\n\nkann nichts sicher gespeichert werden.\n\n"
-                             + platform::ErrorText::folderAndCause(recovery.place, recovery.error)
-                             + "\n\nEs wurde nichts geändert.");
+                             + platform::ErrorText::folderAndCause(recovery.place, recovery.error) + "\n\n"
+                             + (recovery.partlyDone ? partlyDoneText() : std::string("Es wurde nichts geändert.")));
     } else if (recovery.outcome == Recovery::Outcome::Failed) {
         platform::messageBox("Fehler!\n\nEine unterbrochene Änderung am Projekt\n\n" + name
                              + "\n\nkann nicht zu Ende geführt werden, weil im Ordner\n\n" + recovery.place
                              + "\n\nnicht geschrieben werden kann. Das Projekt wird erst wieder verwendet, wenn "
-                               "die Änderung zu Ende geführt ist.");
+                               "die Änderung zu Ende geführt ist."
+                             + (recovery.error != 0 ? "\n\nGrund: " + platform::ErrorText::german(recovery.error) + "."
+                                                    : std::string())
+                             + (recovery.partlyDone ? "\n\n" + partlyDoneText() : std::string()));
     }
 }
 
@@ -126,11 +155,16 @@ bool ProjectJournal::RecoverIn(const std::string& projectPath)
 {
     if (projectPath.empty())
         return true;
+    return RecoverIn(SonnwachtContext::openProjectFolder(projectPath));
+}
+
+bool ProjectJournal::RecoverIn(const std::shared_ptr<const platform::HeldFolder>& project)
+{
     // The key is only read here, never made: a journal sealed with a key that is lost waits for
     // that key, which a fresh one in its place would make unverifiable for good.
     const platform::JournalKey::Found key = platform::JournalKey::forChecking();
-    const platform::AtomicFileBatch::JournalScope scope = scopeOf(projectPath, key);
-    const Recovery recovery = platform::AtomicFileBatch::recover(projectPath + "Batch.journal", scope);
+    const platform::AtomicFileBatch::JournalScope scope = scopeOf(project, key);
+    const Recovery recovery = platform::AtomicFileBatch::recover(scope.folder + "/Batch.journal", scope);
     report(recovery, scope.folder.substr(scope.folder.find_last_of('/') + 1), key);
     return recovery.outcome != Recovery::Outcome::Failed && recovery.outcome != Recovery::Outcome::KeyMissing;
 }

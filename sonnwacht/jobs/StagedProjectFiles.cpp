@@ -82,14 +82,20 @@ bool StagedProjectFiles::commit(std::vector<platform::AtomicFileBatch::Failure>*
         return false;
     }
     for (const auto& [path, bytes] : m_files) {
-        // A new day-yield file may open its year's folder; an empty folder is no state.
+        // A new day-yield file may open its year's folder; an empty folder is no state. A batch
+        // that holds the project folder makes it itself, through it.
         std::error_code ignoredError;
-        if (bytes)
+        if (bytes && !batch.holdsFolders())
             std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignoredError);
         const bool staged = bytes ? batch.stage(path, *bytes) : batch.stageRemoval(path);
         if (!staged && m_optional.count(path) != 0) {
-            if (leftOut)
-                leftOut->push_back({batch.lastFailure().error, path});
+            if (leftOut) {
+                // The file gone without; for want of the key, the key file (as the failure names it).
+                platform::AtomicFileBatch::Failure left = batch.lastFailure();
+                if (left.error != ENOKEY)
+                    left.path = path;
+                leftOut->push_back(left);
+            }
             continue;
         }
         if (!staged) {

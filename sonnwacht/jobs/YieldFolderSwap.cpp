@@ -5,10 +5,9 @@
 #include "platform/AtomicFileBatch.h"
 #include "platform/Descriptor.h"
 #include "platform/ErrorText.h"
-#include "platform/FolderHandle.h"
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "platform/TextFile.h"
 #include "platform/WholeFile.h"
 
 #include <fcntl.h>
@@ -16,11 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,73 +26,114 @@ const char* const kYield = "Ertrag";
 const char* const kOld = ".Ertrag.alt";
 const char* const kGivenUp = ".Ertrag.weg";
 const char* const kMarker = ".Result.zab.neu"; // in "Ertrag"
+const char* const kResult = "Result.zab";
 
 YieldFolderSwap::StepHook g_stepHook = nullptr;
 
-// A folder itself, not a link to one.
-bool isFolder(const std::string& path)
+// A copy of the file name of from as name in to, for a file system without hard links; 0 or the
+// errno of the call that failed.
+int copyFile(const FolderHandle& from, const FolderHandle& to, const std::string& name)
 {
+    const platform::Descriptor in(::openat(from.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    platform::WholeFile bytes;
+    if (in.get() < 0)
+        return errno;
+    if (!bytes.read(in.get()))
+        return bytes.error();
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::fstat(in.get(), &info) != 0)
+        return errno;
+    platform::Descriptor out(::openat(to.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                      info.st_mode & 07777));
+    if (out.get() < 0)
+        return errno;
+    std::string_view rest = bytes.bytes();
+    while (!rest.empty()) {
+        const ssize_t written = ::write(out.get(), rest.data(), rest.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return out.close() ? 0 : errno;
 }
 
-std::vector<fs::path> entriesOf(const fs::path& folder)
+// The same tree as name in to (which must not stand yet) with hard links to the files of from;
+// a file that cannot be linked (a file system without hard links) is copied. Links are linked as
+// links and, with anything else that is neither a folder nor a file, noted in odd (by their way
+// below from). Everything through the folders opened, never followed. 0 or the errno of the call
+// that failed.
+int linkTree(const FolderHandle& from, const FolderHandle& toParent, const std::string& name, const std::string& way,
+             std::vector<std::string>& odd)
 {
-    std::vector<fs::path> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(it->path());
-    return entries;
-}
-
-// The same tree at to (which must not stand yet) with hard links to the files of from; a file
-// that cannot be linked (a file system without hard links) is copied. Links are linked as links
-// and, with anything else that is neither a folder nor a file, noted in odd. 0 or the errno of
-// the call that failed.
-int linkTree(const fs::path& from, const fs::path& to, std::vector<fs::path>& odd)
-{
-    std::error_code ec;
-    if (!fs::create_directory(to, ec))
-        return ec ? ec.value() : EEXIST;
-    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path target = to / it->path().filename();
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec)
-            return ec.value();
-        if (fs::is_directory(status)) {
-            if (const int error = linkTree(it->path(), target, odd))
+    if (::mkdirat(toParent.fd(), name.c_str(), 0777) != 0)
+        return errno;
+    const FolderHandle to = toParent.child(name);
+    if (!to.isOpen())
+        return to.error();
+    for (const std::string& entry : from.names()) {
+        const FolderHandle::Kind kind = from.kindOf(entry);
+        if (kind == FolderHandle::Kind::Folder) {
+            const FolderHandle sub = from.child(entry);
+            if (!sub.isOpen())
+                return sub.error();
+            if (const int error = linkTree(sub, to, entry, way + entry + "/", odd))
                 return error;
             continue;
         }
-        if (!fs::is_regular_file(status))
-            odd.push_back(it->path());
-        if (::link(it->path().c_str(), target.c_str()) != 0) {
+        if (kind == FolderHandle::Kind::Missing)
+            continue;
+        if (kind != FolderHandle::Kind::File)
+            odd.push_back(way + entry);
+        if (::linkat(from.fd(), entry.c_str(), to.fd(), entry.c_str(), 0) != 0) {
             const int error = errno;
-            if (!fs::is_regular_file(status))
+            if (kind != FolderHandle::Kind::File)
                 return error;
-            if (!fs::copy_file(it->path(), target, ec) || ec)
-                return ec ? ec.value() : error;
+            if (const int copied = copyFile(from, to, entry))
+                return copied;
         }
     }
-    return ec ? ec.value() : 0;
+    return 0;
 }
 
-// Removes every entry below folder (named relative to the yield folder by prefix) that is
-// neither one of keep nor a folder on the way to one of them.
-void pruneBut(const fs::path& folder, const std::string& prefix, const std::set<std::string>& keep,
-              const std::set<std::string>& ways)
+// Removes what stands at way (below folder, "a/b/c"), opening each folder on the way without
+// following a link.
+void removeBelow(const FolderHandle& folder, const std::string& way)
 {
-    for (const fs::path& entry : entriesOf(folder)) {
-        const std::string relative = prefix + entry.filename().string();
+    const std::size_t slash = way.find('/');
+    if (slash == std::string::npos) {
+        folder.remove(way);
+        return;
+    }
+    const FolderHandle sub = folder.child(way.substr(0, slash));
+    if (sub.isOpen())
+        removeBelow(sub, way.substr(slash + 1));
+}
+
+// Removes every entry of folder that is neither one of keep (names relative to "Ertrag", prefix
+// being the folder's) nor a year folder of the run (years), which it prunes likewise. False when
+// such a year folder no longer stands at its name.
+bool pruneBut(const FolderHandle& folder, const std::string& prefix, const std::set<std::string>& keep,
+              const std::map<std::string, const FolderHandle*>& years)
+{
+    bool inPlace = true;
+    for (const std::string& name : folder.names()) {
+        const std::string relative = prefix + name;
         if (keep.count(relative) != 0)
             continue;
-        if (ways.count(relative) != 0 && isFolder(entry.string())) {
-            pruneBut(entry, relative + "/", keep, ways);
+        const auto year = prefix.empty() ? years.find(name) : years.end();
+        if (year != years.end()) {
+            // The folder the run wrote into, or else nothing of it is touched.
+            if (folder.holdsAt(name, *year->second))
+                inPlace = pruneBut(*year->second, relative + "/", keep, {}) && inPlace;
+            else
+                inPlace = false;
             continue;
         }
-        std::error_code ec;
-        fs::remove_all(entry, ec);
+        folder.removeTree(name);
     }
+    return inPlace;
 }
 
 // The marker of a committed run in the real folder "Ertrag" opened: a regular file, opened
@@ -117,13 +153,17 @@ int openMarker(const FolderHandle& yield)
 
 } // namespace
 
+YieldFolderSwap::YieldFolderSwap(std::shared_ptr<const platform::HeldFolder> project)
+    : m_held(std::move(project))
+    , m_project(m_held->path() + "/")
+    , m_yieldPath(m_project + kYield)
+    , m_marker(m_yieldPath + "/" + kMarker)
+    , m_result(m_project + kResult)
+{
+}
+
 YieldFolderSwap::YieldFolderSwap(const std::string& projectPath)
-    : m_project(projectPath)
-    , m_yield(projectPath + "Ertrag")
-    , m_old(projectPath + ".Ertrag.alt")
-    , m_givenUp(projectPath + ".Ertrag.weg")
-    , m_marker(projectPath + "Ertrag/.Result.zab.neu")
-    , m_result(projectPath + "Result.zab")
+    : YieldFolderSwap(platform::HeldFolder::open(projectPath, {kYield}))
 {
 }
 
@@ -145,12 +185,46 @@ bool YieldFolderSwap::failed(const std::string& what, int error) const
     return false;
 }
 
+// The recalculation's own folders beside "Ertrag" (".Ertrag.alt", ".Ertrag.weg") are hidden: the
+// owner is told of the folder they keep, "Ertrag", what the step was for, and the cause of the call
+// that failed.
+bool YieldFolderSwap::keepingFailed(int error) const
+{
+    return hiddenFailed("kann nicht neu berechnet werden: Vor der Neuberechnung wird sein bisheriger Stand im "
+                        "Projektordner gesichert, und das ist nicht möglich. Es wurde nichts geändert.",
+                        error);
+}
+
+bool YieldFolderSwap::finishingFailed(int error) const
+{
+    return hiddenFailed("kann nach einer abgebrochenen Neuberechnung nicht in Ordnung gebracht werden: Sein im "
+                        "Projektordner gesicherter bisheriger Stand kann dort nicht umbenannt oder entfernt werden. "
+                        "Das wird beim nächsten Öffnen des Projektes und vor der nächsten Neuberechnung wieder "
+                        "versucht.",
+                        error);
+}
+
+bool YieldFolderSwap::hiddenFailed(const std::string& what, int error) const
+{
+    platform::messageBox("Fehler!\n\nDer Ordner\n\n" + m_yieldPath + "\n\n" + what + "\n\nGrund: "
+                         + platform::ErrorText::german(error) + ".");
+    return false;
+}
+
+bool YieldFolderSwap::replaced(const std::string& folder) const
+{
+    platform::messageBox("Fehler!\n\nDer Ordner\n\n" + folder
+                         + "\n\nwurde während der Neuberechnung ersetzt oder verschoben. Die Ertrag-Dateien werden nur "
+                           "in dem Ordner neu berechnet, der zu Beginn dort stand.");
+    return false;
+}
+
 bool YieldFolderSwap::finishLeftOver() const
 {
     bool done = restoreEarlierLeftOver();
-    // Looked at once and acted on relative to the folders opened here: a link swapped in for
-    // "Ertrag" or the marker meanwhile leads nowhere.
-    const FolderHandle project = FolderHandle::open(m_project);
+    // Acted on relative to the folders opened: a link swapped in for "Ertrag" or the marker
+    // meanwhile leads nowhere.
+    const FolderHandle& project = m_held->folder();
     if (!project.isOpen())
         return done;
     // The marker counts only inside a real "Ertrag" of the project: the recalculation never runs
@@ -162,7 +236,7 @@ bool YieldFolderSwap::finishLeftOver() const
     else if (project.kindOf(kOld) == FolderHandle::Kind::Folder)
         done = bringBackOld(project) && done;
     if (const int error = project.removeTree(kGivenUp))
-        done = failed(m_givenUp, error);
+        done = finishingFailed(error);
     removeResultScratch(project);
     return done;
 }
@@ -172,7 +246,7 @@ bool YieldFolderSwap::finishLeftOver() const
 // folder of the project stay, with a message; the project opens all the same.
 bool YieldFolderSwap::restoreEarlierLeftOver() const
 {
-    LeftOverYieldReturn(m_project).giveBack();
+    LeftOverYieldReturn(m_held).giveBack();
     return true;
 }
 
@@ -184,15 +258,15 @@ bool YieldFolderSwap::placeResult(const FolderHandle& project, const FolderHandl
     if (resultLeadsOut())
         return false;
     if (const int error = project.removeTree(kOld))
-        return failed(m_old, error);
+        return finishingFailed(error);
     platform::WholeFile bytes;
     if (!bytes.read(marker))
         return failed(m_marker, bytes.error());
     platform::AtomicFileBatch batch;
-    if (!batch.stage(m_result, bytes.bytes()) || !batch.commit())
+    if (!batch.stageIn(project, kResult, m_result, bytes.bytes()) || !batch.commit())
         return failed(m_result, batch.lastFailure().error);
-    if (::unlinkat(yield.fd(), kMarker, 0) != 0 && errno != ENOENT)
-        return failed(m_marker, errno);
+    if (const int error = yield.remove(kMarker))
+        return failed(m_marker, error);
     return true;
 }
 
@@ -200,10 +274,9 @@ bool YieldFolderSwap::placeResult(const FolderHandle& project, const FolderHandl
 // written through when the open finishes a run: the run is left for the user to look at.
 bool YieldFolderSwap::resultLeadsOut() const
 {
-    struct stat info {};
-    if (::lstat(m_result.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+    if (m_held->folder().kindOf(kResult) != FolderHandle::Kind::Link)
         return false;
-    const std::string place = platform::Paths::physical(m_project);
+    const std::string place = m_held->folder().place();
     if (platform::Paths::isAtOrBelow(platform::Paths::physical(m_result), place))
         return false;
     platform::messageBox("Fehler!\n\nDie Datei\n\n" + m_result
@@ -216,13 +289,13 @@ bool YieldFolderSwap::resultLeadsOut() const
 bool YieldFolderSwap::bringBackOld(const FolderHandle& project) const
 {
     if (const int error = project.removeTree(kGivenUp))
-        return failed(m_givenUp, error);
+        return finishingFailed(error);
     if (project.kindOf(kYield) != FolderHandle::Kind::Missing
         && ::renameat(project.fd(), kYield, project.fd(), kGivenUp) != 0)
-        return failed(m_yield, errno);
+        return finishingFailed(errno);
     step("givenUp");
     if (::renameat(project.fd(), kOld, project.fd(), kYield) != 0)
-        return failed(m_yield, errno);
+        return finishingFailed(errno);
     return true;
 }
 
@@ -234,33 +307,32 @@ void YieldFolderSwap::removeResultScratch(const FolderHandle& project) const
     for (const std::string& name : project.names()) {
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
             && project.kindOf(name) != FolderHandle::Kind::Folder)
-            ::unlinkat(project.fd(), name.c_str(), 0);
+            project.remove(name);
     }
 }
 
-bool YieldFolderSwap::keepOld() const
+bool YieldFolderSwap::keepOld()
 {
-    const FolderHandle project = FolderHandle::open(m_project);
+    const FolderHandle& project = m_held->folder();
     if (!project.isOpen())
-        return failed(m_yield, project.error());
+        return failed(m_yieldPath, project.error());
     if (const int error = project.removeTree(kGivenUp))
-        return failed(m_givenUp, error);
-    if (project.kindOf(kYield) == FolderHandle::Kind::Missing && ::mkdirat(project.fd(), kYield, 0777) != 0
-        && errno != EEXIST)
-        return failed(m_yield, errno);
-    const FolderHandle::Kind yield = project.kindOf(kYield);
-    if (yield == FolderHandle::Kind::Link) {
-        // Kept, changed and pruned, the folder a link leads to would be changed wherever it lies.
-        platform::messageBox("Fehler!\n\nDer Ordner\n\n" + m_yield
+        return keepingFailed(error);
+    // Kept, changed and pruned, the folder a link leads to would be changed wherever it lies: the
+    // user's own linked "Ertrag" (followed when the project was opened) as much as a link now.
+    if (m_held->followed(kYield) || project.kindOf(kYield) == FolderHandle::Kind::Link) {
+        platform::messageBox("Fehler!\n\nDer Ordner\n\n" + m_yieldPath
                              + "\n\nist ein Verweis auf einen anderen Ordner. Die Ertrag-Dateien werden nur in "
                                "einem Ordner des Projektes neu berechnet.");
         return false;
     }
-    if (yield != FolderHandle::Kind::Folder)
-        return failed(m_yield, ENOTDIR);
+    m_years.clear();
+    m_yield = project.childMade(kYield);
+    if (!m_yield.isOpen())
+        return failed(m_yieldPath, m_yield.error());
     // Made under another name first: a kept folder is always complete.
-    std::vector<fs::path> odd;
-    int error = linkTree(m_yield, m_givenUp, odd);
+    std::vector<std::string> odd;
+    int error = linkTree(m_yield, project, kGivenUp, std::string(), odd);
     if (error == 0) {
         step("linked");
         if (::renameat(project.fd(), kGivenUp, project.fd(), kOld) != 0)
@@ -268,51 +340,102 @@ bool YieldFolderSwap::keepOld() const
     }
     if (error != 0) {
         project.removeTree(kGivenUp);
-        return failed(m_old, error);
+        m_yield = FolderHandle();
+        return keepingFailed(error);
     }
     // The run writes and reads only real folders and files: a link (a year folder leading out of
     // the project, say) goes, as the kept folder keeps it should the run be undone.
-    for (const fs::path& path : odd)
-        ::unlink(path.c_str());
+    for (const std::string& way : odd)
+        removeBelow(m_yield, way);
     step("kept");
     return true;
 }
 
-void YieldFolderSwap::removeAllBut(const std::set<std::string>& files) const
+const FolderHandle* YieldFolderSwap::yearFolder(int year)
+{
+    const auto found = m_years.find(year);
+    if (found != m_years.end())
+        return &found->second;
+    const std::string name = std::to_string(year);
+    if (!m_yield.isOpen()) {
+        failed(m_yieldPath + "/" + name, m_yield.error());
+        return nullptr;
+    }
+    // A link (or file) in the year's place goes: the kept folder keeps it.
+    const FolderHandle::Kind kind = m_yield.kindOf(name);
+    if (kind != FolderHandle::Kind::Folder && kind != FolderHandle::Kind::Missing) {
+        if (const int error = m_yield.remove(name)) {
+            failed(m_yieldPath + "/" + name, error);
+            return nullptr;
+        }
+    }
+    FolderHandle folder = m_yield.childMade(name);
+    if (!folder.isOpen()) {
+        failed(m_yieldPath + "/" + name, folder.error());
+        return nullptr;
+    }
+    return &m_years.emplace(year, std::move(folder)).first->second;
+}
+
+bool YieldFolderSwap::runFoldersInPlace() const
+{
+    if (!m_held->folder().holdsAt(kYield, m_yield))
+        return replaced(m_yieldPath);
+    for (const auto& [year, folder] : m_years) {
+        if (!m_yield.holdsAt(std::to_string(year), folder))
+            return replaced(m_yieldPath + "/" + std::to_string(year));
+    }
+    return true;
+}
+
+bool YieldFolderSwap::removeAllBut(const std::set<std::string>& files)
 {
     // Compared by the part below "Ertrag/", so the spelling of the project path does not matter.
-    const std::string base = m_yield + "/";
+    const std::string base = m_yieldPath + "/";
     std::set<std::string> keep;
-    std::set<std::string> ways;
     for (const std::string& file : files) {
         if (file.compare(0, base.size(), base) != 0)
-            return; // not below this folder: nothing can be told apart safely
-        const std::string relative = file.substr(base.size());
-        keep.insert(relative);
-        for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-            ways.insert(relative.substr(0, slash));
+            return true; // not below this folder: nothing can be told apart safely
+        keep.insert(file.substr(base.size()));
     }
-    pruneBut(m_yield, std::string(), keep, ways);
+    step("pruning");
+    if (!m_yield.isOpen())
+        return failed(m_yieldPath, m_yield.error());
+    std::map<std::string, const FolderHandle*> years;
+    for (const auto& [year, folder] : m_years)
+        years.emplace(std::to_string(year), &folder);
+    // Only through the folder the run opened: a link swapped in for "Ertrag" meanwhile leads the
+    // pruning nowhere, and a year folder replaced is not pruned but named.
+    if (!pruneBut(m_yield, std::string(), keep, years))
+        return runFoldersInPlace();
+    return true;
 }
 
 bool YieldFolderSwap::commit(const std::string& resultBytes) const
 {
     // Staged first: a "Result.zab" that cannot be replaced stops the run before its commit.
     platform::AtomicFileBatch result;
-    if (!result.stage(m_result, resultBytes))
+    if (!result.stageIn(m_held->folder(), kResult, m_result, resultBytes))
         return failed(m_result, result.lastFailure().error);
     step("entered");
+    if (!runFoldersInPlace())
+        return false;
     platform::AtomicFileBatch marker;
-    if (!marker.stage(m_marker, resultBytes) || !marker.commit())
+    if (!marker.stageIn(m_yield, kMarker, m_marker, resultBytes) || !marker.commit())
         return failed(m_marker, marker.lastFailure().error);
+    // Replaced between the look and the marker: taken back, and the old state comes back.
+    if (!runFoldersInPlace()) {
+        m_yield.remove(kMarker);
+        return false;
+    }
     step("committed");
-    if (const int error = FolderHandle::open(m_project).removeTree(kOld))
-        return failed(m_old, error);
+    if (const int error = m_held->folder().removeTree(kOld))
+        return finishingFailed(error);
     step("oldRemoved");
     if (!result.commit())
         return failed(m_result, result.lastFailure().error);
     step("resultPlaced");
-    if (::unlink(m_marker.c_str()) != 0)
-        return failed(m_marker, errno);
+    if (const int error = m_yield.remove(kMarker))
+        return failed(m_marker, error);
     return true;
 }

@@ -1,6 +1,6 @@
 // The child-process runner: where a program is looked up, what reaches it and what comes back,
-// that its time limit ends everything the program started, the limits it is held to, and that
-// it ends with the process that started it.
+// that its time limit and a cancel end everything the program started, the limits it is held
+// to, and that it and what it started end with the process that started it.
 #include "FreshChild.h"
 
 #include "platform/ChildProcess.h"
@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -222,13 +224,19 @@ TEST_F(ChildProcessTest, TheTimeLimitEndsTheWholeGroup)
     const struct {
         const char* what;
         std::string body;
+        bool grandchildHearsTerm; // it writes "TERM" to "<pid file>.term" and ends
     } cases[] = {
-        {"all ignore SIGTERM", "trap '' TERM\nsleep 300 &\necho $! > \"$1\"\necho gestartet\nwait"},
-        {"only the grandchild ignores SIGTERM", "(trap '' TERM; exec sleep 300) &\necho $! > \"$1\"\necho gestartet\nwait"},
+        {"all ignore SIGTERM", "trap '' TERM\nsleep 300 &\necho $! > \"$1\"\necho gestartet\nwait", false},
+        {"only the grandchild ignores SIGTERM", "(trap '' TERM; exec sleep 300) &\necho $! > \"$1\"\necho gestartet\nwait",
+         false},
+        // SIGTERM goes to the whole group, not to the program alone.
+        {"the grandchild hears SIGTERM",
+         "(trap 'echo TERM > \"$1.term\"; exit 0' TERM; sleep 300 & wait) &\necho $! > \"$1\"\necho gestartet\nwait", true},
     };
     for (const auto& c : cases) {
         const std::string pidFile = path("enkel.pid");
         ::unlink(pidFile.c_str());
+        ::unlink((pidFile + ".term").c_str());
         ChildProcess::Spec spec;
         spec.arguments = {script("kind", c.body), pidFile};
         spec.output.use = ChildProcess::Use::Capture;
@@ -247,7 +255,50 @@ TEST_F(ChildProcessTest, TheTimeLimitEndsTheWholeGroup)
         if (!gone)
             ::kill(grandchild, SIGKILL);
         EXPECT_TRUE(gone) << c.what << ": the grandchild survived the time limit";
+        if (c.grandchildHearsTerm) {
+            EXPECT_EQ(readFile(pidFile + ".term"), "TERM\n") << c.what << ": SIGTERM did not reach the grandchild";
+        }
     }
+}
+
+// A run cancelled from another thread ends the whole group at once, SIGKILL without the
+// second's grace of the time limit (the program ignores SIGTERM); a token cancelled before the
+// run starts nothing.
+TEST_F(ChildProcessTest, ACancelledRunEndsTheWholeGroupAtOnce)
+{
+    const std::string pidFile = path("enkel.pid");
+    ChildProcess::Cancel cancel;
+    ChildProcess::Spec spec;
+    spec.arguments = {script("kind", "trap '' TERM\nsleep 300 &\necho $! > \"$1\"\nwait"), pidFile};
+    spec.timeLimit = std::chrono::seconds(100);
+    spec.cancel = &cancel;
+    std::chrono::steady_clock::time_point cancelledAt;
+    std::thread canceller([&] {
+        while (::access(pidFile.c_str(), F_OK) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancelledAt = std::chrono::steady_clock::now();
+        cancel.cancel();
+    });
+    const ChildProcess::Result result = ChildProcess::run(spec);
+    const auto took = std::chrono::steady_clock::now() - cancelledAt;
+    canceller.join();
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_LT(took, std::chrono::milliseconds(900)) << "the group was not ended at once";
+    const pid_t grandchild = static_cast<pid_t>(std::atol(readFile(pidFile).c_str()));
+    ASSERT_GT(grandchild, 1);
+    const bool gone = processGone(grandchild);
+    if (!gone)
+        ::kill(grandchild, SIGKILL);
+    EXPECT_TRUE(gone) << "the grandchild survived the cancel";
+
+    ::unlink(pidFile.c_str());
+    const ChildProcess::Result again = ChildProcess::run(spec);
+    EXPECT_FALSE(again.started);
+    EXPECT_TRUE(again.cancelled);
+    EXPECT_NE(::access(pidFile.c_str(), F_OK), 0) << "a cancelled token started the program";
 }
 
 // A program that ends by itself leaves what it started alone (pppd's "updetach" leaves its
@@ -267,15 +318,20 @@ TEST_F(ChildProcessTest, AProgramThatEndsLeavesWhatItStartedRunning)
     ::kill(left, SIGKILL);
 }
 
-// Descriptors of ours that are not marked close-on-exec (a file, a pipe) stay ours: the program
-// has its standard input, output and error and nothing else.
+// Descriptors of ours that are not marked close-on-exec (a file, a pipe, one numbered above the
+// runner's own pipes) stay ours: the program has its standard input, output and error and
+// nothing else.
 TEST_F(ChildProcessTest, TheProgramGetsOnlyItsStandardDescriptors)
 {
     const int file = ::open("/dev/null", O_RDONLY);
     int pipe[2];
     ASSERT_GE(file, 0);
     ASSERT_EQ(::pipe(pipe), 0);
-    const std::vector<std::string> ours = {std::to_string(file), std::to_string(pipe[0]), std::to_string(pipe[1])};
+    // A number above those the runner's own pipes get in the child.
+    const int high = 512;
+    ASSERT_EQ(::dup2(file, high), high);
+    const std::vector<std::string> ours = {std::to_string(file), std::to_string(pipe[0]), std::to_string(pipe[1]),
+                                           std::to_string(high)};
     for (const bool captured : {false, true}) {
         ChildProcess::Spec spec;
         // Which of the numbers are open in the program.
@@ -290,6 +346,7 @@ TEST_F(ChildProcessTest, TheProgramGetsOnlyItsStandardDescriptors)
         EXPECT_EQ(result.errorOutput, "0\n1\n2\n") << captured;
     }
     ::close(file);
+    ::close(high);
     ::close(pipe[0]);
     ::close(pipe[1]);
 }
@@ -337,15 +394,39 @@ TEST_F(ChildProcessTest, TheProgramIsHeldToItsLimits)
     EXPECT_EQ(result.signal, SIGXCPU);
 }
 
+// A lower hard limit this process was given stays for the program, whatever the spec asks (as
+// root a higher one could be set). In a process of its own: the limit cannot be raised again.
+TEST_F(ChildProcessTest, ALowerHardLimitGivenToUsStaysForTheProgram)
+{
+    if (FreshChild::isChild()) {
+        struct rlimit lower{4, 4};
+        if (::setrlimit(RLIMIT_CPU, &lower) != 0)
+            std::_Exit(2);
+        ChildProcess::Spec spec;
+        spec.arguments = {"sh", "-c", "ulimit -S -t; ulimit -H -t"};
+        spec.output.use = ChildProcess::Use::Capture;
+        spec.limits.cpuTime = std::chrono::seconds(7);
+        const ChildProcess::Result result = ChildProcess::run(spec);
+        std::printf("Grenzen: %s", result.output.c_str());
+        std::fflush(stdout);
+        std::_Exit(result.succeeded() ? 0 : 3);
+    }
+    const FreshChild::Ending ending = FreshChild::run();
+    EXPECT_TRUE(ending.ended && WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == 0) << ending.describe();
+    EXPECT_NE(ending.output.find("Grenzen: 4\n4\n"), std::string::npos) << ending.describe();
+}
+
 // A test program killed while it waits for its child (on its main thread or on another): the
-// kernel ends the child with it, nothing stays running under init.
+// child ends with it, and so does what the child started (the group's watcher), nothing stays
+// running under init.
 TEST_F(ChildProcessTest, TheProgramEndsWithTheProcessThatStartedIt)
 {
     if (FreshChild::isChild()) {
         const std::string pidFile = FreshChild::value("pidFile");
         const auto run = [pidFile] {
             ChildProcess::Spec spec;
-            spec.arguments = {"sh", "-c", "echo $$ > \"$0.neu\"; mv \"$0.neu\" \"$0\"; exec sleep 300", pidFile};
+            // The program and what it started: "<its pid> <the grandchild's pid>".
+            spec.arguments = {"sh", "-c", "sleep 1000 & echo $$ $! > \"$0.neu\"; mv \"$0.neu\" \"$0\"; wait", pidFile};
             ChildProcess::run(spec);
         };
         std::thread([pidFile] {
@@ -363,12 +444,18 @@ TEST_F(ChildProcessTest, TheProgramEndsWithTheProcessThatStartedIt)
         const std::string pidFile = path("kind-" + thread + ".pid");
         const FreshChild::Ending ending = FreshChild::run({{"thread", thread}, {"pidFile", pidFile}});
         EXPECT_TRUE(ending.killedBy(SIGKILL)) << thread << ": " << ending.describe();
-        const pid_t child = static_cast<pid_t>(std::atol(readFile(pidFile).c_str()));
+        std::istringstream pids(readFile(pidFile));
+        pid_t child = 0;
+        pid_t grandchild = 0;
+        pids >> child >> grandchild;
         ASSERT_GT(child, 1) << thread;
-        const bool gone = processGone(child);
-        if (!gone)
-            ::kill(child, SIGKILL);
-        EXPECT_TRUE(gone) << thread << ": the program outlived the process that started it";
+        ASSERT_GT(grandchild, 1) << thread;
+        for (const auto& [pid, what] : {std::pair{child, "the program"}, std::pair{grandchild, "what the program started"}}) {
+            const bool gone = processGone(pid);
+            if (!gone)
+                ::kill(pid, SIGKILL);
+            EXPECT_TRUE(gone) << thread << ": " << what << " outlived the process that started it";
+        }
     }
 }
 

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderHandleChild, ::testing::Values(
               FolderHandle::Kind::Folder, 0},
     ChildCase{"ALinkToAFolder",
               [](const std::string& in, const std::string& out) { fs::create_directory_symlink(out, in + "/x"); },
-              FolderHandle::Kind::Link, ENOTDIR},
+              FolderHandle::Kind::Link, ELOOP},
     ChildCase{"AFile", [](const std::string& in, const std::string&) { writeFile(in + "/x", "file"); },
               FolderHandle::Kind::File, ENOTDIR},
     ChildCase{"AFifo", [](const std::string& in, const std::string&) { ::mkfifo((in + "/x").c_str(), 0600); },

@@ -4,6 +4,8 @@
 
 #include "KeyEnvironment.h"
 
+#include "platform/AtomicFileBatch.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -211,6 +214,100 @@ TEST(JournalKey, TheUsersKeyAndItsFolderAreMadePrivate)
         EXPECT_EQ(JournalKey::forChecking().problem, "Die Datei fehlt");
         EXPECT_FALSE(fs::exists(dir.path().toStdString() + "/other/Sonnwacht/.journal-key"));
     }
+}
+
+// The placement of a fresh key failing, as the system fails a write (through the batch's fault
+// seam): no key to seal with, and the cause said. Its bytes or their sync failing leave nothing at
+// the key's name, and the next try makes a key. The sync of its folder failing (the key's name
+// not durable: a journal sealed with it could outlive it) leaves the key at its name but gives
+// none, also when it is asked again while the folder still cannot be synced; once it can, that very
+// key seals, never a new one in its place.
+struct FailedPlacement {
+    const char* name;
+    platform::AtomicFileBatch::WriteFault::Operation operation;
+    bool folder;          // the fault on the key's folder, else on the key file
+    const char* problem;
+    bool keyStays;
+};
+
+class KeyPlacement : public ::testing::TestWithParam<FailedPlacement> {
+protected:
+    void TearDown() override { platform::AtomicFileBatch::setWriteFaultForTesting({}); }
+};
+
+TEST_P(KeyPlacement, FailingGivesNoKeyAndSaysWhy)
+{
+    const FailedPlacement& c = GetParam();
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/Sonnwacht";
+    fs::create_directories(folder);
+    const std::string file = folder + "/.journal-key";
+    platform::AtomicFileBatch::WriteFault fault;
+    fault.operation = c.operation;
+    fault.path = c.folder ? folder : file;
+    fault.error = EIO;
+    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+
+    const JournalKey::Found failed = JournalKey::foundIn(folder, true);
+    EXPECT_EQ(failed.key, "");
+    EXPECT_EQ(failed.path, file);
+    EXPECT_EQ(failed.problem, c.problem);
+    EXPECT_EQ(fs::exists(fs::symlink_status(file)), c.keyStays);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.keyStays ? 1 : 0)
+        << "no scratch file left";
+    std::string placed;
+    if (c.keyStays) {
+        std::ifstream(file) >> placed;
+        EXPECT_EQ(JournalKey::foundIn(folder, true).problem, c.problem) << "still not durable";
+        EXPECT_EQ(JournalKey::foundIn(folder, false).key, placed) << "read for checking as it stands";
+    }
+
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    const JournalKey::Found later = JournalKey::foundIn(folder, true);
+    EXPECT_EQ(later.key.size(), 64u);
+    EXPECT_EQ(later.problem, "");
+    if (c.keyStays) {
+        EXPECT_EQ(later.key, placed);
+    }
+}
+
+using KeyWrite = platform::AtomicFileBatch::WriteFault::Operation;
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyPlacement, ::testing::Values(
+    FailedPlacement{"ItsBytes", KeyWrite::Write, false,
+                    "Die Datei fehlt und kann nicht angelegt werden: Ein-/Ausgabefehler", false},
+    FailedPlacement{"TheirSync", KeyWrite::Sync, false,
+                    "Die Datei fehlt und kann nicht angelegt werden: Ein-/Ausgabefehler", false},
+    FailedPlacement{"TheSyncOfItsFolder", KeyWrite::SyncFolder, true,
+                    "Der Ordner der Datei kann nicht sicher gespeichert werden: Ein-/Ausgabefehler", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A key another program placed (or this one before its folder could be synced) seals only once
+// its folder syncs; for checking it is read as it stands. Through the user's folder too, where the
+// key read for checking is kept: sealing still syncs first.
+TEST(JournalKey, AKeyFoundSealsOnlyOnceItsFolderSyncs)
+{
+    QTemporaryDir dir;
+    const std::string config = dir.path().toStdString() + "/config";
+    const std::string folder = config + "/Sonnwacht";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0700));
+    const std::string key(64, 'd');
+    writeKey(folder + "/.journal-key", key, 0600);
+    KeyEnvironment home(config);
+    platform::AtomicFileBatch::WriteFault fault;
+    fault.operation = platform::AtomicFileBatch::WriteFault::Operation::SyncFolder;
+    fault.path = folder;
+    fault.error = ENOSPC;
+    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+    EXPECT_EQ(JournalKey::forChecking().key, key);
+    const JournalKey::Found sealing = JournalKey::forSealing();
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+    EXPECT_EQ(sealing.key, "");
+    EXPECT_EQ(sealing.problem,
+              "Der Ordner der Datei kann nicht sicher gespeichert werden: Auf dem Datenträger ist kein Speicherplatz "
+              "mehr verfügbar");
+    EXPECT_EQ(JournalKey::forSealing().key, key);
 }
 
 TEST(JournalKey, TheIdentifierTellsKeysApart)

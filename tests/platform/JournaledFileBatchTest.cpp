@@ -5,6 +5,7 @@
 #include "KillPoint.h"
 
 #include "platform/AtomicFileBatch.h"
+#include "platform/HeldFolder.h"
 #include "platform/JournalKey.h"
 #include "platform/TextFile.h"
 
@@ -136,6 +137,24 @@ protected:
 };
 
 } // namespace
+
+// A journaled batch that staged nothing commits nothing and leaves no journal; beside a journal
+// that waits it stages nothing either.
+TEST_F(JournaledBatch, ABatchThatStagedNothingCommitsNothing)
+{
+    {
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), scope()));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(filesIn(root + "/data"), oldState);
+    writeFile(journal(), "END\n");
+    AtomicFileBatch beside;
+    ASSERT_TRUE(beside.setJournal(journal(), scope()));
+    EXPECT_FALSE(beside.commit());
+    EXPECT_EQ(beside.lastFailure().error, EEXIST);
+    EXPECT_EQ(readBack(journal()), "END\n");
+}
 
 TEST_F(JournaledBatch, CommitReplacesRemovesAndLeavesNoJournal)
 {
@@ -309,38 +328,60 @@ TEST_F(JournaledBatch, OnlyASealedJournalActsThroughALinkLeadingOut)
 }
 
 // A list of temporaries likewise: a line behind the link removes its temporary only with the seal
-// of that line under our key as its third field, and nothing else there counts as one.
+// of that line under our key as its third field, and only where the list names, under the same
+// seal, the place the link led to. Without that place (an earlier version's list, or one written
+// while the folder lay inside) or with the link now leading elsewhere, nothing there counts as one.
 TEST_F(JournaledBatch, OnlyASealedPendingLineRemovesThroughALinkLeadingOut)
 {
     using Outcome = AtomicFileBatch::Recovery::Outcome;
     fs::create_directories(root + "/home");
+    fs::create_directories(root + "/victim");
     fs::create_directory_symlink(root + "/home", root + "/data/b/l");
     const std::string line = "T\t" + root + "/data/b/l/.thesis.odt.x";
     const std::string ours = JournalKey::seal(kKey, line);
     const std::string id = JournalKey::idOf(kKey);
+    const auto placeLine = [&](const std::string& place, const std::string& key) {
+        const std::string text = "P\t" + root + "/data/b/l\t" + fs::canonical(root + place).string();
+        return text + "\t" + JournalKey::seal(key, text) + "\t" + JournalKey::idOf(key) + "\n";
+    };
+    const std::string home = placeLine("/home", kKey);
     const struct {
         const char* what;
         std::string key;
-        std::string more; // the line's further fields
+        std::string place; // the line naming the folder's place, before the temporary's
+        std::string more;  // the temporary line's further fields
         Outcome outcome;
+        const char* linkTo = "/home"; // where the link leads at the recovery
     } cases[] = {
-        {"unsealed", kKey, "", Outcome::Refused},
-        {"any third field", kKey, "\t0123abcd", Outcome::Refused},
-        {"sealed with another key", kKey, "\t" + JournalKey::seal(std::string(64, 'f'), line), Outcome::Refused},
-        {"half of our seal", kKey, "\t" + ours.substr(0, 32), Outcome::Refused},
-        {"an empty seal where no key is", "", "\t", Outcome::Refused},
-        {"our seal where no key is", "", "\t" + ours, Outcome::KeyMissing},
-        {"our seal and identifier where no key is", "", "\t" + ours + "\t" + id, Outcome::KeyMissing},
-        {"sealed with our key", kKey, "\t" + ours, Outcome::Done},
-        {"sealed with our key and identifier", kKey, "\t" + ours + "\t" + id, Outcome::Done},
+        {"unsealed", kKey, "", "", Outcome::Refused},
+        {"any third field", kKey, home, "\t0123abcd", Outcome::Refused},
+        {"sealed with another key", kKey, home, std::string("\t").append(JournalKey::seal(std::string(64, 'f'), line)), Outcome::Refused},
+        {"half of our seal", kKey, home, std::string("\t").append(ours, 0, 32), Outcome::Refused},
+        {"an empty seal where no key is", "", home, "\t", Outcome::Refused},
+        {"our seal where no key is", "", home, "\t" + ours, Outcome::KeyMissing},
+        {"our seal and identifier where no key is", "", home, "\t" + ours + "\t" + id, Outcome::KeyMissing},
+        {"sealed with our key", kKey, home, "\t" + ours, Outcome::Done},
+        {"sealed with our key and identifier", kKey, home, "\t" + ours + "\t" + id, Outcome::Done},
+        {"sealed, without the place (an earlier version's)", kKey, "", "\t" + ours + "\t" + id, Outcome::Refused},
+        {"sealed, its place under another key's identifier", kKey, placeLine("/home", std::string(64, 'f')),
+         "\t" + ours + "\t" + id, Outcome::KeyMissing},
+        {"sealed, its place unsealed", kKey, "P\t" + root + "/data/b/l\t" + fs::canonical(root + "/home").string() + "\n",
+         "\t" + ours + "\t" + id, Outcome::Refused},
+        // Sent back with the link now leading to another folder that holds a file of that name.
+        {"sealed with its place, the link now leading elsewhere", kKey, home, "\t" + ours + "\t" + id, Outcome::Refused,
+         "/victim"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove(root + "/data/b/l");
+        fs::create_directory_symlink(root + c.linkTo, root + "/data/b/l");
         writeFile(root + "/home/.thesis.odt.x", "kept");
-        writeFile(journal() + ".pending", line + c.more + "\n");
+        writeFile(root + "/victim/.thesis.odt.x", "victim's");
+        writeFile(journal() + ".pending", c.place + line + c.more + "\n");
         const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), {root + "/data", {}, c.key});
         EXPECT_EQ(recovery.outcome, c.outcome);
         EXPECT_EQ(fs::exists(root + "/home/.thesis.odt.x"), c.outcome != Outcome::Done);
+        EXPECT_EQ(readBack(root + "/victim/.thesis.odt.x"), "victim's");
         EXPECT_EQ(fs::exists(journal() + ".pending"), c.outcome == Outcome::KeyMissing);
         for (const auto& entry : fs::directory_iterator(root + "/data"))
             if (entry.path().filename().string().rfind("Batch.journal", 0) == 0)
@@ -538,32 +579,50 @@ TEST_F(JournaledBatch, AFolderSwappedForALinkAfterTheCheckLeadsNowhere)
 
 // Our own journal, sealed, through a folder that led out when it was written (the user's linked
 // "a") or lay inside then: sent back with "a" now a link to another folder outside, it does nothing
-// there, and is set aside. A removal behind a link acts only where the journal bound its folder.
+// there, and is set aside. A line behind a link acts only where the journal bound its folder, a
+// replacement as much as a removal.
 TEST_F(JournaledBatch, AJournalSentBackWithItsLinkLeadingElsewhereDoesNothing)
 {
-    for (const bool linkedWhenWritten : {true, false}) {
-        SCOPED_TRACE(linkedWhenWritten ? "linked when written" : "a real folder when written");
+    const struct {
+        const char* what;
+        bool linkedWhenWritten;
+        bool withRemoval;
+    } cases[] = {
+        {"linked when written", true, true},
+        {"a real folder when written", false, true},
+        {"a real folder when written, replacements only", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         for (const char* folder : {"/data", "/other", "/victim"})
             fs::remove_all(root + folder);
-        setUpFolders(linkedWhenWritten);
+        setUpFolders(c.linkedWhenWritten);
         fs::create_directories(root + "/victim");
         writeFile(root + "/victim/1.txt", "victim 1");
         writeFile(root + "/victim/2.txt", "victim 2");
-        killBatchAt({"replaced", 1}, [this] {
+        killBatchAt({"replaced", 1}, [this, &c] {
             AtomicFileBatch batch;
             batch.setJournal(journal(), scope());
             batch.stage(root + "/data/a/1.txt", "new 1");
-            batch.stageRemoval(root + "/data/a/2.txt");
+            if (c.withRemoval)
+                batch.stageRemoval(root + "/data/a/2.txt");
+            else
+                batch.stage(root + "/data/a/2.txt", "new 2");
             batch.commit();
         });
         const std::string written = readBack(journal());
-        ASSERT_EQ(written.find("\nP\t" + root + "/data/a\t") != std::string::npos, linkedWhenWritten) << written;
+        ASSERT_EQ(written.find("\nP\t" + root + "/data/a\t") != std::string::npos, c.linkedWhenWritten) << written;
         fs::rename(root + "/data/a", root + "/data/a-before");
         fs::create_directory_symlink(root + "/victim", root + "/data/a");
+        // A temporary of the journal's name waits there too.
+        for (const auto& entry : fs::directory_iterator(root + "/data/a-before"))
+            if (entry.path().filename().string().find(".batch-") != std::string::npos)
+                fs::copy_file(entry.path(), root + "/victim/" + entry.path().filename().string());
+        const Files victim = filesIn(root + "/victim");
 
         const AtomicFileBatch::Recovery recovery = AtomicFileBatch::recover(journal(), scope());
         EXPECT_EQ(recovery.outcome, AtomicFileBatch::Recovery::Outcome::Refused);
-        EXPECT_EQ(filesIn(root + "/victim"), (Files{{"1.txt", "victim 1"}, {"2.txt", "victim 2"}}));
+        EXPECT_EQ(filesIn(root + "/victim"), victim);
         EXPECT_EQ(readBack(journal() + ".rejected"), written);
     }
 }
@@ -667,4 +726,104 @@ TEST_F(JournaledBatch, NothingToFinishOnAReadOnlyMountIsNoFailure)
         GTEST_SKIP() << "no read-only mount can be made here";
     EXPECT_EQ(WEXITSTATUS(status), kDone);
     EXPECT_EQ(filesIn(data), oldState);
+}
+
+namespace {
+
+// The two names exchanged in one step, as someone who can write the folder may do it.
+bool exchange(const std::string& a, const std::string& b)
+{
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+} // namespace
+
+// A batch in a folder its owner holds opens every folder below it from there, one name at a time
+// and without following a link but the one its owner followed when it took the folder: a missing
+// folder is made, a link at a folder or at the file's own name is refused naming it, and a folder
+// swapped for a link between the stage and the commit leads nowhere. Outside, nothing changes.
+TEST_F(JournaledBatch, AHeldFolderIsWrittenOnlyThroughTheFoldersOpenedFromIt)
+{
+    const std::string data = root + "/data";
+    fs::create_directories(root + "/outside/a");
+    writeFile(root + "/outside/1.txt", "outside 1");
+    writeFile(root + "/outside/a/1.txt", "outside a 1");
+    fs::create_directory_symlink(root + "/outside", data + "/l");
+    fs::create_symlink(root + "/outside/1.txt", data + "/b/1.txt");
+    const Files outside = filesIn(root + "/outside");
+    AtomicFileBatch::JournalScope held = scope();
+    held.held = platform::HeldFolder::open(data);
+    ASSERT_TRUE(held.held->isOpen());
+
+    {
+        SCOPED_TRACE("a missing folder is made");
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), held));
+        EXPECT_TRUE(batch.stage(data + "/c/d/1.txt", "new c") && batch.commit());
+        EXPECT_EQ(readBack(data + "/c/d/1.txt"), "new c");
+    }
+    for (const auto& [path, refused] : {std::pair{data + "/l/2.txt", data + "/l"}, {data + "/b/1.txt", data + "/b/1.txt"}}) {
+        SCOPED_TRACE(path);
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), held));
+        EXPECT_FALSE(batch.stage(path, "new"));
+        EXPECT_EQ(batch.lastFailure().error, ELOOP);
+        EXPECT_EQ(batch.lastFailure().path, refused);
+    }
+    {
+        SCOPED_TRACE("a folder swapped for a link after the stage");
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.setJournal(journal(), held));
+        ASSERT_TRUE(batch.stage(data + "/a/1.txt", "new 1"));
+        fs::create_directory_symlink(root + "/outside/a", data + "/a.verweis");
+        ASSERT_TRUE(exchange(data + "/a", data + "/a.verweis"));
+        EXPECT_TRUE(batch.commit());
+        EXPECT_EQ(readBack(data + "/a.verweis/1.txt"), "new 1");
+    }
+    EXPECT_EQ(filesIn(root + "/outside"), outside);
+    EXPECT_TRUE(leftoversIn(data).empty());
+}
+
+// The user's own link (a folder moved to another disk and linked back), followed once when the
+// owner took the folder, leads there for every later batch, also once it is made to lead elsewhere;
+// the journal binds that place.
+TEST_F(KilledBeforeItsJournal, TheFolderALinkLedToWhenTheFolderWasTakenIsWhereBatchesWrite)
+{
+    const std::string data = root + "/data";
+    AtomicFileBatch::JournalScope held = scope();
+    held.held = platform::HeldFolder::open(data, {"a"});
+    ASSERT_NE(held.held->followed("a"), nullptr);
+    fs::create_directories(root + "/victim");
+    writeFile(root + "/victim/1.txt", "victim 1");
+    fs::remove(data + "/a");
+    fs::create_directory_symlink(root + "/victim", data + "/a");
+    const Files victim = filesIn(root + "/victim");
+
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.setJournal(journal(), held));
+    ASSERT_TRUE(batch.stage(data + "/a/1.txt", "new 1") && batch.commit());
+
+    EXPECT_EQ(readBack(root + "/other/a/1.txt"), "new 1");
+    EXPECT_EQ(filesIn(root + "/victim"), victim);
+}
+
+// A batch killed before its journal was durable, behind the user's link: its list of temporaries
+// binds, under its seal, where the link led. Sent back with the link now leading to another folder
+// holding files of the temporaries' names, the list does nothing there and is set aside.
+TEST_F(KilledBeforeItsJournal, ItsListSentBackThroughANewLinkDoesNothingThere)
+{
+    killBatchAt({"journal", 0});
+    const std::string pending = readBack(journal() + ".pending");
+    ASSERT_EQ(pending.rfind("P\t" + root + "/data/a\t" + fs::canonical(root + "/other/a").string() + "\t", 0), 0u)
+        << pending;
+    fs::create_directories(root + "/victim");
+    for (const std::string& temporary : leftoversIn(root + "/other"))
+        fs::copy_file(temporary, root + "/victim/" + fs::path(temporary).filename().string());
+    fs::remove(root + "/data/a");
+    fs::create_directory_symlink(root + "/victim", root + "/data/a");
+    const Files victim = filesIn(root + "/victim");
+
+    EXPECT_EQ(AtomicFileBatch::recover(journal(), scope()).outcome, AtomicFileBatch::Recovery::Outcome::Refused);
+    EXPECT_EQ(filesIn(root + "/victim"), victim);
+    EXPECT_EQ(readBack(journal() + ".pending.rejected"), pending);
 }

@@ -20,8 +20,6 @@
 
 namespace {
 
-using Posted = ChartWindowFixture::Posted;
-
 class ChartRecord : public ChartWindowFixture {};
 
 layoutor::StringGrid grid3x2()

@@ -62,6 +62,26 @@ TEST(FetchFailureText, NoCharacterBetweenItsLettersKeepsThePasswordReadable)
         {"medium mathematical space U+205F", "\xE2\x81\x9F"},
         {"ideographic space U+3000", "\xE3\x80\x80"},
         {"paragraph separator U+2029", "\xE2\x80\xA9"},
+        // Format characters that are not default-ignorable; Qt draws U+FFF9-FFFB with no width.
+        {"interlinear annotation anchor U+FFF9 (Cf)", "\xEF\xBF\xB9"},
+        {"interlinear annotation separator U+FFFA (Cf)", "\xEF\xBF\xBA"},
+        {"interlinear annotation terminator U+FFFB (Cf)", "\xEF\xBF\xBB"},
+        {"Arabic number sign U+0600 (Cf)", "\xD8\x80"},
+        {"Arabic end of ayah U+06DD (Cf)", "\xDB\x9D"},
+        {"Syriac abbreviation mark U+070F (Cf)", "\xDC\x8F"},
+        {"Arabic pound mark above U+0890 (Cf)", "\xE0\xA2\x90"},
+        {"Arabic disputed end of ayah U+08E2 (Cf)", "\xE0\xA3\xA2"},
+        {"Kaithi number sign U+110BD (Cf)", "\xF0\x91\x82\xBD"},
+        {"Egyptian hieroglyph vertical joiner U+13430 (Cf)", "\xF0\x93\x90\xB0"},
+        // Drawn blank by their definition.
+        {"braille pattern blank U+2800", "\xE2\xA0\x80"},
+        {"musical symbol null notehead U+1D159", "\xF0\x9D\x85\x99"},
+        {"object replacement character U+FFFC", "\xEF\xBF\xBC"},
+        // Drawn as the font decides.
+        {"private use U+E000", "\xEE\x80\x80"},
+        {"private use U+F0000", "\xF3\xB0\x80\x80"},
+        {"unassigned U+0378", "\xCD\xB8"},
+        {"noncharacter U+FFFF", "\xEF\xBF\xBF"},
     };
     for (const auto& c : cases) {
         for (const std::string& echoed : separated(c.separator)) {
@@ -105,6 +125,9 @@ TEST(FetchFailureText, ALineShowsItsVisibleCharactersWithEverySpaceABlank)
         {"spaces of every width", "Fehler\xC2\xA0" "bei\xE2\x80\x83Zeile\xE3\x80\x80" "3", "Fehler bei Zeile 3"},
         {"a byte that is no character", "Antwort \xFF vom Server", "Antwort \xEF\xBF\xBD vom Server"},
         {"a combining mark", "Caf" "e\xCC\x81", "Cafe"},
+        {"a format character", "Nummer \xD8\x80" "42", "Nummer 42"},
+        {"a character drawn blank", "Fehler\xE2\xA0\x80" "3", "Fehler 3"},
+        {"a private-use character", "Antwort \xEE\x80\x80", "Antwort \xEF\xBF\xBD"},
         {"blanks and invisible characters at both ends", "\xE2\x80\x8B\xC2\xA0 Zeile \xE2\x80\xA9\xC2\xAD", "Zeile"},
         {"the password's letters with another between them",
          "pw\xC2\xAD" "13 und p-w12", "pw13 und p-w12"},

@@ -59,6 +59,13 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
     const std::string firstOfTwoWarns = "SimplePOP3SSLRetriever:anlage@erste.example.net:995: read_all and not delete "
                                         "-- all messages will be retrieved each time getmail is run";
     const std::string secondOfTwoRefused = "zweite: socket error ([Errno 111] Connection refused)";
+    // Two rc files named "anlage" in different folders: the error line cannot tell them apart.
+    const std::string otherFolder = path("andere-getmail-folder");
+    std::filesystem::create_directories(otherFolder);
+    writeFile(otherFolder + "/anlage", "[retriever]\ntype = SimplePOP3SSLRetriever\nserver = anders.example.net\n");
+    const std::string sameServerFolder = path("gleicher-server");
+    std::filesystem::create_directories(sameServerFolder);
+    writeFile(sameServerFolder + "/anlage", "[retriever]\ntype = SimplePOP3Retriever\nserver = mail.example.net\n");
     const std::string shown = "Letzte Meldungen des Abrufprogramms:\n";
     const struct {
         const char* what;
@@ -103,6 +110,15 @@ TEST_F(PostfachDownloadTest, TheFetchProgramsEndGivesTheResult)
          stub("echo '" + firstOfTwoWarns + "' >&2; echo '" + secondOfTwoRefused + "' >&2; exit 127", "getmail-")
              + " -r erste --rcfile " + getmailFolder + "/zweite --getmaildir " + getmailFolder,
          120, -2, {"Der Mailserver \"zweite.example.net\" ist nicht erreichbar: Verbindung abgelehnt."}, true},
+        {"getmail6: of two rc files of one name in different folders, neither's server",
+         stub("echo '" + refused + "' >&2; exit 127", "getmail-") + " -r anlage --rcfile " + otherFolder
+             + "/anlage --getmaildir " + getmailFolder,
+         120, -2, {"Der Mailserver ist nicht erreichbar: Verbindung abgelehnt."}, true, "",
+         {"mail.example.net", "anders.example.net"}},
+        {"getmail6: of two rc files of one name that name the same server, that server",
+         stub("echo '" + refused + "' >&2; exit 127", "getmail-") + " --rcfile " + sameServerFolder
+             + "/anlage -r anlage --getmaildir " + getmailFolder,
+         120, -2, {"Der Mailserver \"mail.example.net\" ist nicht erreichbar: Verbindung abgelehnt."}, true},
         {"getmail6: the server's name does not resolve", stub("echo '" + noName + "' >&2; exit 127"), 120, -2,
          {"Der Mailserver \"pop.example.invalid\" ist nicht erreichbar: Name nicht auflösbar. Bitte prüfen Sie",
           "endete mit dem Exit-Code 127.", shown + noName + "\n"},

@@ -11,7 +11,8 @@ namespace simgate_test {
 
 inline std::string FixturePath(const std::string& name)
 {
-    return std::string(SW_TEST_DATA_DIR) + "/simgate/" + name;
+    std::string path = SW_TEST_DATA_DIR;
+    return path.append("/simgate/").append(name);
 }
 
 inline std::string ReadAll(const std::string& path)

@@ -181,7 +181,7 @@ TEST_F(StampfixFixture, AnInstructionsTargetBreakDoesNotDecideTheLineEnds)
     for (int day = 1; day <= 2; ++day) {
         platform::Clock::setFixed(DateTime(2010, 1, day));
         EXPECT_EQ(Stampfix::StampConfigDate(path.toStdString()), Stampfix::Result::Stamped);
-        EXPECT_EQ(readAll(path), replaced(expected, "02.01", "0" + std::to_string(day) + ".01")) << "stamp " << day;
+        EXPECT_EQ(readAll(path), replaced(expected, "02.01", std::string("0").append(std::to_string(day)).append(".01"))) << "stamp " << day;
     }
     EXPECT_TRUE(messages->shown().empty());
 }

@@ -7,6 +7,7 @@
 #include "PageShapes.h"
 #include "PageWire.h"
 #include "ParsedPage.h"
+#include "ProcessMemory.h"
 #include "ShownPage.h"
 
 #include <QTextBlock>
@@ -45,10 +46,24 @@ TEST(HtmlTagBounds, StartTagsKeepTheirFirstAttributesOnly)
         {"self-closing stays so", "<br a b c d/>", "<br a b c />", 1},
         {"html and body share one bound", "<html a=1 b=2><body c=3 d=4><html e=5><p f g h i>",
          "<html a=1 b=2><body c=3 ><html ><p f g h >", 4},
-        {"a script's text is no tag", "<script>s = '<p a b c d>'</script><p a b c d>", "<script>s = '<p a b c d>'</script><p a b c >", 2},
-        {"nor a title's", "<title><p a b c d></title>", "", 1},
-        {"nor a comment", "<!-- <p a b c d> --><p>", "", 1},
-        {"after <plaintext> all is text", "<plaintext><p a b c d e>", "", 1},
+        {"a comment's text is no tag", "<!-- <p a b c d> --><p>", "", 1},
+        {"end tags keep as few", "<p>x</p a b c d>", "<p>x</p a b c >", 1},
+        {"a tag cut off by the page's end: the parser reads its attributes", "<p a b c d e", "<p a b c ", 0},
+        // Raw text, CDATA and plaintext: read as HTML reads them and as SVG and MathML do.
+        {"a script's text holds tags in SVG", "<script>s = '<p a b c d>'</script><p a b c d>",
+         "<script>s = '<p a b c >'</script><p a b c >", 3},
+        {"so does a style sheet's", "<svg><style><p a b c d></style><i>", "<svg><style><p a b c ></style><i>", 4},
+        {"a text whose markup ends after it becomes text", "<svg><style><!--</style><p a b c d>",
+         "<svg><style>&lt;!--</style><p a b c >", 3},
+        {"as does one that holds raw text of its own", "<title><style>a</title><p a b c d>",
+         "<title>&lt;style>a</title><p a b c >", 2},
+        {"a title's markup within it", "<title><p a b c d></title>", "<title><p a b c ></title>", 2},
+        {"a raw-text element left open: the markup after it", "<svg><title><p a b c d>", "<svg><title><p a b c >", 3},
+        {"after <plaintext> the markup after it", "<plaintext><p a b c d e>", "<plaintext><p a b c >", 2},
+        {"<![CDATA[ outside SVG ends at '>'", "<p><![CDATA[x><b a b c d>", "<p><![CDATA[x><b a b c >", 2},
+        {"and its section up to ]]> is markup too", "<p><![CDATA[x><b a b c d>]]>", "<p><![CDATA[x><b a b c >]]>", 2},
+        {"a section whose markup ends after it becomes text", "<svg><![CDATA[>x<!--]]><p a b c d>",
+         "<svg><![CDATA[>x&lt;!--]]><p a b c >", 2},
         {"end tags are not counted", "<p><b></b><i></i></p>", "", 3},
         {"counted up to one beyond the bound", "<p><b><i><u><s>", "", 5},
         {"and no further", "<p><b><i><u><s><a><q>", "", 5},
@@ -79,6 +94,11 @@ TEST(PageParser, ElementsKeepAtMostTheBoundsAttributes)
         {"repeated <html> tags", tagsOfOneAttribute("html", 60000), "html", bound},
         {"repeated <body> tags", tagsOfOneAttribute("body", 60000), "body", bound},
         {"a few", "<p" + attributes(3) + ">x</p>", "p", 3},
+        {"after <![CDATA[ outside SVG and MathML", "<p><![CDATA[x><b" + attributes(5000) + ">", "b", bound},
+        {"a tag in SVG's style sheet", "<svg><style><p" + attributes(5000) + ">x</p></style>", "p", bound},
+        {"after an SVG title left open", "<svg><title><rect" + attributes(5000) + ">", "rect", bound},
+        {"a tag in a style sheet the parser ignores", "<frameset><style><frame" + attributes(5000) + "></style>", "frame",
+         bound},
     };
     for (const auto& c : cases) {
         const PageParser::Outcome outcome = PageParser::parse(c.html);
@@ -87,8 +107,21 @@ TEST(PageParser, ElementsKeepAtMostTheBoundsAttributes)
         ASSERT_NE(element, nullptr) << c.what;
         ASSERT_EQ(element->attributes.size(), c.kept) << c.what;
         EXPECT_EQ(element->attributes.front().first, "a0") << c.what;
-        EXPECT_EQ(element->attributes.back().first, "a" + std::to_string(c.kept - 1)) << c.what;
+        EXPECT_EQ(element->attributes.back().first, std::string("a").append(std::to_string(c.kept - 1))) << c.what;
     }
+}
+
+// A title whose text, read as markup, would not end with it is made text for the parser: "&lt;"
+// where it had '<', which reads as the same text.
+TEST(PageParser, ATitleMadeTextReadsAsItWas)
+{
+    const PageParser::Outcome outcome = PageParser::parse("<title>a<b &amp; <!--c</title><p>x</p>");
+    ASSERT_EQ(outcome.failure, PageParser::Failure::None);
+    const PageNode* title = firstElement(outcome.document, "title");
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->children.size(), 1u);
+    EXPECT_EQ(title->children.front()->text, "a<b & <!--c");
+    ASSERT_NE(firstElement(outcome.document, "p"), nullptr);
 }
 
 TEST(PageParser, PagesOfMoreElementsThanTheBoundAreRefused)
@@ -281,6 +314,30 @@ TEST(PageWire, AnythingButAValidTreeIsRefused)
     }
     PageDocument document;
     EXPECT_TRUE(PageWire::read(valid, document));
+}
+
+// An answer may announce any number of attributes: beyond the bound it is refused before room is
+// made for them, whether the attributes follow or not.
+TEST(PageWire, AttributesBeyondTheBoundAreRefusedBeforeRoomIsMade)
+{
+    Message written = header(1).element(1, "p", PageDocument::kMaxAttributes + 1);
+    for (std::size_t i = 0; i <= PageDocument::kMaxAttributes; ++i)
+        written.text(std::string("a").append(std::to_string(i))).text("1");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"2^32 - 1 announced", header(1).element(1, "p", 0xFFFFFFFFu).raw("ENDE").bytes()},
+        {"one beyond the bound written out", written.raw("ENDE").bytes()},
+    };
+    for (const auto& c : cases) {
+        resetPeak();
+        const long before = memoryMb("VmHWM:");
+        PageDocument document;
+        EXPECT_FALSE(PageWire::read(c.bytes, document)) << c.what;
+        EXPECT_TRUE(document.isEmpty()) << c.what;
+        EXPECT_LT(memoryMb("VmHWM:") - before, 16) << c.what;
+    }
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +194,86 @@ TEST(PageDocument, InnerTextsOfAllElementsMatchEachOnItsOwn)
     ASSERT_EQ(all.size(), doc.elements().size());
     for (std::size_t i = 0; i < all.size(); ++i)
         EXPECT_EQ(all.text(i), PageDocument::innerText(*doc.elements()[i])) << doc.elements()[i]->tag;
+}
+
+// A tree built by hand: an element of the tag holding texts (strings) and elements.
+struct Built {
+    std::string tag;        // empty: a text node
+    std::string text;
+    std::vector<Built> children;
+    bool hidden = false;
+};
+
+Built el(std::string tag, std::vector<Built> children, bool hidden = false)
+{
+    return Built{std::move(tag), {}, std::move(children), hidden};
+}
+
+Built tx(std::string text)
+{
+    return Built{{}, std::move(text), {}};
+}
+
+std::unique_ptr<PageNode> build(const Built& b)
+{
+    auto node = std::make_unique<PageNode>();
+    if (b.tag.empty()) {
+        node->kind = PageNode::Kind::Text;
+        node->text = b.text;
+        return node;
+    }
+    node->tag = b.tag;
+    if (b.hidden)
+        node->setAttribute("hidden", "");
+    for (const Built& child : b.children)
+        node->appendChild(build(child));
+    return node;
+}
+
+// Hidden plain-text elements (title, script, style, template) inside each other, as trees the
+// parser makes (<template>) and as any tree may hold them (a title in a title): each one's own
+// text is the plain text of all inside it, a title's white space collapsed, the others' kept
+// (trimmed at both ends), and words that run across the nested element's edge stay whole in
+// the outer text. The elements inside keep the rule of their own.
+TEST(PageDocument, NestedPlainTextElementsEachHaveTheirWholeText)
+{
+    auto document = std::make_unique<PageNode>();
+    document->appendChild(build(el("html", {
+        el("head", {
+            el("title", {tx(" ab"), el("title", {tx("cd \n  ef ")}), tx("gh  "), el("title", {tx("  ")}), tx(" i ")}),
+            el("title", {tx("  "), el("title", {tx(" \t ")}), tx(" ")}),
+        }),
+        el("body", {
+            tx("vor "),
+            el("template", {tx(" a "), el("template", {tx(" b\rc "), el("p", {tx(" d  e ")})}),
+                            el("div", {tx("f")}, true), el("script", {tx("g ")}), tx(" h ")}),
+            el("p", {tx("nach")}),
+        }),
+    })));
+    const PageDocument doc(std::move(document));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"html", "vor\nnach"},
+        {"head", ""},
+        {"title", "abcd ef gh i"},
+        {"title", "cd ef"},
+        {"title", ""},
+        {"title", ""},
+        {"title", ""},
+        {"body", "vor\nnach"},
+        {"template", "a  b\nc  d  e fg  h"},
+        {"template", "b\nc  d  e"},
+        {"p", "d e"},
+        {"div", ""},
+        {"script", "g"},
+        {"p", "nach"},
+    };
+    const PageDocument::ElementTexts all = doc.innerTexts();
+    ASSERT_EQ(all.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(doc.elements()[i]->tag, expected[i].first) << i;
+        EXPECT_EQ(all.text(i), expected[i].second) << i << " " << expected[i].first;
+        EXPECT_EQ(PageDocument::innerText(*doc.elements()[i]), expected[i].second) << i << " " << expected[i].first;
+    }
 }
 
 // The parser's memory as it allocates and frees it: the bytes in use and their peak.

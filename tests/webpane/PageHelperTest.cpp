@@ -4,6 +4,7 @@
 // memory grows by less than 50 MB. Pages up to the network's bound come from a test server on
 // 127.0.0.1, larger ones from the disk.
 #include "EventPump.h"
+#include "FaultyHelper.h"
 #include "HttpTestServer.h"
 #include "PageShapes.h"
 #include "ParsedPage.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr const char* kFaultVariable = "SONNWACHT_TEST_PARSE_FAULT";
 const std::string kRead; // the outcome of a page that is read
 
 std::string fixture(const char* name)
@@ -74,6 +74,10 @@ const HostilePage kPages[] = {
     {"one_tag_of_attributes", [] { return oneTagOfAttributes(500000); }, false, {kRead}},
     {"html_tags_of_attributes", [] { return tagsOfOneAttribute("html", 500000); }, false, {kRead}},
     {"body_tags_of_attributes", [] { return "<body>" + tagsOfOneAttribute("body", 500000); }, false, {kRead}},
+    {"end_tag_of_attributes", [] { return "<p>x</p" + attributes(50000) + ">"; }, false, {kRead}},
+    {"tag_cut_off_by_the_end", [] { return "<p" + attributes(50000); }, false, {kRead}},
+    {"svg_style_of_attributes", [] { return "<svg><style>" + oneTagOfAttributes(500000) + "</style>"; }, false, {kRead}},
+    {"svg_style_left_open", [] { return "<svg><style>" + oneTagOfAttributes(500000); }, false, {kRead}},
     {"one_tag_of_attributes_5mb", [] { return oneTagOfAttributes(5000000); }, true, {kRead}},
     {"html_tags_of_attributes_5mb", [] { return tagsOfOneAttribute("html", 5000000); }, true, {kElements}},
     // Elements by the million.
@@ -150,9 +154,8 @@ TEST_P(HostilePages, EndWithinTheBoundsAndSayWhy)
 INSTANTIATE_TEST_SUITE_P(Pages, HostilePages, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<HostilePage>& info) { return std::string(info.param.name); });
 
-// The helper failing on purpose (a switch of the tests, which no page can reach): whatever it
-// does, the engine shows why, completes the navigation and is no worse for it; the next page is
-// read again.
+// The helper failing on purpose (the tests' own helper, FaultyHelper): whatever it does, the
+// engine shows why, completes the navigation and is no worse for it; the next page is read again.
 TEST(PageHelper, AFailingHelperIsToldAndTheNextPageReadAgain)
 {
     const struct {
@@ -169,8 +172,9 @@ TEST(PageHelper, AFailingHelperIsToldAndTheNextPageReadAgain)
     HttpTestServer server;
     server.route("/seite", {200, "text/html", "<html><body><p>Hallo</p></body></html>"});
     PageEngine engine;
+    const FaultyHelper helper;
     for (const auto& c : cases) {
-        ::setenv(kFaultVariable, c.fault, 1);
+        FaultyHelper::setFault(c.fault);
         bool complete = false;
         bool error = false;
         auto done = QObject::connect(&engine, &PageEngine::documentComplete, [&] { complete = true; });
@@ -180,7 +184,7 @@ TEST(PageHelper, AFailingHelperIsToldAndTheNextPageReadAgain)
         ASSERT_TRUE(engine.navigate(QString::fromStdString(server.url("/seite"))));
         const int bound = int(std::chrono::milliseconds(PageReader::kTimeLimit).count()) + 5000;
         ASSERT_TRUE(pumpUntil([&] { return complete; }, bound)) << c.fault;
-        ::unsetenv(kFaultVariable);
+        FaultyHelper::setFault({});
         EXPECT_LT(clock.elapsed(), bound) << c.fault;
         EXPECT_FALSE(error) << c.fault;
         EXPECT_TRUE(engine.toPlainText().contains(QString::fromStdString("Die Seite konnte nicht gelesen werden: " + c.shown + ".")))
@@ -200,12 +204,12 @@ TEST(PageHelper, AFailingHelperIsToldAndTheNextPageReadAgain)
 // nothing happens.
 TEST(PageHelper, AnEngineGoneBeforeItsPageIsReadGetsNothing)
 {
-    ::setenv(kFaultVariable, "abort", 1);
+    const FaultyHelper helper("abort");
     auto engine = std::make_unique<PageEngine>();
     ASSERT_TRUE(engine->navigate(QString::fromStdString(std::string(SW_TEST_DATA_DIR) + "/webpane/logger.htm")));
     pumpUntil([] { return false; }, 50); // the local page is handed to the helper
     engine.reset();
-    ::unsetenv(kFaultVariable);
+    FaultyHelper::setFault({});
     pumpUntil([] { return false; }, 2000);
     SUCCEED();
 }
@@ -232,7 +236,9 @@ TEST(PageHelper, EveryEndOfTheHelperHasItsText)
         {ended(false, EACCES, false, -1, 0), "das Leseprogramm konnte nicht gestartet werden (Keine Berechtigung)"},
         {ended(true, 0, true, -1, 0), kTime},
         {ended(true, 0, false, -1, SIGXCPU), kTime},
-        {ended(true, 0, false, -1, SIGSEGV), "das Leseprogramm ist abgestürzt (Signal 11)"},
+        {ended(true, 0, false, -1, SIGSEGV),
+         "das Leseprogramm ist abgestürzt (Signal 11). Die Seite selbst ist fehlerhaft; beheben kann das nur ihr "
+         "Anbieter (bei der Seite des Datenloggers dessen Hersteller)"},
         {ended(true, 0, false, 3, 0), kElements},
         {ended(true, 0, false, 4, 0), "Speichergrenze überschritten"},
         {ended(true, 0, false, 5, 0), "der Inhalt der Seite ist zu umfangreich"},

@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -225,30 +226,70 @@ TEST_F(PageLoadLimitsTest, EndlessBodyEndsAtTheSizeLimit)
 
     const Outcome outcome = load(server.url("/endlos"));
     EXPECT_TRUE(outcome.complete);
-    EXPECT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.reason.toStdString(), "Die Seite ist größer als 4 MB, die Grenze für Seiten aus dem Netz.");
+    EXPECT_FALSE(outcome.error); // the page came: no navigation error
+    EXPECT_TRUE(engine.toPlainText().contains(QStringLiteral(
+        "Die Seite konnte nicht gelesen werden: sie ist größer als 4 MB, die Grenze für Seiten aus dem Netz.")))
+        << engine.toPlainText().toStdString();
     EXPECT_LT(server.bytesSent("/endlos"), PageEngine::kMaxNetworkPageBytes + 8 * 1024 * 1024);
     EXPECT_LT(grownMb, 200);
 }
 
 // A page from the network that announces more than the bound is refused before its bytes come,
-// with its size; one just within the bound is read.
-TEST_F(PageLoadLimitsTest, PagesFromTheNetworkAreRefusedAboveTheirBound)
+// and a page from the disk above its bound before it is read, each with its size, as a page that
+// came but cannot be read (no navigation error: the connection worked); one just within the
+// bound is read.
+TEST_F(PageLoadLimitsTest, PagesAboveTheirBoundAreRefusedWithTheirSize)
 {
     const std::string large = "<html><body>" + std::string(5000000, 'x') + "</body></html>";
     const std::string fits = "<html><body><p>" + std::string(std::size_t(PageEngine::kMaxNetworkPageBytes) - 100, 'x') + "</p></body></html>";
     server.route("/gross", {200, "text/html", large});
     server.route("/passt", {200, "text/html", fits});
+    QTemporaryDir dir;
+    const std::string onDisk = dir.filePath("gross.htm").toStdString();
+    std::ofstream(onDisk) << "<html><body>";
+    ASSERT_EQ(::truncate(onDisk.c_str(), 17 << 20), 0); // sparse: no 17 MB written
 
-    Outcome outcome = load(server.url("/gross"));
-    EXPECT_TRUE(outcome.complete);
-    EXPECT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.reason.toStdString(), "Die Seite ist 4,8 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem Netz.");
+    const struct {
+        std::string address;
+        const char* shown;
+    } refused[] = {
+        {server.url("/gross"), "sie ist 4,8 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem Netz."},
+        {onDisk, "sie ist 17,0 MB groß, mehr als die Grenze von 16 MB für lokale Seiten."},
+    };
+    for (const auto& r : refused) {
+        const Outcome outcome = load(r.address);
+        EXPECT_TRUE(outcome.complete) << r.address;
+        EXPECT_FALSE(outcome.error) << r.address << ": " << outcome.reason.toStdString();
+        const QString shown = engine.toPlainText();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Die Seite konnte nicht gelesen werden: ") + QString::fromUtf8(r.shown)))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("erreichbar"))) << shown.toStdString();
+        EXPECT_LT(grownMb, 50) << r.address;
+    }
 
-    outcome = load(server.url("/passt"));
+    const Outcome outcome = load(server.url("/passt"));
     EXPECT_TRUE(outcome.complete);
     EXPECT_FALSE(outcome.error) << outcome.reason.toStdString();
     EXPECT_EQ(engine.page().elements().size(), 4u);
+}
+
+// The announced length alone refuses a page: a server that announces 5 MB and then sends one byte
+// every 5 s has sent none of them when the page is refused.
+TEST_F(PageLoadLimitsTest, AnAnnouncedLengthAboveTheBoundIsRefusedBeforeAnyByte)
+{
+    HttpTestServer::Route slow{200, "text/html", std::string(5000000, 'x')};
+    slow.dripMs = 5000;
+    server.route("/langsam", slow);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = load(server.url("/langsam"));
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(server.bytesSent("/langsam"), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    const QString shown = engine.toPlainText();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("4,8 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem Netz.")))
+        << shown.toStdString();
 }
 
 // One byte every 400 ms keeps the connection busy; the load still ends at its deadline.

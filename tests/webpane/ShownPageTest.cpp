@@ -129,7 +129,7 @@ const std::vector<NamedPage>& namedPages()
                               " td > b { color: #00f } ul { list-style-type: square } a:link { color: red } span[lang=de] { font-weight: bold }"
                               " @media print { p { color: green } } @media screen { h1 { margin-top: 40px } }</style>"
                               "<h1>H</h1><p>a</p><p class=c>b</p><p id=i>c</p><div><p>d</p></div><table><tr><td><b>e</b><i><b>f</b></i></td></tr></table>"
-                              "<ul><li>a</ul><a href=x>l</a><span lang=de>d</span><style>p { color: blue } a<b { }</style><p>after</p>");
+                              "<ul><li>a</ul><a href=x>l</a><span lang=de>d</span><style>p { color: blue } a<b>{ }</b></style><p>after</p>");
          }},
         {"style sheets: order, inheritance, later rules", [] {
              return parsePage("<p class=a id=b>x</p><style>#b { color: red } .a { color: blue } p { color: green } p.a { color: yellow }"

@@ -4,8 +4,10 @@
 // does with a hostile page (an assertion, a crash, endless work or memory) ends this process
 // only; the program sets its limits of time and memory.
 //
-// For the tests only, SONNWACHT_TEST_PARSE_FAULT makes it fail on purpose: "abort", "hang",
-// "spin", "memory", "garbage", "exit".
+// The tests build a second helper from the same source, webpane-parse-faults (in tests-bin, never
+// beside the program), with WEBPANE_PARSE_FAULTS defined: there SONNWACHT_TEST_PARSE_FAULT makes it
+// fail on purpose ("abort", "hang", "spin", "memory", "garbage", "exit"). The helper the program
+// starts has no such switch.
 
 #include "PageParser.h"
 #include "PageWire.h"
@@ -70,6 +72,7 @@ bool readPage(std::string& page)
     return true;
 }
 
+#ifdef WEBPANE_PARSE_FAULTS
 // The faults the tests ask for; returns when none is asked for.
 void faultOnPurpose()
 {
@@ -97,13 +100,16 @@ void faultOnPurpose()
     if (std::strcmp(fault, "exit") == 0)
         std::_Exit(7);
 }
+#endif
 
 } // namespace
 
 int main()
 {
     std::set_new_handler(outOfMemory);
+#ifdef WEBPANE_PARSE_FAULTS
     faultOnPurpose();
+#endif
     std::string page;
     if (!readPage(page))
         return 1;

@@ -7,6 +7,9 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +33,20 @@
 //
 // recover() opens each folder a journal names once, judges where it really lies, and acts only
 // through the folders it opened, so a link swapped in meanwhile leads nowhere. The journal names
-// where each folder behind a link leading out lay when it was written (under its seal): there
-// only it acts, so a journal sent back with such a link now leading elsewhere does nothing.
+// where each folder behind a link leading out lay when it was written (under its seal), and so
+// does the list of temporaries: there only they act, so a journal or list sent back with such a
+// link now leading elsewhere does nothing.
+//
+// A batch likewise opens the folder of each file once, at the file's stage, and from then on
+// writes, replaces, removes and syncs only through that folder. Where its owner holds the folder
+// the files lie in (HeldFolder: a project opened once), every folder below it is opened from
+// there without following a link but those the owner followed once, missing ones are made, and a
+// file is replaced by renaming over its name, never written through a link at it.
 
 namespace platform {
+
+class FolderHandle;
+class HeldFolder;
 
 class AtomicFileBatch {
 public:
@@ -44,12 +57,18 @@ public:
     // user's own link to a folder on another disk does, or one planted in a received folder) is
     // carried out only from a journal sealed with it. Without a key nothing is sealed, and a
     // batch refuses to stage such a line (its recovery could not carry it out): the failure is
-    // ENOKEY with `keyFile`, where the key was looked for.
+    // ENOKEY with `keyFile`, where the key was looked for, and `keyProblem`, why there was none
+    // (JournalKey::Found::problem), carried as the failure's cause.
+    // `held`: the folder as its owner holds it (its path is `folder`); the batch then opens the
+    // folders below it from there (see above), and recover() reads and acts through it too, never
+    // by the folder's name. None: the folder is opened by its name, once per batch or recovery.
     struct JournalScope {
         std::string folder;
         std::vector<std::string> files;
         std::string key = {};
         std::string keyFile = {};
+        std::shared_ptr<const HeldFolder> held = {};
+        std::string keyProblem = {};
     };
 
     AtomicFileBatch() = default;
@@ -67,11 +86,20 @@ public:
     // for formats that prescribe their scratch file; whatever stands at that name is
     // removed first and the scratch file is created new, never through a link. In a journaled
     // batch it must be a scratch sibling of path (see JournalScope).
+    // Below the folder the journal's scope holds, a path is never followed at its last name either: a link standing there is refused (ELOOP), a file is replaced by
+    // renaming over its name.
     bool stage(const std::string& path, std::string_view bytes, const std::string& temporary = {});
+    // The same for the file name in a folder the caller opened (path names it, for the journal and
+    // the failure): written and replaced through that folder, whatever stands at its path by then;
+    // a link at name is refused (ELOOP).
+    bool stageIn(const FolderHandle& folder, const std::string& name, const std::string& path, std::string_view bytes);
     // Removes path together with the batch's replacements. False when it is a folder or a
     // read-only file, or a link leading out of the confined folder. A path that does not exist
     // is no error (nothing to remove).
     bool stageRemoval(const std::string& path);
+    // The journal's scope holds its folder: folders below it are made where missing, when a file
+    // is staged there.
+    bool holdsFolders() const { return heldFolder() != nullptr; }
     // Journals the batch at this path (set before the first stage). A journaled batch stages only
     // targets the scope allows (see above): stage and stageRemoval refuse any other, also one a
     // link at the path leads to, and any path with a tab or line break. While a journal (or its
@@ -102,6 +130,9 @@ public:
     struct Failure {
         int error = 0;
         std::string path;
+        // ENOKEY: why the key could not be used, as the scope was given it (keyProblem); the key
+        // is not looked for again to tell it, since a second look may well find one.
+        std::string cause = {};
     };
     const Failure& lastFailure() const { return m_failure; }
 
@@ -121,8 +152,13 @@ public:
         // KeyMissing: the journal (or its list of temporaries) that waits.
         std::string place;
         bool keptInPlace = false;
-        // Failed when a folder could not be synced: the system's error (else 0).
+        // Failed: the system's error of the step that failed (0 where there was none to give).
         int error = 0;
+        // Failed: the step that failed was the sync of a folder (else a replacement or removal).
+        bool syncFailed = false;
+        // Failed: files of the batch were replaced or removed (or its journal removed) before the
+        // failure; what is left waits for the next recovery with the journal.
+        bool partlyDone = false;
     };
     // Finishes a journaled batch left by a killed process (or by a commit that could not finish),
     // or removes its temporaries when its journal never became durable. A step that fails leaves
@@ -169,9 +205,21 @@ public:
     static void setWriteFaultForTesting(const WriteFault& fault);
 
 private:
+    // A folder the batch works in, opened once at its first use.
+    struct Folder;
+    using FolderRef = std::shared_ptr<Folder>;
     struct Staged {
-        std::string temporary;
+        FolderRef temporaryFolder;
+        std::string temporaryName;
+        FolderRef folder;
+        std::string name;
+        std::string temporary; // the paths, for the journal and the failure
         std::string target;
+    };
+    struct Removal {
+        FolderRef folder;
+        std::string name;
+        std::string path;
     };
     // What writing the journal came to: the error of its failing step (0: none), and whether it
     // was renamed into place (then only the sync of its folder can have failed).
@@ -181,6 +229,16 @@ private:
     };
     void discard();
     bool fail(int error, const std::string& path);
+    // ENOKEY with the key file and why there is no key (see JournalScope).
+    bool failForWantOfKey();
+    const HeldFolder* heldFolder() const;
+    // The folder of path's folder text, opened once (made, below a held folder, when make).
+    // Null, with the failure noted, when it cannot be opened.
+    FolderRef openFolder(const std::string& folder, bool make, const std::string& failurePath);
+    bool stageFile(const FolderRef& folder, const std::string& name, const std::string& path, std::string_view bytes,
+                   const std::string& scratch);
+    // Where folder lies when that is outside the scope's place (see JournalScope); else empty.
+    std::string placeOutside(const Folder& folder) const;
     // Syncs every staged temporary; at the first failure discards the batch.
     bool syncStaged();
     // allDone after a step that failed with stepError (0: it did not): a failing step is noted as
@@ -188,19 +246,22 @@ private:
     bool noted(int stepError, bool allDone, const std::string& path);
     // Writes path plainly; true when the journal's scope allows it.
     bool journaled(std::string& path) const;
-    // True unless path leads out of the scope and there is no key to seal its line with.
-    bool sealable(const std::string& path) const;
+    // True unless folder leads out of the scope and there is no key to seal its line with.
+    bool sealable(const Folder& folder) const;
     // False, with the failure noted, when a journal or a list of temporaries stands already.
     bool journalIsFree();
-    int notePending(const std::string& temporary);
+    int notePending(const Folder& folder, const std::string& temporary);
     std::string journalText() const;
     JournalWritten writeJournal();
     bool commitJournaled();
     static bool resolveTarget(const std::string& givenPath, std::string& path);
 
     std::vector<Staged> m_staged;
-    std::vector<std::string> m_removals;
+    std::vector<Removal> m_removals;
+    std::map<std::string, FolderRef> m_folders;
     std::string m_journal;
+    FolderRef m_journalFolder;
+    std::set<std::string> m_pendingPlaces; // folders whose place the list of temporaries names
     JournalScope m_scope;
     bool m_journalDurable = false;
     bool m_journalChecked = false; // no journal stood when the first file was staged

@@ -16,6 +16,20 @@ public:
     // copied as far as it goes, which is no error. After a failure destination holds what was
     // written. Source and destination the same file: EEXIST, nothing changed.
     static bool copy(const std::string& source, const std::string& destination, int& error);
+
+    // Why copyBetween failed: the error as the system gave it, and whether it was reading the
+    // source (true) or making and writing the copy (false) that failed.
+    struct Failure {
+        int error = 0;
+        bool atSource = false;
+    };
+    // The same between opened folders: the regular file fromName of the folder fromFolder becomes
+    // the new file toName of the folder toFolder (never over anything standing there: EEXIST), a
+    // link at either name not followed, with the source's permission bits (not the set-id and
+    // sticky bits) and its last-write time. seamPath is the copy's path for the test seams only. After a
+    // failure the copy holds what was written.
+    static bool copyBetween(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+                            const std::string& seamPath, Failure& failure);
 };
 
 } // namespace platform

@@ -30,13 +30,19 @@ public:
     // own plain key file readable by others is made private (0600) and used: replacing it would
     // make every journal it sealed unverifiable. With make, a key is made where nothing stands
     // (32 random bytes as hex, mode 0600, placed without ever replacing a file, so two programs
-    // starting at once end with one key); whatever else stands there is never replaced.
+    // starting at once end with one key); whatever else stands there is never replaced. With make
+    // (for sealing) a key is given only once its name is durable, its folder synced: a journal
+    // sealed with a key that a crash took away would wait for it for ever. A key placed whose
+    // folder could not be synced stays at its name (another program may have read it already),
+    // gives no key this time, with the cause, and seals once its folder syncs. A placement that
+    // fails says why ("…: <the cause>").
     static Found foundIn(const std::string& folder, bool make);
     // foundIn(folder, true).key.
     static std::string in(const std::string& folder);
     // The key of the user who runs the program, in their configuration folder
     // ("$XDG_CONFIG_HOME/Sonnwacht", else "~/.config/Sonnwacht", made private: 0700), for
-    // sealing: made when nothing stands there. Read again only when the file changed.
+    // sealing: made when nothing stands there, given once durable (see foundIn). Read again only
+    // when the file changed.
     static Found forSealing();
     // The same key for checking a seal: never made, so that a journal whose key is lost keeps
     // waiting for that key.

@@ -95,7 +95,7 @@ bool sameMonth(const platform::DateTime& a, const platform::DateTime& b)
 
 } // namespace
 
-std::string CErtragFile::PathOf(const platform::DateTime& date)
+std::string CErtragFile::NameOf(const platform::DateTime& date)
 {
     std::string name;
     FieldNumbers::appendInt(name, date.day());
@@ -103,7 +103,12 @@ std::string CErtragFile::PathOf(const platform::DateTime& date)
     FieldNumbers::appendInt(name, date.month());
     name += '_';
     FieldNumbers::appendInt(name, date.year());
-    return yearFolder(date.year()) + "/" + name + ".yek";
+    return name + ".yek";
+}
+
+std::string CErtragFile::PathOf(const platform::DateTime& date)
+{
+    return yearFolder(date.year()) + "/" + NameOf(date);
 }
 
 std::string CErtragFile::FileText(const CErtragValues& values)
@@ -147,6 +152,19 @@ bool CErtragFile::ReplaceFile(const platform::DateTime& date, const std::string&
 bool CErtragFile::Write(const platform::DateTime& date, const CErtragValues* values)
 {
     return ReplaceFile(date, FileText(*values));
+}
+
+bool CErtragFile::WriteIn(const platform::FolderHandle& yearFolder, const platform::DateTime& date,
+                          const CErtragValues* values)
+{
+    if (!SonnwachtContext::projectPathIsUsable())
+        return false;
+    platform::AtomicFileBatch batch;
+    if (!batch.stageIn(yearFolder, NameOf(date), PathOf(date), FileText(*values)) || !batch.commit()) {
+        tellWriteFailed(batch.lastFailure());
+        return false;
+    }
+    return true;
 }
 
 bool CErtragFile::Read(const platform::DateTime& date, CErtragValues* values)
@@ -235,9 +253,11 @@ bool CErtragFile::UpdateDayValues(const platform::DateTime& date, CErtragValues*
     else
         ContinueEarlierDay(date, *values, *carried);
 
-    // Stage the day, then take its values back as the stored text gives them.
+    // Stage the day, then take its values back as the stored text gives them. A batch that holds
+    // the project folder makes the year's folder itself, through it.
     const std::string text = FileText(*values);
-    makeYearFolder(date.year());
+    if (!batch.holdsFolders())
+        makeYearFolder(date.year());
     if (!batch.stage(PathOf(date), text))
         return false;
     ParseFileText(text, *values);

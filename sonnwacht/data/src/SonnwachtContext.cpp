@@ -6,6 +6,7 @@
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/Clock.h"
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
@@ -18,6 +19,7 @@ struct ContextState {
     CProjectParameters project;
     std::string dataFolder;
     std::optional<platform::DateTime> today;
+    std::shared_ptr<const platform::HeldFolder> projectFolder;
 };
 
 ContextState& state()
@@ -74,6 +76,28 @@ bool SonnwachtContext::projectPathIsUsable()
         start = end + 1;
     }
     return true;
+}
+
+void SonnwachtContext::holdProjectFolder(std::shared_ptr<const platform::HeldFolder> folder)
+{
+    state().projectFolder = std::move(folder);
+}
+
+std::shared_ptr<const platform::HeldFolder> SonnwachtContext::projectFolder()
+{
+    const std::shared_ptr<const platform::HeldFolder>& held = state().projectFolder;
+    std::string path = project().ProjectPath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (held && held->path() == path)
+        return held;
+    return openProjectFolder(project().ProjectPath);
+}
+
+std::shared_ptr<const platform::HeldFolder> SonnwachtContext::openProjectFolder(const std::string& projectPath)
+{
+    // The user may have moved the yield folder to another disk and linked it back.
+    return platform::HeldFolder::open(projectPath, {"Ertrag"});
 }
 
 platform::DateTime SonnwachtContext::today()

@@ -202,16 +202,16 @@ bool CDailyYieldUpdate::ReadDayValues(platform::WindowHandle frame)
     Webpane_CloseDownloadBox(frame, &release);
     Webpane_Continue(frame, &release);
     CSonnwachtApp* app = CSonnwachtApp::instance();
+    // The user sees the logger's page as it is read now in the view, also when its values could
+    // not be read: the page, or why it could not be read ("Die Seite konnte nicht gelesen
+    // werden: ..."), never an earlier page. The user interface stays hidden.
+    if (app && app->View)
+        app->View->ShowLoggerPage(project().SonnlogURL);
     if (!read) {
-        // Nothing to show from the logger: the charts come back.
-        Layoutor_ShowUserInterface(true, 0);
         EndUpdate();
         platform::messageBox("Fehler beim Auslesen der Tageswerte!");
         return false;
     }
-    // The user sees the logger's page in the view; the user interface stays hidden.
-    if (app && app->View)
-        app->View->ShowLoggerPage(project().SonnlogURL);
 
     // A page read after midnight belongs to the new day.
     SonnwachtContext::takeToday();

@@ -4,6 +4,7 @@
 #include "sonnwacht/shell/CMainFrame.h"
 #include "sonnwacht/shell/CProjectFolders.h"
 #include "sonnwacht/shell/CSonnwachtApp.h"
+#include "sonnwacht/shell/ProjectLock.h"
 
 #include "sonnwacht/charts/CChartSet.h"
 #include "sonnwacht/charts/CChart_PlantPerYearKWp.h"
@@ -12,13 +13,17 @@
 
 #include "JobCodes.h"
 #include "Layoutor.h"
+#include "ProjectJournal.h"
+#include "YieldFolderSwap.h"
 
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Trace.h"
 
 #include <QApplication>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -43,6 +48,14 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// As before every job: a change that a kill or a failed write left waiting, and a recalculation
+// left unfinished, are finished (or undone) first, so that a copy holds the project whole. False
+// while that cannot be done; the recovery has said why.
+bool finishWaitingChange(const std::shared_ptr<const platform::HeldFolder>& project)
+{
+    return ProjectJournal::RecoverIn(project) && YieldFolderSwap(project).finishLeftOver();
+}
 
 // The address lists as the project file holds them: unused entries are "-1".
 bool sameAddresses(const CProjectParameters& a, const CProjectParameters& b)
@@ -100,6 +113,16 @@ void CProjectCommands::OnFileSaveAs()
         return;
     Layoutor_ShowUserInterface(false, 0);
     const CProjectParameters old = app->ProjectParameters();
+    // The project as the open holds it: finished, copied and locked through that folder only,
+    // whatever stands at its name by now.
+    const std::shared_ptr<const platform::HeldFolder> source = app->ProjectFolderHeld();
+    // Before the dialog, which may delete a project in the way of the copy: a refusal never
+    // follows a deletion.
+    if (!source || !finishWaitingChange(source)) {
+        Layoutor_ShowUserInterface(true, 0);
+        updateCommands(*app);
+        return;
+    }
     CDlg_ProjectParameters dialog(app->MainFrame, app->ProjectParameters(), false, true);
     // The name field starts with the placeholder; the dialog still knows the project's own name.
     dialog.SetProjectNameText(CProjectParameters().ProjectName);
@@ -110,13 +133,16 @@ void CProjectCommands::OnFileSaveAs()
         return;
     }
     const CProjectParameters copy = app->ProjectParameters();
-    app->CloseProject();
+    // Closed, but held against other programs until the copy is made: none of them changes it
+    // meanwhile.
+    std::unique_ptr<ProjectLock> sourceLock = app->CloseProjectKeepingLock();
     app->ProjectParameters() = copy;
     bool copied = false;
     {
         const WaitCursor wait;
-        copied = CProjectFolders::Copy(old, copy);
+        copied = CProjectFolders::Copy(old, copy, *source);
     }
+    sourceLock.reset();
     if (!copied) {
         platform::messageBox("Fehler beim speichern des neuen Projektes!");
         app->ProjectParameters() = old;

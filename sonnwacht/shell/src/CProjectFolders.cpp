@@ -1,19 +1,27 @@
 #include "sonnwacht/shell/CProjectFolders.h"
 
+#include "sonnwacht/shell/ProjectLock.h"
+
 #include "sonnwacht/data/CProjectFile.h"
 #include "sonnwacht/data/CProjectParameters.h"
 #include "sonnwacht/data/SonnwachtContext.h"
 
 #include "CKel_Standard1.h"
+#include "ProjectJournal.h"
 
 #include "platform/AtomicFileBatch.h"
 #include "platform/ErrorText.h"
+#include "platform/FolderCopy.h"
+#include "platform/FolderHandle.h"
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "platform/Trace.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +31,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,12 +55,48 @@ bool standsThere(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// A folder without any write permission is read-only for root as well.
-bool canCreateIn(const std::string& folder)
+// Why nothing can be made in folder (an errno); 0 when it can. A folder without any write
+// permission is read-only for root as well.
+int creationRefusal(const std::string& folder)
 {
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 0222) != 0
-        && ::access(folder.c_str(), W_OK) == 0;
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    if ((info.st_mode & 0222) == 0)
+        return EACCES;
+    return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+// A name shaped like a file's scratch sibling ("." + its name + "." + more, as a batch names its
+// temporaries and the recalculation ".Ertrag.alt", ".Ertrag.weg" and ".Result.zab.neu").
+bool looksLikeScratch(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '.')
+        return false;
+    name.remove_prefix(name.find_first_not_of('.'));
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+}
+
+// What a copy of a project leaves out. In the project folder: its lock, and its journal, its list
+// of temporaries and whatever a recovery set aside of them ("….rejected"), which all name the
+// source's own files and stay with it. Anywhere: scratch of a change, which the recovery and the
+// recalculation's clean-up have finished or undone before the copy (what they could not has
+// stopped it), or set aside with its journal.
+bool belongsToTheSourceOnly(const std::string& relative, platform::FolderHandle::Kind)
+{
+    const std::size_t slash = relative.find_last_of('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(relative)
+                                                             : std::string_view(relative).substr(slash + 1);
+    if (slash == std::string::npos) {
+        const std::string_view journal = ProjectJournal::FileName;
+        if (name == ProjectLock::FileName || name == journal
+            || (name.size() > journal.size() && name.substr(0, journal.size()) == journal && name[journal.size()] == '.'))
+            return true;
+    }
+    return looksLikeScratch(name);
 }
 
 std::string withoutSlash(std::string path)
@@ -113,13 +158,20 @@ bool namesAreFine(const CProjectParameters& record)
         && record.ProjectFileName == record.ProjectName + ".xmk";
 }
 
-// Renames from to to, never over anything standing at to.
-bool renameNew(const std::string& from, const std::string& to)
+// Renames name of the folder from to the same name in the folder to, never over anything standing
+// there (EEXIST).
+bool renameNewAt(const platform::FolderHandle& from, const platform::FolderHandle& to, const std::string& name)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(from.fd(), name.c_str(), to.fd(), name.c_str(), RENAME_NOREPLACE) == 0)
         return true;
+    if (errno != EINVAL)
+        return false;
     // A file system without the flag: the check and the rename are two steps there.
-    return errno == EINVAL && !standsThere(to) && ::rename(from.c_str(), to.c_str()) == 0;
+    if (to.kindOf(name) != platform::FolderHandle::Kind::Missing) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(from.fd(), name.c_str(), to.fd(), name.c_str()) == 0;
 }
 
 CProjectFolders::StepHook g_stepHook = nullptr;
@@ -131,14 +183,16 @@ void step(const char* name)
         g_stepHook(name);
 }
 
-// Moves a part of the copy into its place in "Projekte" (renameNew); errno tells why not.
-bool place(const std::string& from, const std::string& to, CProjectFolders::RenameFault::Rename which)
+// Moves the part name of the copy from its hidden folder into its place in "Projekte"
+// (renameNewAt); errno tells why not.
+bool place(const platform::FolderHandle& hidden, const platform::FolderHandle& projects, const std::string& name,
+           CProjectFolders::RenameFault::Rename which)
 {
     if (g_renameFault.error != 0 && g_renameFault.rename == which) {
         errno = g_renameFault.error;
         return false;
     }
-    return renameNew(from, to);
+    return renameNewAt(hidden, projects, name);
 }
 
 // The copy's message for a step after the folder copy, as the folder copy's own: the place the
@@ -152,93 +206,124 @@ bool copyFailed(const std::string& where, int error)
     return false;
 }
 
-// A hidden folder ".Kopie.XXXXXX" in "Projekte" in which a copy is made; held (flock) while
-// the copy runs, so a second program does not take it for a left-over, and removed with what
-// is left in it when it goes.
+// A new folder of a name of its own (prefix and six letters, as mkdtemp names one) made in the
+// folder opened, mode 0700; its name, or empty with errno set.
+std::string madeUniqueIn(const platform::FolderHandle& folder, const std::string& prefix)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char bytes[6] = {};
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+            return {};
+        std::string name = prefix;
+        for (const unsigned char byte : bytes)
+            name += letters[byte % (sizeof letters - 1)];
+        if (::mkdirat(folder.fd(), name.c_str(), S_IRWXU) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// A hidden folder ".Kopie.XXXXXX" in "Projekte" (made and opened through the opened "Projekte")
+// in which a copy is made; held (flock) while the copy runs, so a second program does not take it
+// for a left-over, and removed with what is left in it when it goes.
 class TemporaryCopyFolder {
 public:
-    explicit TemporaryCopyFolder(const std::string& projects)
+    TemporaryCopyFolder(const platform::FolderHandle& projects, const std::string& projectsPath)
+        : m_projects(projects)
     {
-        std::string pattern = platform::Paths::join(projects, std::string(kPrefix) + "XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        if (!projects.isOpen()) {
+            m_error = projects.error();
+            return;
+        }
+        m_name = madeUniqueIn(projects, kPrefix);
+        if (m_name.empty()) {
             m_error = errno;
             return;
         }
-        m_path = pattern;
-        m_lock = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_lock >= 0)
-            ::flock(m_lock, LOCK_EX);
+        m_path = platform::Paths::join(projectsPath, m_name);
+        m_folder = projects.child(m_name);
+        if (m_folder.isOpen())
+            ::flock(m_folder.fd(), LOCK_EX);
         else
-            m_error = errno;
+            m_error = m_folder.error();
     }
     ~TemporaryCopyFolder()
     {
-        if (!m_path.empty()) {
-            std::error_code error;
-            fs::remove_all(m_path, error);
-        }
-        if (m_lock >= 0)
-            ::close(m_lock);
+        if (!m_name.empty())
+            m_projects.removeTree(m_name);
     }
     TemporaryCopyFolder(const TemporaryCopyFolder&) = delete;
     TemporaryCopyFolder& operator=(const TemporaryCopyFolder&) = delete;
 
-    bool made() const { return !m_path.empty() && m_lock >= 0; }
+    bool made() const { return m_folder.isOpen(); }
     // Why it was not made.
     int error() const { return m_error; }
     const std::string& path() const { return m_path; }
+    const platform::FolderHandle& folder() const { return m_folder; }
 
-    // A folder (not a link) named like one, and no project: no project file beside it.
-    static bool isOne(const std::string& path)
+    // A folder (not a link) in projects named like one, and no project: no project file beside it.
+    static bool isOne(const platform::FolderHandle& projects, const std::string& name)
     {
-        const std::string name = path.substr(path.find_last_of('/') + 1);
-        struct stat info {};
         return name.size() == std::strlen(kPrefix) + 6 && name.compare(0, std::strlen(kPrefix), kPrefix) == 0
-            && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && !standsThere(path + ".xmk");
+            && projects.kindOf(name) == platform::FolderHandle::Kind::Folder
+            && projects.kindOf(name + ".xmk") == platform::FolderHandle::Kind::Missing;
     }
 
     // A copy killed before its folder was in place is removed; one killed between the folder and
     // its project file gets the project file, which names the folder beside it. Skipped while
-    // the copy that made it still runs.
-    static void finishLeftOver(const std::string& path)
+    // the copy that made it still runs. Through the folders opened only, never by a path.
+    static void finishLeftOver(const platform::FolderHandle& projects, const std::string& name)
     {
-        const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (lock < 0)
+        const platform::FolderHandle hidden = projects.child(name);
+        if (!hidden.isOpen() || ::flock(hidden.fd(), LOCK_EX | LOCK_NB) != 0)
             return;
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            placeProjectFile(path);
-            std::error_code error;
-            fs::remove_all(path, error);
-        }
-        ::close(lock);
+        placeProjectFile(projects, hidden);
+        // Only the folder locked, should another have been put at its name meanwhile.
+        if (projects.holdsAt(name, hidden))
+            projects.removeTree(name);
     }
 
 private:
     // The folder holds only "<name>.xmk" while "Projekte/<name>" stands without a project file.
-    static void placeProjectFile(const std::string& path)
+    static void placeProjectFile(const platform::FolderHandle& projects, const platform::FolderHandle& hidden)
     {
-        std::error_code error;
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-            entries.push_back(it->path());
-        if (error || entries.size() != 1 || entries[0].extension() != ".xmk")
+        std::vector<std::string> entries;
+        if (hidden.list(entries) != 0 || entries.size() != 1)
             return;
-        const std::string file = entries[0].filename().string();
-        const std::string name = file.substr(0, file.size() - 4);
-        const std::string projects = path.substr(0, path.find_last_of('/'));
-        struct stat info {};
-        const std::string folder = platform::Paths::join(projects, name);
-        if (!CProjectParameters::IsProjectName(name) || ::lstat(entries[0].c_str(), &info) != 0 || !S_ISREG(info.st_mode)
-            || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        const std::string& file = entries[0];
+        const std::string extension = ".xmk";
+        if (file.size() <= extension.size() || file.compare(file.size() - extension.size(), extension.size(), extension) != 0)
             return;
-        renameNew(entries[0].string(), folder + ".xmk");
+        const std::string name = file.substr(0, file.size() - extension.size());
+        if (!CProjectParameters::IsProjectName(name) || hidden.kindOf(file) != platform::FolderHandle::Kind::File
+            || projects.kindOf(name) != platform::FolderHandle::Kind::Folder)
+            return;
+        renameNewAt(hidden, projects, file);
     }
 
     static constexpr const char* kPrefix = ".Kopie.";
+    const platform::FolderHandle& m_projects;
     std::string m_path;
-    int m_lock = -1;
+    std::string m_name;
+    platform::FolderHandle m_folder;
     int m_error = 0;
 };
+
+// CProjectFolders::FinishLeftOverCopies in the "Projekte" opened.
+void finishLeftOverCopiesIn(const platform::FolderHandle& projects)
+{
+    std::vector<std::string> names;
+    if (projects.list(names) != 0)
+        return;
+    for (const std::string& name : names) {
+        if (TemporaryCopyFolder::isOne(projects, name))
+            TemporaryCopyFolder::finishLeftOver(projects, name);
+    }
+}
 
 } // namespace
 
@@ -279,7 +364,7 @@ bool CProjectFolders::Delete(const std::string& name)
 bool CProjectFolders::Create(const CProjectParameters& record)
 {
     const std::string projects = ProjectsFolder();
-    if (!namesAreFine(record) || !canCreateIn(projects))
+    if (!namesAreFine(record) || creationRefusal(projects) != 0)
         return false;
     MadeHere made;
     const std::string folder = withoutSlash(record.ProjectPath);
@@ -301,17 +386,32 @@ bool CProjectFolders::Create(const CProjectParameters& record)
     return true;
 }
 
-bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParameters& to)
+bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParameters& to,
+                           const platform::HeldFolder& source)
 {
     const std::string projects = ProjectsFolder();
-    if (!namesAreFine(from) || !namesAreFine(to) || from.ProjectName == to.ProjectName || !canCreateIn(projects))
+    if (!namesAreFine(from) || !namesAreFine(to) || from.ProjectName == to.ProjectName)
         return false;
-    FinishLeftOverCopies();
-    const std::string source = platform::Paths::join(projects, from.ProjectName);
+    const std::string sourcePath = platform::Paths::join(projects, from.ProjectName);
     const std::string destination = platform::Paths::join(projects, to.ProjectName);
     const std::string newFile = platform::Paths::join(projects, to.ProjectFileName);
-    if (standsThere(destination) || standsThere(newFile) || !platform::Paths::isFolder(source))
-        return false;
+    // A "Projekte" that cannot be written (by its mode or its disk) is told as every later step.
+    if (const int refusal = creationRefusal(projects))
+        return copyFailed(destination, refusal);
+    // "Projekte" is opened once; the hidden folder, the copy and its project file are made, placed
+    // and cleaned up only through it.
+    const platform::FolderHandle projectsFolder = platform::FolderHandle::open(projects);
+    if (!projectsFolder.isOpen())
+        return copyFailed(destination, projectsFolder.error());
+    finishLeftOverCopiesIn(projectsFolder);
+    for (const std::string& name : {to.ProjectName, to.ProjectFileName}) {
+        if (projectsFolder.kindOf(name) != platform::FolderHandle::Kind::Missing)
+            return copyFailed(platform::Paths::join(projects, name), EEXIST);
+    }
+    // The project folder as its open holds it; everything of it is read through that folder, never
+    // through what stands at its name by now.
+    if (!source.isOpen())
+        return copyFailed(sourcePath, source.error());
     // The new project file: the old one with the new name, made before anything is copied.
     CProjectParameters scratch = to;
     std::string projectFile;
@@ -323,16 +423,25 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
 
     // Everything is made in a hidden folder of its own, held while this copy runs: a kill
     // leaves nothing that could be opened, and FinishLeftOverCopies() clears it away.
-    TemporaryCopyFolder temporary(projects);
+    TemporaryCopyFolder temporary(projectsFolder, projects);
     if (!temporary.made())
         return copyFailed(destination, temporary.error());
-    const std::string folderCopy = platform::Paths::join(temporary.path(), to.ProjectName);
+    if (::mkdirat(temporary.folder().fd(), to.ProjectName.c_str(), S_IRWXU) != 0)
+        return copyFailed(destination, errno);
+    const platform::FolderHandle made = temporary.folder().child(to.ProjectName);
+    if (!made.isOpen())
+        return copyFailed(destination, made.error());
+    // A failure names the file as the owner knows it: in the source, or at the copy's place.
+    platform::FolderCopy folders(&belongsToTheSourceOnly);
+    if (!folders.copy(source.folder(), made)) {
+        const platform::FolderCopy::Failure& failure = folders.failure();
+        const std::string& root = failure.atSource ? sourcePath : destination;
+        return copyFailed(failure.relative.empty() ? root : root + "/" + failure.relative, failure.error);
+    }
+    // Written into the hidden folder opened, whatever stands at its path by now.
     const std::string fileCopy = platform::Paths::join(temporary.path(), to.ProjectFileName);
-    // The folder copy names its own failures.
-    if (!CKel_Standard1::CopyFolder(folderCopy, source, true, true))
-        return false;
     platform::AtomicFileBatch file;
-    if (!file.stage(fileCopy, projectFile))
+    if (!file.stageIn(temporary.folder(), to.ProjectFileName, fileCopy, projectFile))
         return copyFailed(newFile, file.lastFailure().error);
     step("fileStaged");
     if (!file.commit()) {
@@ -342,31 +451,27 @@ bool CProjectFolders::Copy(const CProjectParameters& from, const CProjectParamet
     }
     step("copied");
     // The folder first, in one rename; the project file, which names it, last.
-    if (!place(folderCopy, destination, RenameFault::Rename::Folder))
+    if (!place(temporary.folder(), projectsFolder, to.ProjectName, RenameFault::Rename::Folder))
         return copyFailed(destination, errno);
     step("folderPlaced");
-    if (!place(fileCopy, newFile, RenameFault::Rename::ProjectFile)) {
+    if (!place(temporary.folder(), projectsFolder, to.ProjectFileName, RenameFault::Rename::ProjectFile)) {
         const int cause = errno;
-        std::error_code error;
-        fs::rename(destination, folderCopy, error);
+        ::renameat(projectsFolder.fd(), to.ProjectName.c_str(), temporary.folder().fd(), to.ProjectName.c_str());
         return copyFailed(newFile, cause);
     }
     step("filePlaced");
+    // The source's folder modes last: a folder read-only by its mode could not have been filled,
+    // nor moved into place. One left writable is no loss to the copy, which is whole.
+    if (const int error = folders.keepModes(made))
+        PLATFORM_TRACE("Kopie %s: Ordnerrechte nicht übernommen (%d)\n", destination.c_str(), error);
     return true;
 }
 
 void CProjectFolders::FinishLeftOverCopies()
 {
-    const std::string projects = ProjectsFolder();
-    std::error_code error;
-    std::vector<std::string> leftOver;
-    for (fs::directory_iterator it(projects, error), end; !error && it != end; it.increment(error)) {
-        const std::string path = it->path().string();
-        if (TemporaryCopyFolder::isOne(path))
-            leftOver.push_back(path);
-    }
-    for (const std::string& path : leftOver)
-        TemporaryCopyFolder::finishLeftOver(path);
+    const platform::FolderHandle projects = platform::FolderHandle::open(ProjectsFolder());
+    if (projects.isOpen())
+        finishLeftOverCopiesIn(projects);
 }
 
 void CProjectFolders::setStepHookForTesting(StepHook hook)

@@ -35,6 +35,7 @@
 #include "Layoutor.h"
 #include "XmlDocument.h"
 
+#include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/OverlayWindow.h"
 #include "platform/Paths.h"
@@ -393,25 +394,29 @@ bool CSonnwachtApp::OpenDocumentFile(const std::string& path)
         return false;
     }
     // The project open so far keeps its lock until this one is open: a failure below leaves it
-    // held, and no other program can take it meanwhile.
+    // held, and no other program can take it meanwhile. The project folder is opened once, here,
+    // and everything below acts relative to it, never by its path: a link swapped in for it
+    // meanwhile leads nowhere.
     ProjectLock lock;
-    if (!LockProject(scratch, lock))
+    std::shared_ptr<const platform::HeldFolder> folderHeld;
+    if (!LockProject(scratch, lock, folderHeld))
         return false;
     removeAdjustmentScratch(fileName);
     // A batch of files that a kill interrupted is finished before the project is used; it may
     // have replaced the project file itself.
     // While it cannot be finished, the project stays closed.
-    if (ProjectJournal::IsLeftIn(scratch.ProjectPath)) {
-        if (!ProjectJournal::RecoverIn(scratch.ProjectPath) || !ReadProjectFile(fileName, scratch))
+    if (ProjectJournal::IsLeftIn(*folderHeld)) {
+        if (!ProjectJournal::RecoverIn(folderHeld) || !ReadProjectFile(fileName, scratch))
             return false;
     }
     // A recalculation that a kill interrupted is finished or undone, day-yield files and
     // "Result.zab" together, before the charts read the yields.
-    if (!YieldFolderSwap(scratch.ProjectPath).finishLeftOver())
+    if (!YieldFolderSwap(folderHeld).finishLeftOver())
         return false;
-    if (!m_projectLock->holds(scratch.ProjectPath))
+    if (!m_projectLock->holds(*folderHeld))
         *m_projectLock = std::move(lock);
     ProjectParameters() = scratch;
+    SonnwachtContext::holdProjectFolder(folderHeld);
     ProjectOpen = true;
 
     CLayoutor_PARAMETERS record;
@@ -442,12 +447,17 @@ void CSonnwachtApp::ShowOpenedDocument(const std::string& path)
     }
 }
 
-bool CSonnwachtApp::LockProject(const CProjectParameters& record, ProjectLock& next)
+bool CSonnwachtApp::LockProject(const CProjectParameters& record, ProjectLock& next,
+                                std::shared_ptr<const platform::HeldFolder>& folder)
 {
-    if (m_projectLock->holds(record.ProjectPath))
+    folder = SonnwachtContext::openProjectFolder(record.ProjectPath);
+    // The folder this program holds already (reached by another path, say) stays the one held.
+    if (m_projectLock->holds(*folder)) {
+        folder = m_projectLock->folder();
         return true;
+    }
     std::string text;
-    switch (next.acquire(record.ProjectPath)) {
+    switch (next.acquire(folder)) {
     case ProjectLock::Result::Held:
     case ProjectLock::Result::Unlockable:
         return true;
@@ -474,6 +484,7 @@ bool CSonnwachtApp::CloseProject()
     const CProjectParameters defaults;
     ProjectOpen = false;
     m_projectLock->release();
+    SonnwachtContext::holdProjectFolder(nullptr);
     ProjectParameters() = defaults;
     Layoutor_CloseProject();
     if (Document)
@@ -485,6 +496,24 @@ bool CSonnwachtApp::CloseProject()
         MainFrame->UpdateCommandStates();
     }
     return true;
+}
+
+std::unique_ptr<ProjectLock> CSonnwachtApp::CloseProjectKeepingLock()
+{
+    auto kept = std::make_unique<ProjectLock>();
+    *kept = std::move(*m_projectLock);
+    CloseProject();
+    return kept;
+}
+
+std::shared_ptr<const platform::HeldFolder> CSonnwachtApp::ProjectFolderHeld() const
+{
+    if (!ProjectOpen)
+        return nullptr;
+    const std::shared_ptr<const platform::HeldFolder> held = SonnwachtContext::projectFolder();
+    if (!m_projectLock->isHeld())
+        return held;
+    return m_projectLock->holds(*held) ? m_projectLock->folder() : nullptr;
 }
 
 void CSonnwachtApp::RefreshCharts(bool resetSetup)

@@ -33,6 +33,7 @@ DataTestProject::~DataTestProject()
 {
     platform::Clock::clearFixed();
     SonnwachtContext::project() = CProjectParameters();
+    SonnwachtContext::holdProjectFolder(nullptr);
 }
 
 std::string DataTestProject::dataFolder() const

@@ -27,7 +27,8 @@ std::string header()
 
 std::string twoDigits(int value)
 {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text = value < 10 ? "0" : "";
+    return text.append(std::to_string(value));
 }
 
 std::string timeText(int row, int interval)

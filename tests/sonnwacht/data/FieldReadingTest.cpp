@@ -141,9 +141,9 @@ TEST(FieldNumbers, ShortDecimalsOfEveryShapeReadAsFromChars)
             text.push_back(static_cast<char>('0' + digit(random)));
         const int point = static_cast<int>(random() % static_cast<unsigned>(n + 2));
         if (point <= n)
-            text.insert(static_cast<std::size_t>(point), ".");
+            text.insert(static_cast<std::size_t>(point), 1, '.');
         if (i % 4 == 0)
-            text.insert(0, "-");
+            text.insert(0, 1, '-');
         const std::string buffer = text + ";12345678";
         double expected = 0.0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
@@ -182,9 +182,9 @@ TEST(FieldNumbers, PlainDecimalsReadExactlyAsFromChars)
         std::string text = std::to_string(digits(random));
         const int places = decimals(random);
         if (places > 0 && static_cast<std::size_t>(places) < text.size())
-            text.insert(text.size() - static_cast<std::size_t>(places), ".");
+            text.insert(text.size() - static_cast<std::size_t>(places), 1, '.');
         if (i % 3 == 0)
-            text.insert(0, "-");
+            text.insert(0, 1, '-');
         double expected = 0.0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         ASSERT_EQ(FieldNumbers::readDouble(text), expected) << text;

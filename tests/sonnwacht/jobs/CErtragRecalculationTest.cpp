@@ -1,6 +1,8 @@
 #include "CErtragRecalculation.h"
+#include "ReadOnlyMount.h"
 #include "RecalculationProject.h"
 #include "RecordingJobUi.h"
+#include "ShownMessageBoxes.h"
 #include "SyncRecorder.h"
 #include "YieldFolderSwap.h"
 
@@ -365,6 +367,102 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecalculationWriteFailure, ::testing::Values(
     RunWriteFault{"EnospcSyncingTheCommitMarker", WriteOperation::Sync, "Ertrag/.Result.zab.neu", ENOSPC, false,
                   "Ertrag", "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A project on a read-only disk (its folder bound read-only in a mount namespace of this thread's
+// own, which works for root too): the run fails before any change with one box that names
+// "Ertrag", the folder the owner knows, never the hidden folders that keep its old state beside it,
+// with what the step was for and the cause. A killed run's left-overs stay as they were, for a
+// later open on a writable disk to finish.
+struct ReadOnlyRun {
+    const char* name;
+    const char* leftOver; // a hidden folder a killed run left in the project folder; empty: none
+    const char* what;     // the box's line after the folder
+};
+
+void PrintTo(const ReadOnlyRun& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const char* const kKeepingFailed =
+    "kann nicht neu berechnet werden: Vor der Neuberechnung wird sein bisheriger Stand im Projektordner gesichert, "
+    "und das ist nicht möglich. Es wurde nichts geändert.";
+const char* const kFinishingFailed =
+    "kann nach einer abgebrochenen Neuberechnung nicht in Ordnung gebracht werden: Sein im Projektordner "
+    "gesicherter bisheriger Stand kann dort nicht umbenannt oder entfernt werden. Das wird beim nächsten Öffnen "
+    "des Projektes und vor der nächsten Neuberechnung wieder versucht.";
+const char* const kReadOnlyCause = "Grund: Der Datenträger ist nur lesbar eingebunden.";
+
+class RecalculationOnAReadOnlyDisk : public RecalculationDialog, public ::testing::WithParamInterface<ReadOnlyRun> {
+protected:
+    std::string projectFolder() const
+    {
+        const std::string path = project.projectPath();
+        return path.substr(0, path.size() - 1);
+    }
+    std::string expectedBox(const char* what) const
+    {
+        return "Fehler!\n\nDer Ordner\n\n" + project.projectPath() + "Ertrag\n\n" + what + "\n\n" + kReadOnlyCause;
+    }
+};
+
+TEST_P(RecalculationOnAReadOnlyDisk, NamesErtragWithTheCauseAndChangesNothing)
+{
+    const ReadOnlyRun& c = GetParam();
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    fs::remove(project.loggerPath(kDay));
+    if (*c.leftOver) {
+        fs::create_directories(project.projectPath() + c.leftOver + "/2005");
+        project.writeFile(project.projectPath() + c.leftOver + "/2005/1_12_2005.yek", "old day\r\n");
+    }
+    const auto before = DataTestProject::snapshotOf(projectFolder());
+    messages->clear();
+    {
+        const ReadOnlyMount mount(projectFolder());
+        if (!mount.made())
+            GTEST_SKIP() << "no read-only mount can be made here";
+        EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1);
+    }
+
+    std::vector<std::string> shown;
+    for (const auto& box : messages->shown())
+        shown.push_back(box.text);
+    EXPECT_EQ(shown, std::vector<std::string>{expectedBox(c.what)});
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.find("/.Ertrag"), std::string::npos) << text;
+    EXPECT_TRUE(DataTestProject::snapshotOf(projectFolder()) == before);
+    EXPECT_EQ(ui.count("refresh reset"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecalculationOnAReadOnlyDisk, ::testing::Values(
+    ReadOnlyRun{"NothingLeftOver", "", kKeepingFailed},
+    ReadOnlyRun{"AKilledRunsKeptFolder", ".Ertrag.alt", kFinishingFailed},
+    ReadOnlyRun{"AKilledRunsFolderGivenUp", ".Ertrag.weg", kFinishingFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// That box as the real message box shows it (where this process may mount); the screenshot lands
+// beside the test program (and in SONNWACHT_SCREENSHOT_DIR when set).
+TEST_F(RecalculationDialog, TheBoxOnAReadOnlyDiskIsLegible)
+{
+    ASSERT_EQ(silentRun(), RecalculationProject::Days);
+    fs::remove(project.loggerPath(kDay));
+    std::string folder = project.projectPath();
+    folder.pop_back();
+    ShownBoxes shown;
+    {
+        const ReadOnlyMount mount(folder);
+        if (!mount.made())
+            GTEST_SKIP() << "no read-only mount can be made here";
+        shown = runShowingBoxes([this] { EXPECT_EQ(CErtragRecalculation::Recalculate(true, ui), -1); },
+                                "sonnwacht_neuberechnung_nur_lesbar.png");
+    }
+    EXPECT_TRUE(shown.saved);
+    EXPECT_TRUE(shown.fitsTheScreen);
+    EXPECT_EQ(shown.texts.size(), 1);
+    EXPECT_TRUE(shown.text.startsWith(QString::fromStdString("Fehler!\n\nDer Ordner\n\n" + folder + "/Ertrag\n\n")))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.endsWith(kReadOnlyCause)) << shown.text.toStdString();
+}
 
 // Moves folder into outside and puts a link to its new place where it was; the new place.
 std::string moveAwayAndLink(const std::string& folder, const QTemporaryDir& outside)

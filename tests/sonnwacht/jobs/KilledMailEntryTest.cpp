@@ -104,6 +104,18 @@ protected:
         for (const auto& [path, bytes] : after)
             EXPECT_EQ(uninterrupted.count(path), 1u) << "left over: " << path;
     }
+    // The job stopped before anything changed, every mail unread, with one message naming the key
+    // file and why it could not be used.
+    void expectRefusedForWantOfKey(const std::map<std::string, std::string>& before, const std::string& file,
+                                   const std::string& problem)
+    {
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(unreadCount(), 10u);
+        EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find("Schlüsseldatei: " + file + "\nGrund: " + problem + "."), std::string::npos)
+            << messages()[0];
+    }
     // The ten days entered by one uninterrupted run (its files kept in uninterrupted), then
     // everything as before it with the ten mails delivered again.
     void runUninterruptedThenStartAgain(std::map<std::string, std::string>& uninterrupted)
@@ -419,11 +431,65 @@ TEST_F(KilledMailEntryBase, WithoutAUsableKeyNothingIsWrittenThroughTheLink)
         c.make(config, file);
         m_boxes->clear();
         runJob();
-        EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(unreadCount(), 10u);
-        EXPECT_FALSE(ProjectJournal::IsLeftIn(SonnwachtContext::project().ProjectPath));
-        ASSERT_EQ(messages().size(), 1u);
-        EXPECT_NE(messages()[0].find("Schlüsseldatei: " + file + "\nGrund: " + c.problem + "."), std::string::npos)
-            << messages()[0];
+        expectRefusedForWantOfKey(before, file, c.problem);
+    }
+}
+
+// The key's placement failing as the system fails a write (through the batch's fault seam): its
+// bytes once, or the sync of its folder, without which its name is not durable (a journal sealed
+// with a key a crash took away would wait for it for ever). The job writes nothing through the
+// link, and its one message names the key file with the cause the placement met, not a key
+// looked for again afterwards. A key placed whose folder could not be synced stays at its name and
+// seals the next run's journals once the folder syncs, never replaced by another.
+TEST_F(KilledMailEntryBase, AKeyThatCannotBePlacedIsToldWithItsCause)
+{
+    using Operation = platform::AtomicFileBatch::WriteFault::Operation;
+    const KeyEnvironment environment;
+    const std::string config = path("config");
+    const std::string folder = config + "/Sonnwacht";
+    const std::string file = folder + "/.journal-key";
+    const struct {
+        const char* what;
+        Operation operation;
+        bool onTheFolder; // every sync of the key's folder fails; else the first write of all
+        std::string problem;
+        bool keyStays;
+    } cases[] = {
+        {"its bytes once", Operation::Write, false, "Die Datei fehlt und kann nicht angelegt werden: Ein-/Ausgabefehler",
+         false},
+        {"the sync of its folder", Operation::SyncFolder, true,
+         "Der Ordner der Datei kann nicht sicher gespeichert werden: Ein-/Ausgabefehler", true},
+    };
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+    moveErtragElsewhere();
+    const auto before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(config);
+        restore(before);
+        emptyMaildir();
+        deliverTenDays();
+        m_boxes->clear();
+        platform::AtomicFileBatch::WriteFault fault;
+        fault.operation = c.operation;
+        fault.path = c.onTheFolder ? folder : std::string();
+        fault.nth = c.onTheFolder ? 0 : 1;
+        fault.error = EIO;
+        platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+        runJob();
+        platform::AtomicFileBatch::setWriteFaultForTesting({});
+        expectRefusedForWantOfKey(before, file, c.problem);
+        ASSERT_EQ(fs::exists(fs::symlink_status(file)), c.keyStays);
+        std::string placed;
+        if (c.keyStays)
+            placed = DataTestProject::readFile(file);
+
+        m_boxes->clear();
+        runJob();
+        EXPECT_EQ(messages(), std::vector<std::string>{"Tagesfiles wurden aktualisiert!"});
+        EXPECT_EQ(unreadCount(), 0u);
+        if (c.keyStays) {
+            EXPECT_EQ(DataTestProject::readFile(file), placed);
+        }
     }
 }

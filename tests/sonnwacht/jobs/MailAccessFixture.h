@@ -164,6 +164,8 @@ protected:
         return id;
     }
     std::string deliverDay(const platform::DateTime& date) { return deliver(makeMail("Tagesfiles", dailyAttachments(date))); }
+    // The file of an unread mail delivered so.
+    std::string maildirFile(const std::string& id) const { return m_maildir + "/new/" + id; }
     void emptyMaildir()
     {
         for (const char* sub : {"/new", "/cur"}) {

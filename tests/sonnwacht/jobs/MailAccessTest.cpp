@@ -1,11 +1,17 @@
 // Job 1 against mails already in the profile's Maildir.
 #include "MailAccessFixture.h"
+#include "ShownMessageBoxes.h"
+#include "WithoutFileRights.h"
 
 #include "platform/Paths.h"
 
 #include "sonnwacht/data/CErtragFile.h"
 #include "sonnwacht/data/CErtragValues.h"
 #include "sonnwacht/data/CResultDataFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -211,6 +217,59 @@ TEST_F(MailAccessTest, ASecondMailForAFiledDayIsSkipped)
     EXPECT_FALSE(exists(platform::Paths::privateTempFolder() + "/int_051210.txt"));
     for (const auto& entry : fs::directory_iterator(platform::Paths::privateTempFolder()))
         EXPECT_EQ(entry.path().filename().string().rfind("tagesfiles-", 0), std::string::npos) << entry.path();
+}
+
+// A mail whose file the program may not read cannot tell whether it brings a day: it is named
+// with the cause, once per run, and the other mails are read as ever.
+TEST_F(MailAccessTest, AMailThatCannotBeReadIsNamedWithItsCause)
+{
+    SonnwachtContext::project().DateFirstTagesfiles = platform::DateTime(2005, 12, 9);
+    deliverDay(platform::DateTime(2005, 12, 9));
+    const std::string unreadable = maildirFile(deliverDay(platform::DateTime(2005, 12, 10)));
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+    {
+        WithoutFileRights asTheUser;
+        runJob();
+    }
+    ::chmod(unreadable.c_str(), 0644);
+
+    EXPECT_TRUE(exists(projectFile("WrData/2005/int_kwr_051209.txt")));
+    EXPECT_FALSE(exists(projectFile("WrData/2005/int_kwr_051210.txt")));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "Fehler!\n\nEine Mail im Mail-Ordner kann nicht gelesen werden:\n\n" + unreadable
+                                  + "\nGrund: Keine Berechtigung.\n\nEnthält sie Tagesfiles, fehlt ihr Tag, bis sie "
+                                    "gelesen werden kann: Bitte prüfen Sie die Zugriffsrechte der Datei.",
+                              kDone, "Achtung!\n\nFolgende Dateien konnten nicht ermittelt werden:\n\nint_kwr_051210.txt\n"}));
+}
+
+// The fetch shows the job's wait box and keeps the wait cursor from its start to its end.
+TEST_F(MailAccessTest, TheFetchShowsTheWaitBoxAndTheWaitCursorThroughout)
+{
+    platform::Settings("Postfach").setString(kProfile, "FetchCommand", "sleep 0.2");
+    runJob();
+
+    const std::vector<std::string> events = m_ui.events();
+    const auto shown = std::find(events.begin(), events.end(), "progress Rufe neue Mails vom Mailserver ab - Bitte warten...");
+    ASSERT_NE(shown, events.end());
+    const auto hidden = std::find(shown, events.end(), "progress hidden");
+    ASSERT_NE(hidden, events.end());
+    EXPECT_EQ(std::vector<std::string>(shown + 1, hidden), (std::vector<std::string>{"cursor 2"}));
+}
+
+TEST_F(MailAccessTest, TheMessageAboutAnUnreadableMailIsLegible)
+{
+    SonnwachtContext::project().DateFirstTagesfiles = platform::DateTime(2005, 12, 10);
+    const std::string unreadable = maildirFile(deliverDay(platform::DateTime(2005, 12, 10)));
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+    ShownBoxes shown;
+    {
+        WithoutFileRights asTheUser;
+        shown = runShowingBoxes([this] { runJob(); }, "sonnwacht_mail_nicht_lesbar.png");
+    }
+    ::chmod(unreadable.c_str(), 0644);
+    EXPECT_TRUE(shown.saved);
+    EXPECT_TRUE(shown.fitsTheScreen);
+    EXPECT_TRUE(shown.text.startsWith("Fehler!\n\nEine Mail im Mail-Ordner kann nicht gelesen werden:")) << shown.text.toStdString();
 }
 
 TEST_F(MailAccessTest, ADayFileThatDoesNotFitIsNotFiledAndALaterMailBringsTheDay)

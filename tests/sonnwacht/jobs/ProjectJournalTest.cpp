@@ -8,6 +8,7 @@
 #include "KeyEnvironment.h"
 #include "UnwritableFolder.h"
 
+#include "platform/AtomicFileBatch.h"
 #include "platform/JournalKey.h"
 
 #include "platform/ScriptedMessageService.h"
@@ -19,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -222,8 +224,8 @@ TEST_F(ProjectJournalTest, AJournalThatIsNoFileIsSetAsideUnread)
 
 // "Ertrag" moved to another disk and linked back by the user: our own journal of a batch staged
 // through the link, sealed with the user's key and naming where each folder behind the link lay,
-// is finished. An earlier version's journal names no places: a removal behind the link is then
-// not carried out, since the link may lead elsewhere now, and the journal is set aside. A path that
+// is finished. An earlier version's journal names no places: nothing behind the link is then
+// carried out, since the link may lead elsewhere now, and the journal is set aside. A path that
 // climbs back out after a link, or an unsealed journal behind such a link, is refused (see the
 // hostile journals).
 TEST_F(ProjectJournalTest, AJournalThroughTheUsersOwnFolderLinkIsFinishedWhereItsPlacesAreNamed)
@@ -285,7 +287,8 @@ TEST_F(ProjectJournalTest, AJournalSealedWithAKeyNotAtHandWaitsForIt)
     const std::string temporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
     DataTestProject::writeFile(temporary, "new yield");
     const std::string key(64, 'd');
-    const std::string body = "R\t" + temporary + "\t" + yield + "\n";
+    const std::string body = "R\t" + temporary + "\t" + yield + "\nP\t" + a() + "/Ertrag/2005\t"
+        + fs::canonical(elsewhere + "/2005").string() + "\n";
     const std::string lines =
         body + "S\t" + platform::JournalKey::seal(key, body) + "\t" + platform::JournalKey::idOf(key) + "\nEND\n";
     DataTestProject::writeFile(journal(), lines);
@@ -434,5 +437,137 @@ TEST_F(ProjectJournalTest, ARecoveryThatCannotFinishKeepsItsJournalUntilTheFolde
     EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
     EXPECT_EQ(messages->count(), 0u);
 }
+
+// The box about an unusable key file points to the manual's and the README's sections on the key:
+// both exist under the names it gives.
+TEST(ProjectJournalKeyText, PointsToSectionsTheManualAndTheReadmeHave)
+{
+    platform::AtomicFileBatch::Failure failure;
+    failure.path = "/home/anna/.config/Sonnwacht/.journal-key";
+    failure.cause = "Die Datei gehört einem anderen Benutzer";
+    const std::string text = ProjectJournal::KeyFailureText(failure);
+    EXPECT_NE(text.find("Abschnitt \"Das Journal und sein Schlüssel\""), std::string::npos) << text;
+    EXPECT_NE(text.find("README unter \"The journal key\""), std::string::npos) << text;
+    const std::string source = SW_SOURCE_DIR;
+    // The manual is Windows-1252, as every file of the program.
+    EXPECT_NE(DataTestProject::readFile(source + "/templates/bin/Dokumentation/Sonnwacht_Manual_D.htm")
+                  .find(">Das Journal und sein Schl\xFCssel<"),
+              std::string::npos);
+    EXPECT_NE(DataTestProject::readFile(source + "/README.md").find("\n### The journal key\n"), std::string::npos);
+}
+
+// A step inside the recovery failing as the system fails it (through the batch's fault seam): a
+// rename, a removal, the sync of a folder after files were moved. The recovery does every step it
+// can, keeps its journal, and its one message keeps its first lines, gives the cause ("Grund:")
+// and says truthfully what became of the change: where files were replaced or removed already,
+// that part of it was done and the rest waits, never that nothing changed. Once the fault is gone
+// the next recovery finishes the change.
+struct FailedStep {
+    const char* name;
+    bool wholeChange; // the journal replaces the yield and Result.zab and removes a file; else
+                      // only Result.zab; or (pendingOnly) its list of temporaries stands alone
+    bool pendingOnly;
+    platform::AtomicFileBatch::WriteFault::Operation operation;
+    const char* where; // below the project folder; empty: the nth such step
+    int nth;
+    int error;
+    bool syncFailed;   // the message of a folder that cannot be synced, else of one not written
+    const char* place; // the folder the message names, below the project folder ("" for itself)
+    const char* cause;
+    bool partlyDone;
+};
+
+void PrintTo(const FailedStep& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RecoveryStepFailure : public ProjectJournalTest, public ::testing::WithParamInterface<FailedStep> {
+protected:
+    void TearDown() override { platform::AtomicFileBatch::setWriteFaultForTesting({}); }
+
+    std::string expected(const FailedStep& c) const
+    {
+        const std::string place = *c.place ? a() + "/" + c.place : a();
+        const std::string partly = "Ein Teil der unterbrochenen Änderung wurde dabei schon ausgeführt. Der Rest wartet "
+                                   "und wird zu Ende geführt, sobald das möglich ist: beim nächsten Öffnen des "
+                                   "Projektes und vor jeder weiteren Änderung.";
+        if (c.syncFailed)
+            return "Fehler!\n\nIm Projekt\n\nTestanlage\n\nkann nichts sicher gespeichert werden.\n\nOrdner: " + place
+                + "\nGrund: " + c.cause + ".\n\n" + (c.partlyDone ? partly : "Es wurde nichts geändert.");
+        return "Fehler!\n\nEine unterbrochene Änderung am Projekt\n\nTestanlage\n\nkann nicht zu Ende geführt werden, "
+               "weil im Ordner\n\n"
+            + place
+            + "\n\nnicht geschrieben werden kann. Das Projekt wird erst wieder verwendet, wenn die Änderung zu Ende "
+              "geführt ist.\n\nGrund: "
+            + c.cause + "." + (c.partlyDone ? "\n\n" + partly : std::string());
+    }
+};
+
+TEST_P(RecoveryStepFailure, TellsTheCauseAndWhatWasDone)
+{
+    const FailedStep& c = GetParam();
+    const std::string yield = a() + "/Ertrag/2005/1_12_2005.yek";
+    const std::string yieldTemporary = a() + "/Ertrag/2005/.1_12_2005.yek.batch-7-1";
+    const std::string result = a() + "/Result.zab";
+    const std::string resultTemporary = a() + "/.Result.zab.batch-7-2";
+    if (c.wholeChange)
+        DataTestProject::writeFile(yieldTemporary, "new yield");
+    DataTestProject::writeFile(resultTemporary, "new result");
+    if (c.pendingOnly)
+        DataTestProject::writeFile(journal() + ".pending", "T\t" + yieldTemporary + "\nT\t" + resultTemporary + "\n");
+    else if (c.wholeChange)
+        DataTestProject::writeFile(journal(), "R\t" + resultTemporary + "\t" + result + "\nR\t" + yieldTemporary + "\t"
+                                                  + yield + "\nD\t" + a() + "/payload\nEND\n");
+    else
+        DataTestProject::writeFile(journal(), "R\t" + resultTemporary + "\t" + result + "\nEND\n");
+    platform::AtomicFileBatch::WriteFault fault;
+    fault.operation = c.operation;
+    fault.path = *c.where ? a() + "/" + c.where : std::string();
+    fault.nth = c.nth;
+    fault.error = c.error;
+    platform::AtomicFileBatch::setWriteFaultForTesting(fault);
+
+    EXPECT_FALSE(ProjectJournal::RecoverIn(a() + "/"));
+    platform::AtomicFileBatch::setWriteFaultForTesting({});
+
+    std::vector<std::string> shown;
+    for (const auto& box : messages->shown())
+        shown.push_back(box.text);
+    EXPECT_EQ(shown, std::vector<std::string>{expected(c)});
+    EXPECT_TRUE(ProjectJournal::IsLeftIn(a() + "/") || c.syncFailed);
+
+    messages->clear();
+    EXPECT_TRUE(ProjectJournal::RecoverIn(a() + "/"));
+    EXPECT_EQ(messages->count(), 0u);
+    EXPECT_FALSE(ProjectJournal::IsLeftIn(a() + "/"));
+    EXPECT_FALSE(fs::exists(yieldTemporary));
+    EXPECT_FALSE(fs::exists(resultTemporary));
+    if (!c.pendingOnly) {
+        EXPECT_EQ(DataTestProject::readFile(result), "new result");
+    }
+    EXPECT_EQ(DataTestProject::readFile(yield), c.wholeChange && !c.pendingOnly ? "new yield" : "A 1.12.");
+    EXPECT_EQ(fs::exists(a() + "/payload"), !c.wholeChange || c.pendingOnly);
+}
+
+using StepFault = platform::AtomicFileBatch::WriteFault::Operation;
+const char* const kIoError = "Ein-/Ausgabefehler";
+const char* const kReadOnlyDisk = "Der Datenträger ist nur lesbar eingebunden";
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoveryStepFailure, ::testing::Values(
+    // The yield's rename after Result.zab's: Result.zab replaced, the file removed, the yield waits.
+    FailedStep{"ARenameAfterAnother", true, false, StepFault::Rename, "Ertrag/2005/1_12_2005.yek", 0, EIO, false,
+               "Ertrag/2005", kIoError, true},
+    FailedStep{"TheOnlyRename", false, false, StepFault::Rename, "Result.zab", 0, EIO, false, "", kIoError, false},
+    FailedStep{"ARemoval", true, false, StepFault::ReadOnlyDisk, "payload", 0, EROFS, false, "", kReadOnlyDisk, true},
+    // The folders are synced after every step: the project folder's (Result.zab), then the yield's.
+    FailedStep{"AFolderSyncAfterTheMoves", true, false, StepFault::SyncFolder, "Ertrag/2005", 0, EIO, true,
+               "Ertrag/2005", kIoError, true},
+    // The journal's folder, synced once the journal is gone.
+    FailedStep{"TheJournalsFolderSyncAtTheEnd", true, false, StepFault::SyncFolder, "", 3, EIO, true, "", kIoError,
+               true},
+    FailedStep{"ATemporarysRemoval", true, true, StepFault::ReadOnlyDisk, ".Result.zab.batch-7-2", 0, EROFS, false,
+               "", kReadOnlyDisk, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -375,16 +375,24 @@ TEST_F(MeterAdjustment, WithoutAUsableKeyNothingIsWrittenThroughALinkedErtrag)
     ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
     const auto before = DataTestProject::snapshotOf({project.dataFolder(), elsewhere});
     {
-        platform::ScriptedMessageService::Guard messages;
-        EXPECT_FALSE(period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0).DoAdjustment(ui));
+        // The real box, photographed: it names the key file, the reason and where to read what to do.
+        const ShownBoxes shown = runShowingBoxes(
+            [&] { EXPECT_FALSE(period(DateTime(2007, 6, 1), DateTime(2007, 6, 10), 20000.0).DoAdjustment(ui)); },
+            "sonnwacht_schluessel_unbrauchbar.png");
         EXPECT_EQ(DataTestProject::snapshotOf({project.dataFolder(), elsewhere}), before);
-        const auto shown = texts(messages.service());
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].rfind("Fehler bei der Stromzähleranpassung!\n\nSchlüsseldatei: " + keyFile
-                                     + "\nGrund: Dort steht keine gewöhnliche Datei.",
-                                 0),
+        ASSERT_EQ(shown.texts.size(), 1);
+        const std::string text = shown.texts[0].toStdString();
+        EXPECT_EQ(text.rfind("Fehler bei der Stromzähleranpassung!\n\nSchlüsseldatei: " + keyFile
+                                 + "\nGrund: Dort steht keine gewöhnliche Datei.",
+                             0),
                   0u)
-            << shown[0];
+            << text;
+        EXPECT_NE(text.find("\n\nWas zu tun ist, beschreibt die Dokumentation (Hilfe › Dokumentation, Abschnitt "
+                            "\"Das Journal und sein Schlüssel\"; in der README unter \"The journal key\")."),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(shown.saved);
+        EXPECT_TRUE(shown.fitsTheScreen);
     }
     fs::remove(keyFile);
     platform::ScriptedMessageService::Guard messages;
@@ -468,18 +476,18 @@ TEST_P(AdjustmentWriteFailure, NamesTheFolderAndTheCauseAndChangesNothing)
     EXPECT_EQ(project.snapshot(), before);
 }
 
-using WriteOperation = platform::AtomicFileBatch::WriteFault::Operation;
+using FileOperation = platform::AtomicFileBatch::WriteFault::Operation;
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdjustmentWriteFailure, ::testing::Values(
-    AdjustmentWriteFault{"EioOnALoggerFile", WriteOperation::Write, "WrData/2007/int_kwr_070605.txt", EIO,
+    AdjustmentWriteFault{"EioOnALoggerFile", FileOperation::Write, "WrData/2007/int_kwr_070605.txt", EIO,
                          "Ein-/Ausgabefehler"},
-    AdjustmentWriteFault{"EaccesOnADayYieldFile", WriteOperation::Write, "Ertrag/2007/12_6_2007.yek", EACCES,
+    AdjustmentWriteFault{"EaccesOnADayYieldFile", FileOperation::Write, "Ertrag/2007/12_6_2007.yek", EACCES,
                          "Keine Berechtigung"},
-    AdjustmentWriteFault{"ErofsOnResultZab", WriteOperation::Write, "Result.zab", EROFS,
+    AdjustmentWriteFault{"ErofsOnResultZab", FileOperation::Write, "Result.zab", EROFS,
                          "Der Datenträger ist nur lesbar eingebunden"},
-    AdjustmentWriteFault{"EdquotSyncingALoggerFile", WriteOperation::Sync, "WrData/2007/int_kwr_070601.txt", EDQUOT,
+    AdjustmentWriteFault{"EdquotSyncingALoggerFile", FileOperation::Sync, "WrData/2007/int_kwr_070601.txt", EDQUOT,
                          "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
-    AdjustmentWriteFault{"EnospcSyncingADayYieldFile", WriteOperation::Sync, "Ertrag/2007/10_6_2007.yek", ENOSPC,
+    AdjustmentWriteFault{"EnospcSyncingADayYieldFile", FileOperation::Sync, "Ertrag/2007/10_6_2007.yek", ENOSPC,
                          "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -11,6 +11,9 @@
 #include "JobRunner.h"
 #include "JournaledDayEntry.h"
 #include "ProjectJournal.h"
+#include "Screenshot.h"
+
+#include "EventPump.h"
 
 #include "sonnwacht/shell/CDailyYieldUpdate.h"
 #include "sonnwacht/shell/CMainFrame.h"
@@ -190,28 +193,81 @@ TEST_F(DailyYieldTest, AnAddressMissingFromThePageEntersNothing)
     platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), after);
     EXPECT_TRUE(before == after);
     EXPECT_FALSE(JobStatus::isBusy());
-    // Nothing to show from the logger: the charts come back over the background page.
-    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
-    EXPECT_EQ(m_app->View->CurrentPage(), binFolder() + "/Background.htm");
+    // The page as it was read is in the view, to compare it with the rules; the user interface
+    // stays hidden.
+    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 0);
+    CSonnwachtView& view = *m_app->View;
+    EXPECT_EQ(view.CurrentPage(), SonnwachtContext::project().SonnlogURL);
+    ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.toPlainText().contains("4711"); }));
 }
 
-// A logger page the page helper cannot read (gumbo aborts on it): the view says so, today's
-// yield fails as for a missing value, and nothing is entered.
-TEST_F(DailyYieldTest, AnUnreadableLoggerPageEntersNothing)
+// A logger page the page helper cannot read (gumbo aborts on it) and one above the network's
+// bound, after a page that was read: the view shows why this page could not be read, never the
+// page read before with its values; today's yield fails as for a missing value and enters
+// nothing. The page came, so nothing speaks of a failed connection: no connection message, no
+// dial-up dialog, no "nicht erreichbar".
+TEST_F(DailyYieldTest, AnUnreadableOrTooLargeLoggerPageIsToldInTheViewAndEntersNothing)
 {
-    std::string page;
-    ASSERT_TRUE(platform::TextFile::readBytes(std::string(SW_TEST_DATA_DIR) + "/webpane/cdata-in-table.htm", page));
-    m_server.route("/status.html", {200, "text/html", page});
-    std::string before;
-    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), before);
-    startUpdate();
-    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
-    EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Auslesen der Tageswerte!"});
-    std::string after;
-    platform::TextFile::readBytes(CErtragFile::PathOf(platform::DateTime(2006, 1, 9)), after);
-    EXPECT_TRUE(before == after);
-    EXPECT_FALSE(JobStatus::isBusy());
-    EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 1);
+    std::string cdata;
+    ASSERT_TRUE(platform::TextFile::readBytes(std::string(SW_TEST_DATA_DIR) + "/webpane/cdata-in-table.htm", cdata));
+    const struct {
+        const char* what;
+        std::string page;
+        std::string shown;
+        const char* screenshot;
+    } cases[] = {
+        {"unreadable", cdata,
+         "Die Seite konnte nicht gelesen werden: das Leseprogramm ist abgestürzt (Signal 6). Die Seite selbst ist "
+         "fehlerhaft; beheben kann das nur ihr Anbieter (bei der Seite des Datenloggers dessen Hersteller).",
+         "sonnwacht_tagesertrag_seite_nicht_gelesen.png"},
+        {"above the bound", "<html><body><p>" + std::string(5u << 20, 'x') + "</p></body></html>",
+         "Die Seite konnte nicht gelesen werden: sie ist 5,0 MB groß, mehr als die Grenze von 4 MB für Seiten aus "
+         "dem Netz.",
+         "sonnwacht_tagesertrag_seite_zu_gross.png"},
+    };
+    int dialogs = 0;
+    QTimer dialogWatch;
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    dialogWatch.start(20);
+    CSonnwachtView& view = *m_app->View;
+    const std::string path = CErtragFile::PathOf(platform::DateTime(2006, 1, 9));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // First a page that is read: its values are in the view.
+        servePage(4711);
+        (*m_messages)->clear();
+        startUpdate();
+        ASSERT_TRUE(waitFor([this] { return !messages().empty() && !JobStatus::isBusy(); }));
+        ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.toPlainText().contains("4711"); }));
+        const std::size_t dialled = m_dialup->dialled.size();
+
+        m_server.route("/status.html", {200, "text/html", c.page});
+        std::string before;
+        platform::TextFile::readBytes(path, before);
+        (*m_messages)->clear();
+        startUpdate();
+        ASSERT_TRUE(waitFor([this] { return !messages().empty() && !JobStatus::isBusy(); }));
+        ASSERT_TRUE(waitFor([&] { return !view.isLoading() && !view.toPlainText().contains("4711"); }));
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(messages(), std::vector<std::string>{"Fehler beim Auslesen der Tageswerte!"});
+        const std::string shown = view.toPlainText().toStdString();
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("erreichbar"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Verbindung"), std::string::npos) << shown;
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(m_dialup->dialled.size(), dialled);
+        std::string after;
+        platform::TextFile::readBytes(path, after);
+        EXPECT_TRUE(before == after);
+        EXPECT_FALSE(JobStatus::isBusy());
+        EXPECT_EQ(LayoutorDouble::instance().userInterfaceState, 0);
+        EXPECT_TRUE(saveScreenshot(m_app->MainFrame->grab().toImage(), c.screenshot));
+    }
 }
 
 TEST_F(DailyYieldTest, AClosedPortTakesTheConnectionErrorRoad)

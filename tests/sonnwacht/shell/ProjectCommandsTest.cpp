@@ -336,9 +336,10 @@ TEST_F(ProjectCommands, ACopyThatFailsLeavesNoTrace)
     ExpectSameRecord(m_app->ProjectParameters(), old);
 }
 
-// The files below folder in the order a folder copy takes them: each folder's entries sorted by
-// name, a folder's files before the next entry of its parent.
-void filesInCopyOrder(const fs::path& folder, std::vector<fs::path>& files)
+// The files below a project folder in the order its copy takes them: each folder's entries sorted
+// by name, a folder's files before the next entry of its parent; the project's lock file, which
+// the copy leaves out, left out.
+void filesInCopyOrder(const fs::path& folder, std::vector<fs::path>& files, bool top = true)
 {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -346,8 +347,8 @@ void filesInCopyOrder(const fs::path& folder, std::vector<fs::path>& files)
     std::sort(entries.begin(), entries.end());
     for (const fs::path& entry : entries) {
         if (fs::is_directory(fs::symlink_status(entry)))
-            filesInCopyOrder(entry, files);
-        else if (fs::is_regular_file(fs::symlink_status(entry)))
+            filesInCopyOrder(entry, files, false);
+        else if (fs::is_regular_file(fs::symlink_status(entry)) && !(top && entry.filename() == "Sonnwacht.lock"))
             files.push_back(entry);
     }
 }
@@ -388,12 +389,10 @@ TEST_F(ProjectCommands, ACopyThatEndsShortIsToldWithItsCause)
         const auto shown = messages();
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[1], "Fehler beim speichern des neuen Projektes!");
-        // The copy is made in a hidden folder of its own: "Pfad:" names the file there.
-        const std::string head = "Fehler beim Kopieren des Ordners!\n\nPfad: " + projects() + "/.Kopie.";
-        const std::string tail = "/Kopie/" + logger + "\nGrund: " + c.cause + ".";
-        EXPECT_EQ(shown[0].rfind(head, 0), 0u) << shown[0];
-        EXPECT_TRUE(shown[0].size() > tail.size() && shown[0].compare(shown[0].size() - tail.size(), tail.size(), tail) == 0)
-            << shown[0];
+        // The copy is made in a hidden folder of its own; "Pfad:" names the file at the copy's
+        // place, as the owner knows it.
+        EXPECT_EQ(shown[0], "Fehler beim Kopieren des Ordners!\n\nPfad: " + projects() + "/Kopie/" + logger
+                      + "\nGrund: " + c.cause + ".");
         EXPECT_EQ(snapshot(projects()), before);
         openThroughDialog(m_demoPath);
     }
@@ -412,6 +411,16 @@ void folderAtTheProjectFilesName(const char* step)
     for (const auto& entry : fs::directory_iterator(g_projectsOfTheCopy))
         if (entry.path().filename().string().rfind(".Kopie.", 0) == 0)
             fs::create_directories(entry.path() / "Kopie.xmk" / "fremd");
+}
+
+platform::AtomicFileBatch::WriteFault g_faultFromFileStaged;
+
+// Makes the writes fail from the project file's commit on, once the file is staged: the recovery
+// before the copy syncs the project folder too.
+void faultFromFileStaged(const char* step)
+{
+    if (std::strcmp(step, "fileStaged") == 0)
+        platform::AtomicFileBatch::setWriteFaultForTesting(g_faultFromFileStaged);
 }
 
 } // namespace
@@ -455,8 +464,12 @@ TEST_F(ProjectCommands, AStepAfterTheFolderCopyIsToldWithThePlaceAndTheCause)
         {"writing the project file", [&] { writeFault(Operation::Write, int(files.size()) + 1, ENOSPC); },
          "Kopie.xmk", "Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"},
         {"syncing the project file", [&] { writeFault(Operation::Sync, 0, EIO); }, "Kopie.xmk", "Ein-/Ausgabefehler"},
-        {"syncing the hidden folder", [&] { writeFault(Operation::SyncFolder, 0, EDQUOT); }, "Kopie",
-         "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
+        {"syncing the hidden folder",
+         [&] {
+             g_faultFromFileStaged = {Operation::SyncFolder, projects(), 0, EDQUOT};
+             CProjectFolders::setStepHookForTesting(&faultFromFileStaged);
+         },
+         "Kopie", "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
         {"naming the project file", [] { CProjectFolders::setStepHookForTesting(&folderAtTheProjectFilesName); },
          "Kopie.xmk", "Dort steht ein Ordner"},
         {"placing the folder", [&] { renameFault(Rename::Folder, EROFS); }, "Kopie",

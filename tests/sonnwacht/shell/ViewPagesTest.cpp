@@ -90,23 +90,39 @@ TEST_F(ViewPagesTest, TheLoggerStartPageDialsTheLoggerAndShowsItsPageInTheView)
     saveScreenshot(*m_app->MainFrame, "sonnwacht_logger_startpage.png");
 }
 
-// A start page the page helper cannot read: the view says why, and no connection message or
-// dial-up dialog follows (the page did come).
+// A start page the page helper cannot read, and one above the network's bound: the view says
+// why, and no connection message or dial-up dialog follows, nor does the view call the address
+// unreachable (the page did come).
 TEST_F(ViewPagesTest, AnUnreadableLoggerPageIsToldInTheView)
 {
-    std::string page;
-    ASSERT_TRUE(platform::TextFile::readBytes(std::string(SW_TEST_DATA_DIR) + "/webpane/cdata-in-table.htm", page));
-    m_server.route("/", {200, "text/html", page});
-    SonnwachtContext::project().IP_Sonnlog = m_server.url("/");
-    trigger(cmd::ID_LOGGER_STARTPAGE);
-    ASSERT_TRUE(waitFor([this] {
-        return view().toPlainText().contains(
-            "Die Seite konnte nicht gelesen werden: das Leseprogramm ist abgestürzt (Signal 6).");
-    }));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    pumpUntil([] { return false; }, 300);
-    EXPECT_TRUE(messages().empty());
-    saveScreenshot(*m_app->MainFrame, "sonnwacht_seite_nicht_gelesen.png");
+    std::string cdata;
+    ASSERT_TRUE(platform::TextFile::readBytes(std::string(SW_TEST_DATA_DIR) + "/webpane/cdata-in-table.htm", cdata));
+    const struct {
+        const char* what;
+        std::string page;
+        const char* shown;
+        const char* screenshot;
+    } cases[] = {
+        {"unreadable", cdata, "Die Seite konnte nicht gelesen werden: das Leseprogramm ist abgestürzt (Signal 6).",
+         "sonnwacht_seite_nicht_gelesen.png"},
+        {"above the bound", "<html><body><p>" + std::string(5u << 20, 'x') + "</p></body></html>",
+         "Die Seite konnte nicht gelesen werden: sie ist 5,0 MB groß, mehr als die Grenze von 4 MB für Seiten aus dem "
+         "Netz.",
+         "sonnwacht_seite_zu_gross.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.route("/", {200, "text/html", c.page});
+        SonnwachtContext::project().IP_Sonnlog = m_server.url("/");
+        view().clear();
+        trigger(cmd::ID_LOGGER_STARTPAGE);
+        ASSERT_TRUE(waitFor([&] { return view().toPlainText().contains(QString::fromUtf8(c.shown)); }));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        pumpUntil([] { return false; }, 300);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_FALSE(view().toPlainText().contains("erreichbar")) << view().toPlainText().toStdString();
+        saveScreenshot(*m_app->MainFrame, c.screenshot);
+    }
 }
 
 TEST_F(ViewPagesTest, AnUnreachableLoggerGivesTheConnectionMessageAndTheDialUpDialog)

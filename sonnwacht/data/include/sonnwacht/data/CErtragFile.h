@@ -13,14 +13,21 @@ class CErtragValues;
 
 namespace platform {
 class AtomicFileBatch;
+class FolderHandle;
 }
 
 class CErtragFile {
 public:
     static std::string PathOf(const platform::DateTime& date);
+    // The day's file name in its year folder: "<day>_<month>_<year>.yek".
+    static std::string NameOf(const platform::DateTime& date);
 
     // Writes the three arrays as the day's file (the totals are not written).
     static bool Write(const platform::DateTime& date, const CErtragValues* values);
+    // The same into the year folder the caller opened (the recalculation's): written and
+    // replaced only through that folder, whatever stands at the day's path by then.
+    static bool WriteIn(const platform::FolderHandle& yearFolder, const platform::DateTime& date,
+                        const CErtragValues* values);
     // False without a message when the day has no file; otherwise fills the three arrays
     // and their sums. Entries missing from a line (files written before inverters were
     // added) read as 0.

@@ -6,9 +6,14 @@
 
 #include "platform/DateTime.h"
 
+#include <memory>
 #include <string>
 
 class CProjectParameters;
+
+namespace platform {
+class HeldFolder;
+}
 
 class SonnwachtContext {
 public:
@@ -27,6 +32,18 @@ public:
     // data-file classes read and write nothing otherwise: with no project open (the default
     // record's "C:\temp") they would work in the program's working folder.
     static bool projectPathIsUsable();
+
+    // The open project's folder as its open holds it (platform::HeldFolder, with the user's own
+    // linked "Ertrag" followed then): every job lists, makes, replaces and removes the project's
+    // files relative to it, never by the project's path, so a link swapped in for the folder or
+    // one below it meanwhile leads nowhere. Set by the open, dropped by the close (nullptr).
+    static void holdProjectFolder(std::shared_ptr<const platform::HeldFolder> folder);
+    // The folder held for the open project's ProjectPath; where none is held for it (a project
+    // record set without the open, as tests do), the folder opened now, for the caller to hold
+    // for its work.
+    static std::shared_ptr<const platform::HeldFolder> projectFolder();
+    // A project folder opened to be held: "Ertrag" followed once where it is a link.
+    static std::shared_ptr<const platform::HeldFolder> openProjectFolder(const std::string& projectPath);
 
     // The program's start time. Taken from platform::Clock on first use or by takeToday().
     static platform::DateTime today();

@@ -15,6 +15,9 @@ public:
     // "&Neu": a new project from the templates, set up in "Projekteinstellungen".
     void OnFileNew();
     // "Speichern &unter...": a copy of the open project under a new name becomes the open one.
+    // A change that waits is finished first, before the dialog; while it cannot be, the
+    // recovery's message is told and nothing is copied. The project, closed for the copy, stays
+    // locked until the copy is made.
     void OnFileSaveAs();
     // "&Speichern" does what "Speichern &unter..." does.
     void OnFileSave() { OnFileSaveAs(); }

@@ -9,6 +9,10 @@
 
 class CProjectParameters;
 
+namespace platform {
+class HeldFolder;
+}
+
 class CProjectFolders {
 public:
     // "<data>/Projekte".
@@ -22,15 +26,23 @@ public:
     // project file written from the record (its paths derived already).
     static bool Create(const CProjectParameters& record);
     // Copies the project folder and file of from under the name of to (paths derived), with
-    // the new name written into the copied project file; from's files stay untouched. The copy
-    // is made in a hidden folder ".Kopie.XXXXXX" in "Projekte" and moved into place in one
-    // rename, its project file after it: a kill leaves no copy or a whole one. A step that
-    // fails once the copy has begun is told ("Pfad:", "Grund:"): the folder copy names the file
-    // it failed on, a later step the copy's place in "Projekte".
-    static bool Copy(const CProjectParameters& from, const CProjectParameters& to);
+    // the new name written into the copied project file; from's files stay untouched. The
+    // project folder is `source`, as the open holds it (platform::HeldFolder): it is copied
+    // through that folder only (platform::FolderCopy), whatever stands at its name by now:
+    // folders, files with their modes and times, links as links. The copy is made in a hidden
+    // folder ".Kopie.XXXXXX" in "Projekte", made, written (the project file too) and moved into
+    // place only through the "Projekte" and hidden folders opened, in one rename, its project
+    // file after it: a kill leaves no copy or a whole one. Left out: the lock file, the journal,
+    // its list of temporaries and what a recovery set aside of them, and every name shaped like
+    // a scratch file (a batch's temporaries, the recalculation's ".Ertrag.alt", ".Ertrag.weg",
+    // ".Result.zab.*"); finish a waiting change first (ProjectJournal, YieldFolderSwap). The
+    // copied folders get the source's modes once the copy is in place. A failure from the
+    // check of "Projekte" on is told ("Pfad:", "Grund:"): a file of the source that cannot be
+    // read by its path in the source, anything else at the copy's place in "Projekte".
+    static bool Copy(const CProjectParameters& from, const CProjectParameters& to, const platform::HeldFolder& source);
     // What a killed copy left in "Projekte": its hidden folder is removed; a copy whose folder
-    // was in place already gets its project file. Copies that still run are left alone. At
-    // start-up and before every copy.
+    // was in place already gets its project file. Copies that still run are left alone. Through
+    // the "Projekte" folder opened once, never by a path. At start-up and before every copy.
     static void FinishLeftOverCopies();
 
     // Tests kill the process at these points of Copy: "fileStaged" (the folder copied, the

@@ -27,6 +27,10 @@ class CSonnwachtDoc;
 class CSonnwachtView;
 class QWidget;
 
+namespace platform {
+class HeldFolder;
+}
+
 class CSonnwachtApp {
 public:
     static constexpr const char* AppName = "Sonnwacht";
@@ -60,6 +64,13 @@ public:
     bool OpenDocumentFile(const std::string& path);
     // Closes the open project; always true.
     bool CloseProject();
+    // Closes it the same way but hands its lock to the caller, who lets it go when done: no other
+    // program opens the project meanwhile (save-as copies it closed). Empty without a lock.
+    std::unique_ptr<ProjectLock> CloseProjectKeepingLock();
+    // The open project's folder as the open holds it: the folder whose lock this program holds
+    // (or, where no lock could be taken, the one the open took). nullptr with no project open, or
+    // where the folder held for the project is not the one whose lock is held.
+    std::shared_ptr<const platform::HeldFolder> ProjectFolderHeld() const;
     // Lets all eight chart objects recompute and show their data.
     void RefreshCharts(bool resetSetup);
     // A chart window's command, through the view.
@@ -129,10 +140,12 @@ private:
     void OpenFromCommandLine(const QStringList& arguments);
     std::string AskForProjectFile() const;
     bool ReadProjectFile(const std::string& fileName, CProjectParameters& record) const;
-    // Takes the lock of the project to open into next (left empty when the open project holds
-    // that folder's lock already); false after the message when another program has it open or
-    // its lock file is no lock file of ours.
-    bool LockProject(const CProjectParameters& record, ProjectLock& next);
+    // Opens the project folder to hold (folder) and takes its lock into next (left empty when
+    // the open project holds that folder's lock already: folder is then the one held since);
+    // false after the message when another program has it open or its lock file is no lock
+    // file of ours.
+    bool LockProject(const CProjectParameters& record, ProjectLock& next,
+                     std::shared_ptr<const platform::HeldFolder>& folder);
     void ShowOpenedDocument(const std::string& path);
     void InitGraficManagement();
 
