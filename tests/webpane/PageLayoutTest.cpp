@@ -150,7 +150,7 @@ TEST(PageLayout, TheReadmePageShowsAndReadsItsValues)
 }
 
 // A logger page of 300 inverters is cut: the view shows its first rows and, at its end, the
-// line that says so (the screenshot of the documentation).
+// line that says so (the screenshot of the documentation); its texts are read whole.
 TEST(PageLayout, APageCutByTheBudgetSaysSoAtItsEnd)
 {
     HttpTestServer server;
@@ -174,6 +174,10 @@ TEST(PageLayout, APageCutByTheBudgetSaysSoAtItsEnd)
     const QString shown = engine.toPlainText();
     EXPECT_TRUE(shown.trimmed().startsWith(QStringLiteral("1001\n\n100.5\nkWh\n101.5"))) << shown.left(60).toStdString();
     EXPECT_TRUE(shown.endsWith(QString::fromUtf8(ShownPage::kShortened)));
+    // Today's yield reads the whole page: the last inverter's last value, far beyond the cut.
+    EXPECT_FALSE(shown.contains(QStringLiteral("30015.5")));
+    PageTexts texts;
+    EXPECT_EQ(texts.quantity(&engine.page(), "30015.5"), 1);
     EXPECT_TRUE(saveScreenshot(engine.grab().toImage(), "webpane_seite_gekuerzt.png"));
 }
 
