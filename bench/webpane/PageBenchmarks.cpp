@@ -2,10 +2,10 @@
 // read by the page helper (a process of their own) against the same bytes parsed in this
 // process, and what starting a program costs; the attribute shapes gumbo would need time in the
 // square of their size for, against ordinary markup of the same size.
-#include "BenchPages.h"
 #include "PageDocument.h"
 #include "PageParser.h"
 #include "PageReader.h"
+#include "PageShapes.h"
 #include "PageTexts.h"
 
 #include "platform/ChildProcess.h"
@@ -217,21 +217,10 @@ BENCHMARK(HelperOnEmptyPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Attributes gumbo compares (one tag) or merges (repeated <html>) one by one, held to the bound
 // before it sees them: parsed in this process, against ordinary markup of the same size (the
-// anchor). Counters: anchor_ms, ratio.
-std::string oneTagOfAttributes(std::size_t bytes)
-{
-    std::string html = "<p";
-    for (std::size_t i = 0; html.size() < bytes; ++i)
-        html += " a" + std::to_string(i) + "=1";
-    return html + ">x</p>";
-}
-
+// anchor). Counters: anchor_ms, ratio. One tag is oneTagOfAttributes; the <html> tags:
 std::string htmlTagsOfAttributes(std::size_t bytes)
 {
-    std::string html;
-    for (std::size_t i = 0; html.size() < bytes; ++i)
-        html += "<html a" + std::to_string(i) + "=1>";
-    return html;
+    return tagsOfOneAttribute("html", bytes);
 }
 
 // The attributes on an end tag, which gumbo compares as it does a start tag's.
@@ -239,7 +228,7 @@ std::string endTagOfAttributes(std::size_t bytes)
 {
     std::string html = "<p>x</p";
     for (std::size_t i = 0; html.size() < bytes; ++i)
-        html += " a" + std::to_string(i) + "=1";
+        html += attributes(1, i);
     return html + ">";
 }
 

@@ -16,7 +16,8 @@
 // line breaks, list items, pictures, nested tables), all cut by the budget, shown again and
 // again by the engine (its memory reused): the time per page (the CPU column: the process's CPU
 // time, the GUI thread's), and the same text as plain text (anchor_ms).
-#include "BenchPages.h"
+#include "PageShapes.h"
+#include "ProcessMemory.h"
 #include "QtImportReference.h"
 
 #include "PageEngine.h"
@@ -157,22 +158,6 @@ private:
     int m_depth = 0;
 };
 
-std::string repeated(std::size_t n, const std::string& piece)
-{
-    std::string out;
-    out.reserve(n * piece.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out += piece;
-    return out;
-}
-
-std::string nestedTables(std::size_t width, std::size_t depth)
-{
-    if (depth == 0)
-        return "x";
-    return "<table><tr>" + repeated(width, "<td>" + nestedTables(width, depth - 1) + "</td>") + "</tr></table>";
-}
-
 struct LargePage {
     const char* name;
     std::string (*html)();
@@ -199,16 +184,6 @@ const LargePage kLargePages[] = {
     {"table_label_isindex_5000", [] { return "<html><body><table>" + repeated(5000, "<label><p/><isindex>"); }},
     {"cdata_in_table", [] { return std::string("<table><svg><foreignObject><![CDATA[x]]>!"); }},
 };
-
-long memoryMb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size())) / 1024;
-    return -1;
-}
 
 void navigate(PageEngine& engine, const std::string& path)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Pages of the shapes the page tests build, and how deep the text document nests the tables of
+// Pages of the shapes the page tests and benchmarks build, and how deep the text document nests the tables of
 // what is shown.
 
 #include <QTextFrame>
@@ -45,6 +45,20 @@ inline const std::string kReadmePage = "<html><body>\n<table>\n"
                                        "<tr><td>1</td><td>512 W</td><td>4711</td></tr>\n"
                                        "<tr><td>2</td><td>498 W</td><td>4650</td></tr>\n"
                                        "</table>\n<p></p>\n</body></html>\n";
+
+// Ordinary markup of about bytes: headings, paragraphs with links and emphasis, lists and small
+// tables.
+inline std::string ordinaryPage(std::size_t bytes)
+{
+    std::string html = "<!DOCTYPE html><html><head><title>Anlage</title><style>td { padding: 2px }</style></head><body>";
+    for (int i = 0; html.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        html += "<h2 id=\"a" + n + "\">Abschnitt " + n + "</h2><p class=\"text\">Der Ertrag des Tages <b>" + n
+            + " kWh</b> liegt <a href=\"#a" + n + "\">hier</a> &amp; dort.</p><ul><li>eins</li><li>zwei</li></ul>"
+            + "<table><tr><td>WR " + n + "</td><td>512 W</td><td>4711</td></tr></table>\n";
+    }
+    return html + "</body></html>";
+}
 
 // " a<first>=1 a<first+1>=1 ...": count distinct attributes.
 inline std::string attributes(std::size_t count, std::size_t first = 0)
