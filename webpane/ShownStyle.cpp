@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -102,30 +103,44 @@ QColor colorOf(const QString& value)
     return QColor::fromString(v);
 }
 
-// The length of an attribute: a number of pixels, or a percentage.
-void setLength(QTextLength* length, const QString& value)
+// A length the page gives, in pixels, held to what a screen shows. The layout counts in 64ths
+// of a pixel in 32 bits: spacings, paddings and widths of millions of pixels, added up across
+// the cells of nested tables, overflow it, and its layout then no longer ends.
+constexpr qreal kMaxPixels = 2000;
+constexpr qreal kMaxPercent = 100;
+// Font sizes likewise: a letter of some hundred pixels is the largest a page needs; HTML's font
+// sizes go from 1 to 7 (an adjustment of -2 to 4).
+constexpr int kMaxFontPixels = 400;
+constexpr qreal kMaxFontPoints = 300;
+constexpr int kMinFontAdjustment = -2;
+constexpr int kMaxFontAdjustment = 4;
+
+bool heldNumber(QStringView text, qreal limit, qreal* out)
 {
     bool ok = false;
-    const qreal number = value.toDouble(&ok);
-    if (ok) {
+    const qreal number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return false;
+    *out = std::clamp(number, -limit, limit);
+    return true;
+}
+
+// The length of an attribute: a number of pixels, or a percentage (at most the whole).
+void setLength(QTextLength* length, const QString& value)
+{
+    qreal number = 0;
+    if (heldNumber(value, kMaxPixels, &number)) {
         *length = QTextLength(QTextLength::FixedLength, number);
         return;
     }
     QStringView v = QStringView(value).trimmed();
-    if (!v.isEmpty() && v.endsWith(u'%')) {
-        const qreal percent = v.chopped(1).toDouble(&ok);
-        if (ok)
-            *length = QTextLength(QTextLength::PercentageLength, percent);
-    }
+    if (!v.isEmpty() && v.endsWith(u'%') && heldNumber(v.chopped(1), kMaxPercent, &number))
+        *length = QTextLength(QTextLength::PercentageLength, std::max<qreal>(number, 0));
 }
 
 bool setReal(qreal* target, const QString& value)
 {
-    bool ok = false;
-    const qreal number = value.toDouble(&ok);
-    if (ok)
-        *target = number;
-    return ok;
+    return heldNumber(value, kMaxPixels, target);
 }
 
 bool setInt(int* target, const QString& value)
@@ -310,13 +325,13 @@ void setFontSize(QTextCharFormat& chars, const QString& value)
     bool ok = false;
     if (value.endsWith(QLatin1String("pt"))) {
         const qreal points = value.chopped(2).toDouble(&ok);
-        if (ok && points > 0)
-            chars.setFontPointSize(points);
+        if (ok && points > 0 && std::isfinite(points))
+            chars.setFontPointSize(std::min(points, kMaxFontPoints));
     } else if (value.endsWith(QLatin1String("px"))) {
         const int pixels = value.chopped(2).toInt(&ok);
         if (ok && pixels > 0) {
             QFont font;
-            font.setPixelSize(std::min(pixels, 1 << 14));
+            font.setPixelSize(std::min(pixels, kMaxFontPixels));
             chars.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
         }
     }
@@ -329,7 +344,7 @@ bool pixels(const QString& value, int* out)
     const QString number = value.endsWith(QLatin1String("px")) ? value.chopped(2) : value;
     const int n = number.trimmed().toInt(&ok);
     if (ok)
-        *out = n;
+        *out = std::clamp(n, -int(kMaxPixels), int(kMaxPixels));
     return ok;
 }
 
@@ -528,7 +543,7 @@ void applyAttribute(ShownNode& node, const QString& key, QString value, const QT
             int n = value.toInt();
             if (value.at(0) != '+' && value.at(0) != '-')
                 n -= 3;
-            chars.setProperty(QTextFormat::FontSizeAdjustment, n);
+            chars.setProperty(QTextFormat::FontSizeAdjustment, std::clamp(n, kMinFontAdjustment, kMaxFontAdjustment));
         } else if (key == QLatin1String("face")) {
             QStringList families;
             for (const QString& family : value.split(','))

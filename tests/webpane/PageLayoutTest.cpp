@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -39,6 +41,12 @@ constexpr long kMemoryBoundMb = 50;
 // The heap is counted from the start of the program on.
 const bool kHeapCounted = (HeapBytes::install(), true);
 #endif
+
+std::string fixture(const char* name)
+{
+    std::ifstream in(std::string(SW_TEST_DATA_DIR) + "/webpane/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct LaidOutPage {
     const char* name;
@@ -77,6 +85,12 @@ const LaidOutPage kPages[] = {
     {"style_media_nested_100000",
      [] { return "<style>" + repeated(100000, "@media screen {") + "p { color: red }" + repeated(100000, "}") + "</style><p>x"; },
      true},
+    // Lengths of millions of pixels (spacings, margins, widths, fonts) in nested tables, which
+    // overflow the layout's arithmetic: it did not end in minutes. The fixture is a random page
+    // cut down to what still did it.
+    {"tables_6_deep_spaced_a_million",
+     [] { return repeated(6, "<table cellspacing=999999><tr><td>wort<td>x"); }, false},
+    {"huge_lengths_in_tables", [] { return fixture("huge-lengths-in-tables.htm"); }, false},
     {"readme_example", [] { return kReadmePage; }, false},
 };
 
