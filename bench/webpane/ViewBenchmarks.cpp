@@ -72,6 +72,31 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The anchor: the page's text as plain text in a document of the view's font and width, laid
+// out; the GUI thread's time for it.
+double plainTextMs(const PageEngine& engine, const QString& text)
+{
+    const double start = threadMs();
+    QTextDocument anchor;
+    anchor.setDefaultFont(engine.document()->defaultFont());
+    anchor.setPlainText(text);
+    anchor.setTextWidth(engine.viewport()->width());
+    anchor.documentLayout()->documentSize();
+    return threadMs() - start;
+}
+
+void navigate(PageEngine& engine, const std::string& path)
+{
+    bool complete = false;
+    const auto done = QObject::connect(&engine, &PageEngine::documentComplete, [&] { complete = true; });
+    engine.navigate(QString::fromStdString(path));
+    while (!complete)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(done);
+    for (int i = 0; i < 20; ++i) // the layout the view does after the page is there
+        settle();
+}
+
 void ShowPage(benchmark::State& state)
 {
     const ShownPage& page = shownPages()[std::size_t(state.range(0))];
@@ -82,11 +107,7 @@ void ShowPage(benchmark::State& state)
     PageEngine engine;
     engine.resize(800, 600);
     engine.show();
-    bool complete = false;
-    QObject::connect(&engine, &PageEngine::documentComplete, [&] { complete = true; });
-    engine.navigate(QString::fromStdString(path));
-    while (!complete)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    navigate(engine, path);
     std::remove(path.c_str());
     const PageDocument tree = PageParser::parse(page.html).document;
     const QString html = QString::fromStdString(qtimport::html(tree));
@@ -116,13 +137,7 @@ void ShowPage(benchmark::State& state)
         settle();
         beforeMs += threadMs() - start;
 
-        start = threadMs();
-        QTextDocument anchor;
-        anchor.setDefaultFont(engine.document()->defaultFont());
-        anchor.setPlainText(text);
-        anchor.setTextWidth(engine.viewport()->width());
-        anchor.documentLayout()->documentSize();
-        anchorMs += threadMs() - start;
+        anchorMs += plainTextMs(engine, text);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -184,18 +199,6 @@ const LargePage kLargePages[] = {
     {"table_label_isindex_5000", [] { return "<html><body><table>" + repeated(5000, "<label><p/><isindex>"); }},
     {"cdata_in_table", [] { return std::string("<table><svg><foreignObject><![CDATA[x]]>!"); }},
 };
-
-void navigate(PageEngine& engine, const std::string& path)
-{
-    bool complete = false;
-    const auto done = QObject::connect(&engine, &PageEngine::documentComplete, [&] { complete = true; });
-    engine.navigate(QString::fromStdString(path));
-    while (!complete)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(done);
-    for (int i = 0; i < 20; ++i) // the layout the view does after the page is there
-        settle();
-}
 
 void ShowLargePage(benchmark::State& state)
 {
@@ -278,13 +281,7 @@ void ShowBudgetOfOneKind(benchmark::State& state)
         engine.document()->documentLayout()->documentSize();
         settle();
         state.PauseTiming();
-        const double start = threadMs();
-        QTextDocument anchor;
-        anchor.setDefaultFont(engine.document()->defaultFont());
-        anchor.setPlainText(text);
-        anchor.setTextWidth(engine.viewport()->width());
-        anchor.documentLayout()->documentSize();
-        anchorMs += threadMs() - start;
+        anchorMs += plainTextMs(engine, text);
         state.ResumeTiming();
     }
     state.counters["anchor_ms"] = anchorMs / double(state.iterations());

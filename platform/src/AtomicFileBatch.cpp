@@ -373,6 +373,15 @@ bool AtomicFileBatch::stageFile(const FolderRef& folder, const std::string& name
     return true;
 }
 
+bool AtomicFileBatch::isScratchName(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '.')
+        return false;
+    name.remove_prefix(name.find_first_not_of('.'));
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+}
+
 bool AtomicFileBatch::syncFile(const std::string& path)
 {
     const int error = WriteCalls::syncFile(path);

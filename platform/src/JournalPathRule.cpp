@@ -40,17 +40,6 @@ bool isScratchOf(std::string_view name, std::string_view base)
     return false;
 }
 
-// A name shaped like some file's scratch file (".name.more"), for a temporary whose target is
-// not known.
-bool looksLikeScratch(std::string_view name)
-{
-    if (name.size() < 2 || name.front() != '.')
-        return false;
-    name.remove_prefix(name.find_first_not_of('.'));
-    const std::size_t dot = name.find('.');
-    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
-}
-
 } // namespace
 
 JournalPathRule::JournalPathRule(const AtomicFileBatch::JournalScope& scope)
@@ -119,7 +108,7 @@ bool JournalPathRule::allowsPendingTemporary(const std::string& path) const
     if (!isPlain(path))
         return false;
     if (m_folder.size() > 1 && isBelow(path, m_folder))
-        return looksLikeScratch(nameOf(path));
+        return AtomicFileBatch::isScratchName(nameOf(path));
     for (const std::string& file : m_files) {
         if (folderOf(path) == folderOf(file) && isScratchOf(nameOf(path), nameOf(file)))
             return true;

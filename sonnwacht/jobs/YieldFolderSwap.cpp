@@ -5,6 +5,7 @@
 #include "platform/AtomicFileBatch.h"
 #include "platform/Descriptor.h"
 #include "platform/ErrorText.h"
+#include "platform/FileCopy.h"
 #include "platform/HeldFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -34,29 +35,8 @@ YieldFolderSwap::StepHook g_stepHook = nullptr;
 // errno of the call that failed.
 int copyFile(const FolderHandle& from, const FolderHandle& to, const std::string& name)
 {
-    const platform::Descriptor in(::openat(from.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    platform::WholeFile bytes;
-    if (in.get() < 0)
-        return errno;
-    if (!bytes.read(in.get()))
-        return bytes.error();
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0)
-        return errno;
-    platform::Descriptor out(::openat(to.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                      info.st_mode & 07777));
-    if (out.get() < 0)
-        return errno;
-    std::string_view rest = bytes.bytes();
-    while (!rest.empty()) {
-        const ssize_t written = ::write(out.get(), rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : ENOSPC;
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return out.close() ? 0 : errno;
+    platform::FileCopy::Failure failure;
+    return platform::FileCopy::copyBetween(from.fd(), name, to.fd(), name, std::string(), failure) ? 0 : failure.error;
 }
 
 // The same tree as name in to (which must not stand yet) with hard links to the files of from;

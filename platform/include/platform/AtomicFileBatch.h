@@ -120,6 +120,9 @@ public:
     bool commitWithoutSync();
     // Makes a file's content durable. False when it cannot be opened or synced.
     static bool syncFile(const std::string& path);
+    // A name shaped like some file's scratch sibling ("." + a name + "." + more), as a batch
+    // names its temporaries; for a scratch file whose target is not known.
+    static bool isScratchName(std::string_view name);
 
     // Why the last call of this batch that returned false failed: the error number of its first
     // failing step as the system gave it (EACCES for a file without write bits, EISDIR for a

@@ -69,17 +69,6 @@ int creationRefusal(const std::string& folder)
     return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
-// A name shaped like a file's scratch sibling ("." + its name + "." + more, as a batch names its
-// temporaries and the recalculation ".Ertrag.alt", ".Ertrag.weg" and ".Result.zab.neu").
-bool looksLikeScratch(std::string_view name)
-{
-    if (name.size() < 2 || name.front() != '.')
-        return false;
-    name.remove_prefix(name.find_first_not_of('.'));
-    const std::size_t dot = name.find('.');
-    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
-}
-
 // What a copy of a project leaves out. In the project folder: its lock, and its journal, its list
 // of temporaries and whatever a recovery set aside of them ("….rejected"), which all name the
 // source's own files and stay with it. Anywhere: scratch of a change, which the recovery and the
@@ -96,7 +85,9 @@ bool belongsToTheSourceOnly(const std::string& relative, platform::FolderHandle:
             || (name.size() > journal.size() && name.substr(0, journal.size()) == journal && name[journal.size()] == '.'))
             return true;
     }
-    return looksLikeScratch(name);
+    // Scratch siblings: a batch's temporaries, the recalculation's ".Ertrag.alt", ".Ertrag.weg"
+    // and ".Result.zab.neu".
+    return platform::AtomicFileBatch::isScratchName(name);
 }
 
 std::string withoutSlash(std::string path)

@@ -1,7 +1,7 @@
 // Job 1 against mails already in the profile's Maildir.
 #include "MailAccessFixture.h"
+#include "ModesHold.h"
 #include "ShownMessageBoxes.h"
-#include "WithoutFileRights.h"
 
 #include "platform/Paths.h"
 
@@ -228,7 +228,7 @@ TEST_F(MailAccessTest, AMailThatCannotBeReadIsNamedWithItsCause)
     const std::string unreadable = maildirFile(deliverDay(platform::DateTime(2005, 12, 10)));
     ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
     {
-        WithoutFileRights asTheUser;
+        const ModesHold asTheUser;
         runJob();
     }
     ::chmod(unreadable.c_str(), 0644);
@@ -263,7 +263,7 @@ TEST_F(MailAccessTest, TheMessageAboutAnUnreadableMailIsLegible)
     ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
     ShownBoxes shown;
     {
-        WithoutFileRights asTheUser;
+        const ModesHold asTheUser;
         shown = runShowingBoxes([this] { runJob(); }, "sonnwacht_mail_nicht_lesbar.png");
     }
     ::chmod(unreadable.c_str(), 0644);
